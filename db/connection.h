@@ -1,0 +1,70 @@
+// The one database connection of the program and the operations every part uses: set the default
+// database, execute a statement (with its affected-row count), query rows. Two engines implement it:
+// SQL Server over ODBC (production) and the embedded engine on SQLite; a third records statements.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/dialect.h"
+#include "db/statement.h"
+#include "db/status.h"
+#include "db/value.h"
+
+namespace quorvex {
+
+// The rows of a query, read whole. empty() is the "at start and at end" test of the program.
+class Rows {
+ public:
+  Rows() = default;
+  Rows(std::vector<std::string> columns, std::vector<std::vector<Value>> rows)
+      : columns_(std::move(columns)), rows_(std::move(rows)) {}
+
+  bool empty() const { return rows_.empty(); }
+  size_t size() const { return rows_.size(); }
+  const std::vector<std::string>& columns() const { return columns_; }
+  const std::vector<std::vector<Value>>& rows() const { return rows_; }
+
+  // The index of a column by name, compared without regard to case; -1 when there is none.
+  int column(std::string_view name) const;
+  // A field by row and column name; a missing column reads as null.
+  const Value& field(size_t row, std::string_view name) const;
+  // A field as text, null reading as empty (the program's `field & ""`).
+  std::string text(size_t row, std::string_view name) const { return toText(field(row, name)); }
+
+ private:
+  std::vector<std::string> columns_;
+  std::vector<std::vector<Value>> rows_;
+};
+
+class Connection {
+ public:
+  virtual ~Connection() = default;
+
+  virtual const Dialect& dialect() const = 0;
+
+  virtual Status setDefaultDatabase(std::string_view name) = 0;
+  virtual std::string defaultDatabase() const = 0;
+
+  // Runs one statement; each commits on its own. `affected` receives the number of rows it affected
+  // (for a select-into, the rows put into the new table).
+  virtual Status execute(const Statement& statement, long long* affected = nullptr) = 0;
+  virtual Status query(const Statement& statement, Rows* rows) = 0;
+
+  // A statement builder for this connection's dialect.
+  Sql sql() const { return Sql(dialect()); }
+};
+
+// The embedded engine: `folder` is the "server", one file <NAME>.sqlite per database.
+Status openEmbedded(const std::string& folder, std::unique_ptr<Connection>* connection);
+// SQL Server (or any ODBC data source) from an ODBC connection text.
+Status openOdbc(const std::string& connectionText, std::unique_ptr<Connection>* connection);
+// The recording engine of --print-sql: executes nothing, prints every statement on `out` in the SQL
+// Server dialect, parameters as ? with their values listed after; reports each statement's
+// recordedAffected as its count and returns no query rows.
+std::unique_ptr<Connection> makeRecorder(std::FILE* out, std::string defaultDatabase);
+
+}  // namespace quorvex

@@ -1,0 +1,147 @@
+#include "db/dialect.h"
+
+#include <cctype>
+
+namespace quorvex {
+
+bool isPlainIdentifier(std::string_view name) {
+  if (name.empty()) return false;
+  for (unsigned char c : name) {
+    if (!(std::isalnum(c) || c == '_') || c > 127) return false;
+  }
+  return true;
+}
+
+namespace {
+
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::string s;
+  for (std::string_view p : parts) s += p;
+  return s;
+}
+
+class SqlServerDialect : public Dialect {
+ public:
+  std::string name() const override { return "SQL Server"; }
+  std::string quote(std::string_view id) const override {
+    std::string s = "[";
+    for (char c : id) {
+      s += c;
+      if (c == ']') s += ']';
+    }
+    return s + "]";
+  }
+  std::string table(std::string_view name) const override { return quote(name); }
+  std::string table(std::string_view db, std::string_view name) const override {
+    return quote(db) + ".." + quote(name);
+  }
+  std::string concat(std::string_view a, std::string_view b) const override {
+    return joined({a, " + ", b});
+  }
+  std::string isnull(std::string_view a, std::string_view b) const override {
+    return joined({"ISNULL(", a, ", ", b, ")"});
+  }
+  std::string divide(std::string_view a, std::string_view b) const override {
+    return joined({a, " / ", b});
+  }
+  std::string left(std::string_view text, int count) const override {
+    return joined({"LEFT(", text, ", ", std::to_string(count), ")"});
+  }
+  std::string selectInto(std::string_view target, std::string_view list,
+                         std::string_view rest) const override {
+    return joined({"SELECT ", list, " INTO ", target, " ", rest});
+  }
+  std::string dropIfExists(std::string_view name) const override {
+    return joined({"IF EXISTS (SELECT * FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = ? AND "
+                   "TABLE_SCHEMA = 'dbo') DROP TABLE dbo.",
+                   quote(name)});
+  }
+  std::string createIfMissing(std::string_view name, std::string_view columns) const override {
+    return joined({"IF NOT EXISTS (SELECT * FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = ? AND "
+                   "TABLE_SCHEMA = 'dbo') CREATE TABLE dbo.",
+                   quote(name), " (", columns, ")"});
+  }
+  std::string addColumn(std::string_view table, std::string_view column,
+                        ColumnType type) const override {
+    return joined({"ALTER TABLE ", table, " ADD ", column, " ", columnType(type)});
+  }
+  std::string columnType(ColumnType type) const override {
+    switch (type) {
+      case ColumnType::Decimal12_2: return "decimal(12,2)";
+      case ColumnType::Varchar1: return "varchar(1)";
+      case ColumnType::Varchar4: return "varchar(4)";
+      case ColumnType::Varchar10: return "varchar(10)";
+      case ColumnType::Varchar50: return "varchar(50)";
+    }
+    return {};
+  }
+};
+
+// The embedded engine. Division and rounding go through the SQL Server functions registered on every
+// connection (db/sqlserver_functions.h): sqlsrv_div, and round and ceiling replaced by exact versions.
+class SqliteDialect : public Dialect {
+ public:
+  std::string name() const override { return "SQLite"; }
+  std::string quote(std::string_view id) const override {
+    std::string s = "\"";
+    for (char c : id) {
+      s += c;
+      if (c == '"') s += '"';
+    }
+    return s + "\"";
+  }
+  std::string table(std::string_view name) const override { return "main." + quote(name); }
+  std::string table(std::string_view db, std::string_view name) const override {
+    return quote(upper(db)) + "." + quote(name);
+  }
+  std::string concat(std::string_view a, std::string_view b) const override {
+    return joined({a, " || ", b});
+  }
+  std::string isnull(std::string_view a, std::string_view b) const override {
+    return joined({"ifnull(", a, ", ", b, ")"});
+  }
+  std::string divide(std::string_view a, std::string_view b) const override {
+    return joined({"sqlsrv_div(", a, ", ", b, ")"});
+  }
+  std::string left(std::string_view text, int count) const override {
+    return joined({"substr(", text, ", 1, ", std::to_string(count), ")"});
+  }
+  std::string selectInto(std::string_view target, std::string_view list,
+                         std::string_view rest) const override {
+    return joined({"CREATE TABLE ", target, " AS SELECT ", list, " ", rest});
+  }
+  std::string dropIfExists(std::string_view name) const override {
+    return "DROP TABLE IF EXISTS " + table(name);
+  }
+  std::string createIfMissing(std::string_view name, std::string_view columns) const override {
+    return joined({"CREATE TABLE IF NOT EXISTS ", table(name), " (", columns, ")"});
+  }
+  std::string addColumn(std::string_view table, std::string_view column,
+                        ColumnType type) const override {
+    return joined({"ALTER TABLE ", table, " ADD COLUMN ", column, " ", columnType(type)});
+  }
+  std::string columnType(ColumnType type) const override {
+    return type == ColumnType::Decimal12_2 ? "REAL" : "TEXT";
+  }
+
+  // The embedded engine attaches each database under its name in capitals.
+  static std::string upper(std::string_view s) {
+    std::string u(s);
+    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+  }
+};
+
+}  // namespace
+
+const Dialect& sqlServerDialect() {
+  static const SqlServerDialect d;
+  return d;
+}
+
+const Dialect& sqliteDialect() {
+  static const SqliteDialect d;
+  return d;
+}
+
+}  // namespace quorvex

@@ -1,0 +1,56 @@
+// What differs between SQL Server and the embedded engine, and nothing else. Every statement of the
+// program is written once, in SQL Server's own terms, and calls these helpers for the few places where
+// the two engines spell things differently. No other code branches on the engine.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorvex {
+
+// Column types the program declares for its own columns.
+enum class ColumnType { Decimal12_2, Varchar1, Varchar4, Varchar10, Varchar50 };
+
+class Dialect {
+ public:
+  virtual ~Dialect() = default;
+
+  virtual std::string name() const = 0;  // "SQL Server", "SQLite"
+
+  // One quoted identifier ([x] or "x"); the only function that quotes a name.
+  virtual std::string quote(std::string_view identifier) const = 0;
+
+  // A table of the default database: SQL Server writes the bare quoted name; the embedded engine
+  // writes main."name" so that a missing table is never looked up in an attached database.
+  virtual std::string table(std::string_view name) const = 0;
+  // A table of another database on the same server: [DB]..[name], or "DB"."name" on the embedded engine.
+  virtual std::string table(std::string_view database, std::string_view name) const = 0;
+
+  // Text concatenation; a null operand gives null on both engines.
+  virtual std::string concat(std::string_view a, std::string_view b) const = 0;
+  virtual std::string isnull(std::string_view a, std::string_view b) const = 0;
+  // Division with SQL Server's rules: whole / whole truncates toward zero, any decimal operand divides
+  // in decimals, division by zero is an error.
+  virtual std::string divide(std::string_view a, std::string_view b) const = 0;
+  virtual std::string left(std::string_view text, int count) const = 0;
+
+  // SELECT <selectList> INTO <target> <rest>: the statement that creates <target> from a query.
+  virtual std::string selectInto(std::string_view target, std::string_view selectList,
+                                 std::string_view rest) const = 0;
+  // Drop a table of the default database (owner dbo) when the catalogue lists it. `name` is the bare
+  // table name; the statement takes it as a bound value where the catalogue is queried.
+  virtual std::string dropIfExists(std::string_view name) const = 0;
+  // CREATE TABLE <name> (<columns>) when the default database has no table of that name.
+  virtual std::string createIfMissing(std::string_view name, std::string_view columns) const = 0;
+  virtual std::string addColumn(std::string_view table, std::string_view column, ColumnType type) const = 0;
+  virtual std::string columnType(ColumnType type) const = 0;
+};
+
+const Dialect& sqlServerDialect();
+const Dialect& sqliteDialect();
+
+// True when `name` consists only of letters, digits and underscores and is not empty. Database, table
+// and column names formed from the operator's input are accepted only then.
+bool isPlainIdentifier(std::string_view name);
+
+}  // namespace quorvex

@@ -1,0 +1,49 @@
+// Errors travel as values: a failure carries the engine's (or the program's) error number and its
+// description, exactly as the operator will see them ("<description> <number>").
+#pragma once
+
+#include <string>
+#include <utility>
+
+namespace quorvex {
+
+class Status {
+ public:
+  Status() = default;  // success
+
+  static Status OK() { return Status(); }
+  static Status Failure(int number, std::string description) {
+    return Status(number, std::move(description));
+  }
+
+  bool ok() const { return !failed_; }
+  int number() const { return number_; }
+  const std::string& description() const { return description_; }
+
+  // The text of the failure message box: description, one blank, number.
+  std::string report() const { return description_ + " " + std::to_string(number_); }
+
+ private:
+  Status(int number, std::string description)
+      : failed_(true), number_(number), description_(std::move(description)) {}
+
+  bool failed_ = false;
+  int number_ = 0;
+  std::string description_;
+};
+
+// Error numbers the program raises itself, numbered as the Visual Basic run time numbers them so that
+// operators who know the product's messages recognise them.
+namespace errnum {
+constexpr int kInvalidProcedureCall = 5;  // e.g. a password character that cannot be de-scrambled
+constexpr int kFileNotFound = 53;
+constexpr int kPathNotFound = 76;
+constexpr int kInvalidUseOfNull = 94;      // a null read where a text was required
+constexpr int kRefusedName = 3265;         // a database or table name that is not a plain identifier
+constexpr int kDivideByZero = 8134;        // SQL Server's number for "Divide by zero error encountered."
+constexpr int kObjectExists = 2714;        // SQL Server: "There is already an object named ..."
+constexpr int kInvalidObject = 208;        // SQL Server: "Invalid object name ..."
+constexpr int kDatabaseMissing = 911;      // SQL Server: "Database ... does not exist."
+}  // namespace errnum
+
+}  // namespace quorvex

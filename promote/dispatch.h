@@ -1,0 +1,57 @@
+// The promote window's rules that are not widgets: how it adapts to the university code, where it
+// sits, and which marks procedure "&Process" runs. The window, the batch runner and the tests share
+// these, so a control the window hides is refused by the batch runner too.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/operator.h"
+#include "db/connection.h"
+#include "promote/controls.h"
+
+namespace quorvex {
+
+// What a marks procedure works with: the connection, the operator, the university code, the
+// window's controls and its window-level variables.
+struct ProcedureContext {
+  Connection& db;
+  Operator& op;
+  const std::string& univCode;
+  const PromoteControls& controls;
+  PromoteState& state;
+};
+
+// A code list is a text of three-character codes each followed by "*". A code belongs to it when it
+// is exactly three characters long and the list contains it; an empty code or one of another length
+// is in no list (a bare substring search would find "" everywhere).
+bool inCodeList(std::string_view code, std::string_view list);
+
+inline constexpr std::string_view kDeleteAndProcessCodes = "005*017*040*041*023*027*001*044*045*";
+inline constexpr std::string_view kGeneralCodes =
+    "001*008*011*012*014*017*020*023*026*027*029*032*033*034*035*036*037*039*040*041*042*043*044*045*046*";
+
+// How the promote window looks for a university code.
+struct PromoteLayout {
+  bool deleteAndProcessShown = true;  // chk(1): hidden and disabled outside its list
+  bool verificationShown = true;      // chk(0): hidden for code 018
+  bool databaseBoxesEnabled = true;   // text(4), text(5): disabled for code 018
+  std::string prevDbLabel = "Prev. Database";
+  std::string currDbLabel = "Curr. Database";
+  std::string prevDbText;             // code 018: "OCT15"
+  std::string currDbText;             // code 018: "OCT20"
+};
+PromoteLayout promoteLayout(std::string_view univCode);
+
+// Left edge of the promote window (twips) inside a client area W wide, for a window w wide.
+double promoteLeft(std::string_view univCode, double clientWidth, double windowWidth);
+// Left edge of the import window.
+double importLeft(std::string_view univCode, double clientWidth, double windowWidth);
+// Top edge of either window: centred.
+double childTop(double clientHeight, double windowHeight);
+
+// Command1_Click: runs the marks procedure of the university code, or shows "NOT CONFIGURED!!" and
+// ends the program.
+Outcome process(ProcedureContext& context);
+
+}  // namespace quorvex
