@@ -1,0 +1,81 @@
+// The frame shared by the general procedure (QUELT_UPD_COVID) and the code-005 procedure
+// (ORVA_UPD_COVID): the steps both take in the same way before and around their own statements.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "db/statement_runner.h"
+#include "promote/dispatch.h"
+
+namespace quorvex::frame {
+
+// The six boxes, trimmed of blanks.
+struct RunInputs {
+  std::string degree;
+  std::string examNo;
+  std::string regNoFrom;
+  std::string regNoTo;
+  std::string prevDb;
+  std::string currDb;
+};
+
+// "Information should be entered!!" (exclamation) and the focus on the first empty or blank box;
+// false when a box is empty.
+bool inputsEntered(ProcedureContext& context);
+
+// The six inputs, trimmed; sets PrevDb and CurrDb of the window.
+RunInputs readInputs(ProcedureContext& context);
+
+// Names that become parts of statements are refused unless they are plain identifiers; the
+// operator is told which value was refused and nothing is sent. `names` pairs each box's caption
+// with its value. False after a refusal.
+bool namesAccepted(ProcedureContext& context,
+                   const std::vector<std::pair<std::string, std::string>>& names);
+
+// Makes CurrDb the connection's default database; it stays so after the run.
+Status switchToCurrentDatabase(ProcedureContext& context, const RunInputs& inputs);
+
+// fnoval of `degree` for the degree and examination, as text; empty when there is no such row. A
+// null fnoval cannot be read as text and fails.
+Status lookUpNumberOfValuations(StatementRunner& runner, const RunInputs& inputs, std::string* noVal);
+
+// "Are you sure?" with Yes and No; true for Yes.
+bool confirmed(ProcedureContext& context);
+
+// Sets PercentTable and ResultTable ("tmppromot", "tmppromot2") and drops both when present.
+Status clearWorkTables(ProcedureContext& context, StatementRunner& runner);
+
+// A runner whose recovery looks for ResultTable, then PercentTable, then `extraWorkTables` in a
+// failure's description (the names are read from the window's variables at each failure).
+StatementRunner workTableRunner(ProcedureContext& context,
+                                std::vector<std::string> extraWorkTables = {});
+
+// Shows the failure's description, a blank and its number (exclamation); the run stops there.
+Outcome reportFailure(ProcedureContext& context, const Status& failure);
+
+// The run date as the number DDMM (5 September gives 509), as written into FENTORD.
+long long dayMonthNumber(const std::tm& date);
+// Today's local date.
+std::tm today();
+
+// "Delete and Process": when ticked, and the two register-number boxes hold the same text (as the
+// boxes hold it, untrimmed) of exactly 8 characters, deletes that student's 'C' rows from TABULATE
+// in every degree and examination.
+Status deleteAndProcess(ProcedureContext& context, StatementRunner& runner);
+
+// Step 3: in the result table, FDELETED 'X' on every row whose student and paper already have a
+// mark in TABULATE (any entry type), within the degree, examination and register range.
+Status markRowsWithMarks(ProcedureContext& context, StatementRunner& runner, const RunInputs& inputs);
+
+// Step 4: inserts the distinct result rows not marked 'X' into TABULATE as entry type 'C', the
+// second valuation filled when NoVal is "2" (else -1), FENTORD the run date DDMM. `created` gets
+// the number of rows inserted.
+Status insertComputedRows(ProcedureContext& context, StatementRunner& runner,
+                          const std::string& noVal, const std::tm& runDate, long long* created);
+
+// "Updated!!" CR LF "Total Records Created <n>" (exclamation).
+void reportCreated(ProcedureContext& context, long long created);
+
+}  // namespace quorvex::frame
