@@ -1,0 +1,275 @@
+#include "db/sqlite_connection.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "db/sqlserver_functions.h"
+
+namespace quorvex {
+
+namespace {
+
+// SQLite allows ten attached databases at once; code 018 reads twelve in one run, so the least
+// recently used one is detached when a further one is needed.
+constexpr size_t kMaxAttached = 10;
+constexpr size_t kMaxCachedStatements = 200;
+
+std::string upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+
+}  // namespace
+
+Status openEmbedded(const std::string& folder, std::unique_ptr<Connection>* connection) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) {
+    return Status::Failure(errnum::kPathNotFound, "Data folder not found: " + folder);
+  }
+  auto c = std::make_unique<SqliteConnection>(folder);
+  Status s = c->open();
+  if (!s.ok()) return s;
+  *connection = std::move(c);
+  return Status::OK();
+}
+
+SqliteConnection::SqliteConnection(std::string folder) : folder_(std::move(folder)) {}
+
+SqliteConnection::~SqliteConnection() {
+  clearCache();
+  if (db_ != nullptr) sqlite3_close(db_);
+}
+
+Status SqliteConnection::open() {
+  if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return failure();
+  if (registerSqlServerFunctions(db_) != SQLITE_OK) return failure();
+  return Status::OK();
+}
+
+std::string SqliteConnection::databaseFile(std::string_view name) const {
+  const std::string wanted = upper(name) + ".SQLITE";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
+    if (entry.is_regular_file(ec) && upper(entry.path().filename().string()) == wanted)
+      return entry.path().string();
+  }
+  return {};
+}
+
+Status SqliteConnection::failure() const { return failure(sqlite3_extended_errcode(db_)); }
+
+Status SqliteConnection::failure(int rc) const {
+  std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+  if (message == kDivideByZeroText) return Status::Failure(errnum::kDivideByZero, message);
+  return Status::Failure(rc, message);
+}
+
+void SqliteConnection::clearCache() {
+  for (auto& [text, stmt] : cache_) sqlite3_finalize(stmt);
+  cache_.clear();
+}
+
+Status SqliteConnection::setDefaultDatabase(std::string_view name) {
+  if (!isPlainIdentifier(name)) {
+    return Status::Failure(errnum::kRefusedName,
+                           "Database name refused (letters, digits and _ only): '" + std::string(name) + "'");
+  }
+  const std::string file = databaseFile(name);
+  if (file.empty()) {
+    return Status::Failure(errnum::kDatabaseMissing,
+                           "Database '" + std::string(name) +
+                               "' does not exist. Make sure that the name is entered correctly.");
+  }
+  clearCache();
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    Status s = Status::Failure(sqlite3_errcode(db), sqlite3_errmsg(db) + std::string(": ") + file);
+    sqlite3_close(db);
+    return s;
+  }
+  sqlite3_close(db_);
+  db_ = db;
+  attached_.clear();
+  defaultDb_ = std::string(name);
+  defaultAlias_ = upper(name);
+  sqlite3_busy_timeout(db_, 10000);
+  if (registerSqlServerFunctions(db_) != SQLITE_OK) return failure();
+  // One commit per statement stays cheap with a write-ahead log.
+  sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+  return Status::OK();
+}
+
+std::string SqliteConnection::localText(const Statement& statement) const {
+  std::string text = statement.sql;
+  if (defaultAlias_.empty()) return text;
+  const std::string own = "\"" + defaultAlias_ + "\".";
+  for (size_t at = text.find(own); at != std::string::npos; at = text.find(own, at)) {
+    text.replace(at, own.size(), "main.");
+    at += 5;
+  }
+  return text;
+}
+
+Status SqliteConnection::attachDatabasesOf(const Statement& statement) {
+  std::vector<std::string> needed;
+  for (const std::string& db : statement.databases) {
+    std::string alias = upper(db);
+    if (alias != defaultAlias_) needed.push_back(alias);
+  }
+  for (const std::string& alias : needed) {
+    auto it = std::find(attached_.begin(), attached_.end(), alias);
+    if (it != attached_.end()) {
+      attached_.splice(attached_.begin(), attached_, it);
+      continue;
+    }
+    Status s = attach(alias, needed);
+    if (!s.ok()) return s;
+  }
+  return Status::OK();
+}
+
+Status SqliteConnection::attach(const std::string& alias, const std::vector<std::string>& needed) {
+  if (!isPlainIdentifier(alias)) {
+    return Status::Failure(errnum::kRefusedName, "Database name refused: '" + alias + "'");
+  }
+  const std::string file = databaseFile(alias);
+  if (file.empty()) {
+    return Status::Failure(errnum::kDatabaseMissing,
+                           "Database '" + alias +
+                               "' does not exist. Make sure that the name is entered correctly.");
+  }
+  while (attached_.size() >= kMaxAttached) {
+    auto victim = std::find_if(attached_.rbegin(), attached_.rend(), [&](const std::string& a) {
+      return std::find(needed.begin(), needed.end(), a) == needed.end();
+    });
+    if (victim == attached_.rend()) break;
+    clearCache();  // a prepared statement may still refer to the database
+    std::string detach = "DETACH DATABASE \"" + *victim + "\"";
+    if (sqlite3_exec(db_, detach.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return failure();
+    attached_.erase(std::next(victim).base());
+  }
+  sqlite3_stmt* stmt = nullptr;
+  std::string sql = "ATTACH DATABASE ? AS \"" + alias + "\"";
+  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return failure();
+  sqlite3_bind_text(stmt, 1, file.c_str(), -1, SQLITE_TRANSIENT);
+  int rc = sqlite3_step(stmt);
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_DONE) return failure();
+  attached_.push_front(alias);
+  std::string pragma = "PRAGMA \"" + alias + "\".journal_mode=WAL; PRAGMA \"" + alias +
+                       "\".synchronous=NORMAL;";
+  sqlite3_exec(db_, pragma.c_str(), nullptr, nullptr, nullptr);
+  return Status::OK();
+}
+
+Status SqliteConnection::prepared(const std::string& text, sqlite3_stmt** stmt) {
+  auto it = cache_.find(text);
+  if (it != cache_.end()) {
+    *stmt = it->second;
+    return Status::OK();
+  }
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v2(db_, text.c_str(), static_cast<int>(text.size()), stmt, &tail) != SQLITE_OK)
+    return failure();
+  if (*stmt == nullptr) return Status::Failure(SQLITE_MISUSE, "Empty statement");
+  if (tail != nullptr && std::string_view(tail).find_first_not_of(" \t\r\n;") != std::string_view::npos) {
+    sqlite3_finalize(*stmt);
+    return Status::Failure(SQLITE_MISUSE, "One statement at a time: " + text);
+  }
+  if (cache_.size() >= kMaxCachedStatements) clearCache();
+  cache_.emplace(text, *stmt);
+  return Status::OK();
+}
+
+Status SqliteConnection::bind(sqlite3_stmt* stmt, const Statement& statement) {
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  if (static_cast<int>(statement.params.size()) != sqlite3_bind_parameter_count(stmt)) {
+    return Status::Failure(SQLITE_RANGE, "The statement takes " +
+                                             std::to_string(sqlite3_bind_parameter_count(stmt)) +
+                                             " values, " + std::to_string(statement.params.size()) +
+                                             " given: " + statement.sql);
+  }
+  int i = 1;
+  for (const Value& v : statement.params) {
+    int rc = SQLITE_OK;
+    if (const auto* n = std::get_if<long long>(&v)) {
+      rc = sqlite3_bind_int64(stmt, i, *n);
+    } else if (const auto* d = std::get_if<double>(&v)) {
+      rc = sqlite3_bind_double(stmt, i, *d);
+    } else if (const auto* s = std::get_if<std::string>(&v)) {
+      rc = sqlite3_bind_text(stmt, i, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+    } else {
+      rc = sqlite3_bind_null(stmt, i);
+    }
+    if (rc != SQLITE_OK) return failure(rc);
+    ++i;
+  }
+  return Status::OK();
+}
+
+Status SqliteConnection::run(const Statement& statement, Rows* rows, long long* affected) {
+  Status s = attachDatabasesOf(statement);
+  if (!s.ok()) return s;
+  sqlite3_stmt* stmt = nullptr;
+  s = prepared(localText(statement), &stmt);
+  if (!s.ok()) return s;
+  s = bind(stmt, statement);
+  if (!s.ok()) return s;
+
+  const long long changesBefore = sqlite3_total_changes64(db_);
+  std::vector<std::string> columns;
+  std::vector<std::vector<Value>> data;
+  const int count = sqlite3_column_count(stmt);
+  if (rows != nullptr) {
+    for (int c = 0; c < count; ++c) columns.emplace_back(sqlite3_column_name(stmt, c));
+  }
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    if (rows == nullptr) continue;
+    std::vector<Value>& row = data.emplace_back();
+    row.reserve(static_cast<size_t>(count));
+    for (int c = 0; c < count; ++c) {
+      switch (sqlite3_column_type(stmt, c)) {
+        case SQLITE_INTEGER: row.emplace_back(static_cast<long long>(sqlite3_column_int64(stmt, c))); break;
+        case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(stmt, c)); break;
+        case SQLITE_NULL: row.emplace_back(); break;
+        default:
+          row.emplace_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                                       static_cast<size_t>(sqlite3_column_bytes(stmt, c))));
+      }
+    }
+  }
+  if (rc != SQLITE_DONE) {
+    Status f = failure();
+    sqlite3_reset(stmt);
+    return f;
+  }
+  sqlite3_reset(stmt);
+  if (rows != nullptr) *rows = Rows(std::move(columns), std::move(data));
+  if (affected != nullptr) {
+    *affected = sqlite3_total_changes64(db_) - changesBefore;
+    if (!statement.intoTable.empty()) {
+      Rows n;
+      Statement countRows;
+      countRows.sql = "SELECT count(*) AS n FROM " + statement.intoTable;
+      Status c = run(countRows, &n, nullptr);
+      if (!c.ok()) return c;
+      *affected = std::get<long long>(n.rows()[0][0]);
+    }
+  }
+  return Status::OK();
+}
+
+Status SqliteConnection::execute(const Statement& statement, long long* affected) {
+  long long ignored = 0;
+  return run(statement, nullptr, affected != nullptr ? affected : &ignored);
+}
+
+Status SqliteConnection::query(const Statement& statement, Rows* rows) {
+  return run(statement, rows, nullptr);
+}
+
+}  // namespace quorvex

@@ -1,0 +1,56 @@
+// The embedded engine: SQLite behind the program's Connection. The "server" is a folder holding one
+// file <NAME>.sqlite per database, names matched without regard to case. The default database is the
+// main database; a table of another database (written "NAME"."table" by the dialect) reaches a file
+// attached on demand under its name in capitals. A database without a file is an error and is never
+// created. SQL Server's arithmetic comes from the functions of db/sqlserver_functions.h.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <list>
+#include <map>
+#include <string>
+
+#include "db/connection.h"
+
+namespace quorvex {
+
+class SqliteConnection : public Connection {
+ public:
+  explicit SqliteConnection(std::string folder);
+  ~SqliteConnection() override;
+  SqliteConnection(const SqliteConnection&) = delete;
+  SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+  const Dialect& dialect() const override { return sqliteDialect(); }
+  Status setDefaultDatabase(std::string_view name) override;
+  std::string defaultDatabase() const override { return defaultDb_; }
+  Status execute(const Statement& statement, long long* affected) override;
+  Status query(const Statement& statement, Rows* rows) override;
+
+  // Opens the engine on an empty in-memory main database until a default database is set.
+  Status open();
+
+ private:
+  // The file of database `name` in the folder, compared without regard to case; empty when none.
+  std::string databaseFile(std::string_view name) const;
+  Status attachDatabasesOf(const Statement& statement);
+  Status attach(const std::string& alias, const std::vector<std::string>& needed);
+  // The statement's text with the default database's own prefix turned into main.
+  std::string localText(const Statement& statement) const;
+  Status prepared(const std::string& text, sqlite3_stmt** stmt);
+  Status bind(sqlite3_stmt* stmt, const Statement& statement);
+  Status failure() const;
+  Status failure(int rc) const;
+  void clearCache();
+  Status run(const Statement& statement, Rows* rows, long long* affected);
+
+  const std::string folder_;
+  sqlite3* db_ = nullptr;
+  std::string defaultDb_;
+  std::string defaultAlias_;              // the default database's name in capitals
+  std::list<std::string> attached_;       // aliases, most recently used first
+  std::map<std::string, sqlite3_stmt*> cache_;  // prepared statements by text
+};
+
+}  // namespace quorvex

@@ -1,0 +1,128 @@
+#include "db/sqlserver_functions.h"
+
+#ifdef PROMOTE_LOADABLE_EXTENSION
+#include <sqlite3ext.h>
+SQLITE_EXTENSION_INIT3
+#else
+#include <sqlite3.h>
+#endif
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace quorvex {
+
+double decimalValue(double x) {
+  if (!std::isfinite(x) || x == 0) return x;
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.15g", x);
+  return std::strtod(buf, nullptr);
+}
+
+namespace {
+
+// Rounds at `places` decimals, halves away from zero, on the value as a decimal of 15 significant
+// digits: the scaled value is snapped to 15 digits again so that no binary fraction decides a half.
+double roundDecimal(double x, int places) {
+  if (!std::isfinite(x)) return x;
+  if (places > 15) places = 15;
+  if (places < -15) return 0.0;
+  const double scale = std::pow(10.0, places);
+  const double scaled = decimalValue(std::fabs(decimalValue(x)) * scale);
+  const double magnitude = decimalValue(std::floor(scaled + 0.5) / scale);
+  if (magnitude == 0) return 0.0;
+  return x < 0 ? -magnitude : magnitude;
+}
+
+long long roundWhole(long long x, int places) {
+  if (places >= 0) return x;
+  long long unit = 1;
+  for (int i = 0; i < -places && unit < 1000000000000000000LL; ++i) unit *= 10;
+  long long magnitude = x < 0 ? -x : x;
+  long long rounded = (magnitude + unit / 2) / unit * unit;
+  return x < 0 ? -rounded : rounded;
+}
+
+// The numeric value of an argument as SQL Server would convert it: a text that reads as a number
+// becomes that number.
+int numericType(sqlite3_value* v) { return sqlite3_value_numeric_type(v); }
+
+void sqlsrvDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  int ta = numericType(argv[0]);
+  int tb = numericType(argv[1]);
+  if (ta == SQLITE_NULL || tb == SQLITE_NULL) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+    long long a = sqlite3_value_int64(argv[0]);
+    long long b = sqlite3_value_int64(argv[1]);
+    if (b == 0) {
+      sqlite3_result_error(ctx, kDivideByZeroText, -1);
+      return;
+    }
+    if (a == INT64_MIN && b == -1) {
+      sqlite3_result_error(ctx, "Arithmetic overflow error converting expression to data type int.", -1);
+      return;
+    }
+    sqlite3_result_int64(ctx, a / b);  // C++ truncates toward zero, as SQL Server does
+    return;
+  }
+  double a = sqlite3_value_double(argv[0]);
+  double b = sqlite3_value_double(argv[1]);
+  if (b == 0) {
+    sqlite3_result_error(ctx, kDivideByZeroText, -1);
+    return;
+  }
+  sqlite3_result_double(ctx, a / b);
+}
+
+void sqlsrvRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  int t = numericType(argv[0]);
+  if (t == SQLITE_NULL || (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_NULL)) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  int places = argc > 1 ? sqlite3_value_int(argv[1]) : 0;
+  if (t == SQLITE_INTEGER) {
+    sqlite3_result_int64(ctx, roundWhole(sqlite3_value_int64(argv[0]), places));
+  } else {
+    sqlite3_result_double(ctx, roundDecimal(sqlite3_value_double(argv[0]), places));
+  }
+}
+
+void sqlsrvCeiling(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  int t = numericType(argv[0]);
+  if (t == SQLITE_NULL) {
+    sqlite3_result_null(ctx);
+  } else if (t == SQLITE_INTEGER) {
+    sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+  } else {
+    double c = std::ceil(decimalValue(sqlite3_value_double(argv[0])));
+    sqlite3_result_double(ctx, c == 0 ? 0.0 : c);  // no negative zero
+  }
+}
+
+}  // namespace
+
+int registerSqlServerFunctions(sqlite3* db) {
+  const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+  int rc = sqlite3_create_function(db, "sqlsrv_div", 2, flags, nullptr, sqlsrvDiv, nullptr, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_create_function(db, "round", 1, flags, nullptr, sqlsrvRound, nullptr, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_create_function(db, "round", 2, flags, nullptr, sqlsrvRound, nullptr, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_create_function(db, "ceiling", 1, flags, nullptr, sqlsrvCeiling, nullptr, nullptr);
+  return rc;
+}
+
+}  // namespace quorvex
+
+#ifdef PROMOTE_LOADABLE_EXTENSION
+extern "C" int promoteRegisterSqlServerFunctions(sqlite3* db) {
+  return quorvex::registerSqlServerFunctions(db);
+}
+#endif

@@ -1,0 +1,26 @@
+// SQL Server's arithmetic for the embedded engine, as SQL functions registered on every connection
+// (and built as a loadable SQLite extension, so that the sqlite3 shell computes as the program does):
+//
+//   sqlsrv_div(a, b)  whole / whole truncates toward zero; any decimal operand divides in decimals;
+//                     division by zero is an error ("Divide by zero error encountered.").
+//   round(x, d)       halves away from zero on the decimal value: a decimal is taken at 15 significant
+//                     digits first, so 67.35 / 2 (33.675 held as 33.67499...) rounds to 33.68. A whole
+//                     number stays a whole number, a decimal stays a decimal.
+//   ceiling(x)        the smallest whole number not below x, on the same decimal value (0.1 * 3 * 100
+//                     gives 30, not 31); keeps the argument's type.
+#pragma once
+
+struct sqlite3;
+
+namespace quorvex {
+
+// The description SQL Server gives a division by zero, and by which the engine recognises it.
+inline constexpr const char* kDivideByZeroText = "Divide by zero error encountered.";
+
+// Registers the functions on `db`; returns an SQLite result code.
+int registerSqlServerFunctions(sqlite3* db);
+
+// x at 15 significant digits, as SQL Server's decimal would hold it.
+double decimalValue(double x);
+
+}  // namespace quorvex

@@ -1,0 +1,93 @@
+// SQL Server's arithmetic as the embedded engine reproduces it: each case is an expression evaluated
+// by the engine on columns of the given types, compared with what SQL Server gives.
+#include <gtest/gtest.h>
+
+#include "db/connection.h"
+#include "tests/support/temp_dir.h"
+
+#include <sqlite3.h>
+
+namespace quorvex {
+namespace {
+
+class ArithmeticTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.file("CALC.sqlite").c_str(), &db), SQLITE_OK);
+    // whole and decimal columns by the typing convention: INTEGER and REAL.
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE t (w2 INTEGER, w3 INTEGER, w100 INTEGER, w0 INTEGER, "
+                           "d6735 REAL, d774 REAL, d342 REAL, d45 REAL, d0 REAL, dnull REAL, s TEXT);"
+                           "INSERT INTO t VALUES (2, 3, 100, 0, 67.35, 77.4, 34.2, 45, 0, NULL, 'x');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_TRUE(openEmbedded(dir.str(), &conn).ok());
+    ASSERT_TRUE(conn->setDefaultDatabase("calc").ok());
+  }
+
+  // The expression's value as text ("66", "33.68", "null") and its kind ("whole", "decimal").
+  std::string eval(const std::string& expression, Status* status = nullptr) {
+    Sql q = conn->sql();
+    Rows rows;
+    Status s = conn->query(q.statement("SELECT " + expression + " AS v FROM " + q.table("t")), &rows);
+    if (status != nullptr) *status = s;
+    if (!s.ok()) return "error";
+    const Value& v = rows.field(0, "v");
+    if (isNull(v)) return "null";
+    if (std::holds_alternative<std::string>(v)) return toText(v) + " text";
+    return toText(v) + (std::holds_alternative<long long>(v) ? " whole" : " decimal");
+  }
+
+  testing::TempDir dir;
+  std::unique_ptr<Connection> conn;
+};
+
+TEST_F(ArithmeticTest, MatchesSqlServer) {
+  Sql q = conn->sql();
+  static const struct {
+    const char* name;
+    std::string expression;
+    const char* expected;
+  } cases[] = {
+      {"whole / whole truncates", q.divide("w2 * w100", "w3"), "66 whole"},
+      {"negative whole / whole truncates toward zero", q.divide("-7", "w2"), "-3 whole"},
+      {"a decimal operand divides in decimals", q.divide("w2 * 100.0", "w3"), "66.6666666666667 decimal"},
+      {"decimal column / whole", q.divide("d6735", "w2"), "33.675 decimal"},
+      {"round halves away from zero on the decimal value", "ROUND(" + q.divide("d6735", "2") + ", 2)",
+       "33.68 decimal"},
+      {"round of a negative half", "ROUND(-2.5, 0)", "-3 decimal"},
+      {"round of a whole number stays whole", "ROUND(" + q.divide("w2 * w100", "w3") + ", 2)", "66 whole"},
+      {"round to a whole number keeps the decimal type", q.divide("ROUND(d774, 0) * 75", "100"),
+       "57.75 decimal"},
+      {"ceiling without float noise", "CEILING(0.1 * 3 * 100)", "30 decimal"},
+      {"ceiling keeps the decimal type", q.divide("CEILING(d342)", "2"), "17.5 decimal"},
+      {"ceiling of a whole number stays whole", q.divide("CEILING(w3)", "2"), "1 whole"},
+      {"a decimal column keeps 45 as a decimal", q.divide("d45", "w2"), "22.5 decimal"},
+      {"isnull", q.isnull("dnull", "1"), "1 whole"},
+      {"concatenation with null gives null", q.concat("s", "NULL"), "null"},
+      {"concatenation", q.concat("s", "'y'"), "xy text"},
+      {"left", q.left("'S1011'", 4), "S101 text"},
+      {"round of null", "ROUND(dnull, 2)", "null"},
+      {"52.5 rounds to 53", "ROUND(" + q.divide("70.00 * 75", "100") + ", 0)", "53 decimal"},
+      {"50.625 rounds to 51", "ROUND(" + q.divide("67.50 * 75", "100") + ", 0)", "51 decimal"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(eval(c.expression), c.expected) << c.name << ": " << c.expression;
+  }
+}
+
+TEST_F(ArithmeticTest, DivisionByZeroIsAnError) {
+  Sql q = conn->sql();
+  for (const std::string& expression : {q.divide("w2", "w0"), q.divide("d45", "d0"), q.divide("1.5", "0")}) {
+    Status s;
+    eval(expression, &s);
+    EXPECT_FALSE(s.ok()) << expression;
+    EXPECT_EQ(s.number(), 8134) << expression;
+    EXPECT_EQ(s.description(), "Divide by zero error encountered.") << expression;
+  }
+}
+
+}  // namespace
+}  // namespace quorvex

@@ -1,0 +1,59 @@
+// Each dialect helper as the two engines spell it.
+#include <gtest/gtest.h>
+
+#include "db/dialect.h"
+#include "db/statement.h"
+
+namespace quorvex {
+namespace {
+
+TEST(DialectTest, RendersEachHelper) {
+  const Dialect& ms = sqlServerDialect();
+  const Dialect& lite = sqliteDialect();
+  static const struct {
+    const char* name;
+    std::string sqlServer, sqlite, expectedSqlServer, expectedSqlite;
+  } cases[] = {
+      {"quote", ms.quote("a]b"), lite.quote("a\"b"), "[a]]b]", "\"a\"\"b\""},
+      {"table", ms.table("marksB"), lite.table("marksB"), "[marksB]", "main.\"marksB\""},
+      {"qualified", ms.table("Prev", "marksA"), lite.table("Prev", "marksA"), "[Prev]..[marksA]",
+       "\"PREV\".\"marksA\""},
+      {"concat", ms.concat("a", "b"), lite.concat("a", "b"), "a + b", "a || b"},
+      {"isnull", ms.isnull("a", "0"), lite.isnull("a", "0"), "ISNULL(a, 0)", "ifnull(a, 0)"},
+      {"divide", ms.divide("a", "b"), lite.divide("a", "b"), "a / b", "sqlsrv_div(a, b)"},
+      {"left", ms.left("s", 4), lite.left("s", 4), "LEFT(s, 4)", "substr(s, 1, 4)"},
+      {"select into", ms.selectInto("[t]", "a", "FROM x"), lite.selectInto("main.\"t\"", "a", "FROM x"),
+       "SELECT a INTO [t] FROM x", "CREATE TABLE main.\"t\" AS SELECT a FROM x"},
+      {"drop if exists", ms.dropIfExists("t"), lite.dropIfExists("t"),
+       "IF EXISTS (SELECT * FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = ? AND TABLE_SCHEMA = 'dbo') "
+       "DROP TABLE dbo.[t]",
+       "DROP TABLE IF EXISTS main.\"t\""},
+      {"add column", ms.addColumn("[t]", "f", ColumnType::Decimal12_2),
+       lite.addColumn("main.\"t\"", "f", ColumnType::Decimal12_2), "ALTER TABLE [t] ADD f decimal(12,2)",
+       "ALTER TABLE main.\"t\" ADD COLUMN f REAL"},
+      {"varchar", ms.columnType(ColumnType::Varchar50), lite.columnType(ColumnType::Varchar50), "varchar(50)",
+       "TEXT"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.sqlServer, c.expectedSqlServer) << c.name;
+    EXPECT_EQ(c.sqlite, c.expectedSqlite) << c.name;
+  }
+}
+
+TEST(DialectTest, PlainIdentifiers) {
+  EXPECT_TRUE(isPlainIdentifier("CURR_2021"));
+  for (const char* refused : {"", "a b", "a;b", "a]", "x--", "\xc3\xa9"}) EXPECT_FALSE(isPlainIdentifier(refused)) << refused;
+}
+
+TEST(DialectTest, StatementsListTheOtherDatabasesTheyName) {
+  Sql q(sqliteDialect());
+  const std::string a = q.table("prev", "a");
+  const std::string b = q.table("PREV", "b");
+  const std::string c = q.table("curr", "c");
+  Statement s = q.statement("SELECT * FROM " + a + ", " + b + ", " + c);
+  EXPECT_EQ(s.databases, (std::vector<std::string>{"prev", "curr"}));
+  EXPECT_TRUE(q.statement("SELECT 1").databases.empty());
+}
+
+}  // namespace
+}  // namespace quorvex

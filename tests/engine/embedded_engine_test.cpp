@@ -1,0 +1,127 @@
+// The embedded engine as a server: databases are files of a folder, the default database is the only
+// one an unqualified name reaches, others are attached on demand.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include "db/connection.h"
+#include "tests/support/temp_dir.h"
+
+namespace quorvex {
+namespace {
+
+class EmbeddedEngineTest : public ::testing::Test {
+ protected:
+  void makeDatabase(const std::string& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.file(file).c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(db);
+  }
+  void SetUp() override {
+    makeDatabase("EXAM.sqlite", "CREATE TABLE control (funivcode TEXT); INSERT INTO control VALUES ('018');"
+                                "CREATE TABLE t (a INTEGER);");
+    makeDatabase("Curr.sqlite", "CREATE TABLE only_in_curr (a INTEGER); INSERT INTO only_in_curr VALUES (7);"
+                                "CREATE TABLE t (a INTEGER); INSERT INTO t VALUES (1), (2);");
+    for (int i = 0; i < 12; ++i)
+      makeDatabase("DB" + std::to_string(i) + ".sqlite",
+                   "CREATE TABLE t (a INTEGER); INSERT INTO t VALUES (" + std::to_string(i) + ");");
+    ASSERT_TRUE(openEmbedded(dir.str(), &conn).ok());
+    ASSERT_TRUE(conn->setDefaultDatabase("EXAM").ok());
+  }
+  long long scalar(Statement s) {
+    Rows rows;
+    Status st = conn->query(s, &rows);
+    EXPECT_TRUE(st.ok()) << st.report();
+    return rows.empty() ? -999 : std::get<long long>(rows.rows()[0][0]);
+  }
+
+  testing::TempDir dir;
+  std::unique_ptr<Connection> conn;
+};
+
+TEST_F(EmbeddedEngineTest, NamesAreMatchedWithoutCaseAndMissingDatabasesAreNotCreated) {
+  EXPECT_TRUE(conn->setDefaultDatabase("curr").ok());
+  EXPECT_EQ(conn->defaultDatabase(), "curr");
+  Status s = conn->setDefaultDatabase("NOSUCH");
+  EXPECT_EQ(s.number(), 911);
+  EXPECT_NE(s.description().find("NOSUCH"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("NOSUCH.sqlite")));
+  EXPECT_EQ(conn->setDefaultDatabase("a;b").number(), 3265);
+}
+
+TEST_F(EmbeddedEngineTest, UnqualifiedNamesReachOnlyTheDefaultDatabase) {
+  Sql q = conn->sql();
+  // Attach CURR by naming it, then ask EXAM for a table only CURR has.
+  EXPECT_EQ(scalar(q.statement("SELECT count(*) FROM " + q.table("Curr", "only_in_curr"))), 1);
+  Rows rows;
+  Status s = conn->query(q.statement("SELECT * FROM " + q.table("only_in_curr")), &rows);
+  EXPECT_FALSE(s.ok());
+  EXPECT_NE(s.description().find("only_in_curr"), std::string::npos) << s.description();
+}
+
+TEST_F(EmbeddedEngineTest, APrefixNamingTheDefaultDatabaseMeansTheMainDatabase) {
+  ASSERT_TRUE(conn->setDefaultDatabase("CURR").ok());
+  Sql q = conn->sql();
+  long long affected = 0;
+  ASSERT_TRUE(conn->execute(q.statement("INSERT INTO " + q.table("curr", "t") + " VALUES (3)"), &affected).ok());
+  EXPECT_EQ(affected, 1);
+  EXPECT_EQ(scalar(q.statement("SELECT count(*) FROM " + q.table("t"))), 3);
+}
+
+TEST_F(EmbeddedEngineTest, TwelveDatabasesInOneRun) {
+  Sql q = conn->sql();
+  long long total = 0;
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < 12; ++i)
+      total += scalar(q.statement("SELECT a FROM " + q.table("DB" + std::to_string(i), "t")));
+  EXPECT_EQ(total, 2 * 66);
+  // A statement naming two databases while ten are attached.
+  EXPECT_EQ(scalar(q.statement("SELECT x.a + y.a FROM " + q.table("DB0", "t") + " x, " +
+                               q.table("DB11", "t") + " y")),
+            11);
+}
+
+TEST_F(EmbeddedEngineTest, ExecuteReportsAffectedRowsAndSelectIntoCountsItsRows) {
+  ASSERT_TRUE(conn->setDefaultDatabase("CURR").ok());
+  Sql q = conn->sql();
+  long long affected = -1;
+  ASSERT_TRUE(conn->execute(q.selectInto("copy", "a", "FROM " + q.table("t") + " WHERE a > ?", {0LL}), &affected).ok());
+  EXPECT_EQ(affected, 2);
+  ASSERT_TRUE(conn->execute(q.statement("UPDATE " + q.table("copy") + " SET a = a + ? WHERE a = ?", {10LL, 1LL}), &affected).ok());
+  EXPECT_EQ(affected, 1);
+  ASSERT_TRUE(conn->execute(q.addColumn("copy", "fpercent", ColumnType::Decimal12_2), &affected).ok());
+  EXPECT_EQ(affected, 0);
+  // The second select-into fails naming the table, as the procedures' recovery expects.
+  Status again = conn->execute(q.selectInto("copy", "a", "FROM " + q.table("t")), &affected);
+  EXPECT_FALSE(again.ok());
+  EXPECT_NE(again.description().find("copy"), std::string::npos) << again.description();
+  ASSERT_TRUE(conn->execute(q.dropIfExists("copy"), &affected).ok());
+  ASSERT_TRUE(conn->execute(q.dropIfExists("copy"), &affected).ok());
+}
+
+TEST_F(EmbeddedEngineTest, QueriesReadFieldsByNameWithNulls) {
+  Sql q = conn->sql();
+  Rows rows;
+  Status s = conn->query(q.statement("SELECT funivcode AS FUnivCode, NULL AS nocontent, 4.5 AS d FROM " +
+                                         q.table("control") + " WHERE funivcode = ?",
+                                     {std::string("018")}),
+                         &rows);
+  ASSERT_TRUE(s.ok()) << s.report();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows.text(0, "funivcode"), "018");
+  EXPECT_EQ(rows.text(0, "NOCONTENT"), "");
+  EXPECT_EQ(rows.text(0, "d"), "4.5");
+  EXPECT_TRUE(isNull(rows.field(0, "no such column")));
+}
+
+TEST_F(EmbeddedEngineTest, UnionRemovesDuplicates) {
+  ASSERT_TRUE(conn->setDefaultDatabase("CURR").ok());
+  Sql q = conn->sql();
+  EXPECT_EQ(scalar(q.statement("SELECT count(*) FROM (SELECT a FROM " + q.table("t") + " UNION SELECT a FROM " +
+                               q.table("t") + ")")),
+            2);
+}
+
+}  // namespace
+}  // namespace quorvex
