@@ -45,6 +45,7 @@ enum class Outcome {
   Refused,       // an input refused before anything was sent ("Information should be entered!!", ...)
   Failed,        // a failure report (description and number) was shown
   ProgramEnded,  // the program was told to end
+  NotConfigured, // "NOT CONFIGURED!!": no procedure serves the university code; the program ends
 };
 
 }  // namespace quorvex

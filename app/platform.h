@@ -1,0 +1,21 @@
+// The few calls that differ between Linux and Windows, where the operators work: the program's own
+// folder and opening a file with the desktop's application.
+#pragma once
+
+#include <string>
+
+#include "db/status.h"
+
+namespace quorvex::platform {
+
+// The folder that holds the running program (Quorvex.INI is read from there).
+std::string programFolder();
+
+// Opens `path` with the application the desktop associates with its type (the spreadsheet
+// application for a workbook). The path is passed as one argument, never through a shell.
+Status openWithDesktop(const std::string& path);
+
+// A new, empty file in the temporary folder whose name ends with `suffix`.
+Status temporaryFile(const std::string& suffix, std::string* path);
+
+}  // namespace quorvex::platform

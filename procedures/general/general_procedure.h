@@ -1,0 +1,10 @@
+// QUELT_UPD_COVID: the marks procedure of the general university codes.
+#pragma once
+
+#include "promote/dispatch.h"
+
+namespace quorvex {
+
+Outcome QUELT_UPD_COVID(ProcedureContext& context);
+
+}  // namespace quorvex
