@@ -1,0 +1,231 @@
+// promote-run: the batch runner. It drives the same core as the promote window: the six boxes are
+// filled from options as if typed, the check boxes and options from flags, and "&Process" or the
+// import window's Import is pressed.
+#include <cctype>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/platform.h"
+#include "app/startup.h"
+#include "cli/cli_operator.h"
+#include "db/connection.h"
+#include "import/college_import.h"
+#include "promote/dispatch.h"
+
+namespace quorvex {
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitNotConfigured = 3;
+
+const char* const kUsage = R"(Usage:
+  promote-run [--home DIR] [--data DIR] [--yes] process --degree D --semester S --from R --to R
+              [--prev DB] [--curr DB] [--ia-only] [--verify FILE.xlsx] [--delete-and-process] [--print-sql]
+  promote-run [--home DIR] [--data DIR] [--yes] import [--curr DB] FILE
+
+Runs the promote utility's work without its windows.
+
+  --home DIR    the program's folder: Quorvex.INI is read there and the import writes
+                CSV/imppromerr.csv there (default: the folder of this program)
+  --data DIR    use the embedded engine on DIR (one file NAME.sqlite per database) instead of the
+                SQL Server named in Quorvex.INI
+  --yes         answer Yes to every question ("Are you sure?"); otherwise questions are asked on the
+                terminal, and answered No when there is none
+
+process         presses "&Process" on the promote window with its boxes filled:
+  --degree D --semester S --from R --to R --prev DB --curr DB
+                the six boxes (Degree, Semester, Reg. No. Range, Prev. Database, Curr. Database),
+                upper-cased as typed; a value longer than its box allows is refused
+  --ia-only     selects "Based on IA Marks Only"
+  --verify FILE ticks "&Verification List" and writes the verification sheet to FILE
+  --delete-and-process  ticks "Delete and Process"
+  --print-sql   starts up for real (connection and university code), then prints every statement
+                the run would send, in SQL Server's dialect, without executing any
+import FILE     runs the import window's Import on the college workbook FILE (code 005 only);
+  --curr DB     first makes DB the default database, as a code-005 run before the import would
+
+A flag for a control that the window hides or disables for the university code is refused.
+Message boxes are printed on standard output as "[ICON] text" (ICON: exclamation, question,
+information, error); captions ("Step 1", ...) on standard error.
+
+Exit status: 0 a completed run (also "No records found!!" and a No to "Are you sure?"); 1 a start-up
+failure or a failure report; 2 usage errors, over-long values, refused names and the refusals
+"Information should be entered!!", "Invalid Exam" and "Invaid file path / name"; 3 "NOT CONFIGURED!!".
+)";
+
+struct Options {
+  std::string home;
+  std::string dataDir;
+  bool yes = false;
+  std::string command;
+  std::map<std::string, std::string> values;  // --degree ... --verify, --curr
+  bool iaOnly = false;
+  bool deleteAndProcess = false;
+  bool printSql = false;
+  std::string file;
+};
+
+int usage(const std::string& problem) {
+  std::cerr << "promote-run: " << problem << "\n\n" << kUsage;
+  return kExitUsage;
+}
+
+// Parses the command line; on a usage error returns its exit status.
+std::optional<int> parse(int argc, char** argv, Options* o) {
+  static const char* const valued[] = {"--degree", "--semester", "--from", "--to",
+                                       "--prev",   "--curr",     "--verify"};
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto next = [&](std::string* into) {
+      if (i + 1 >= argc) return false;
+      *into = argv[++i];
+      return true;
+    };
+    if (a == "--help" || a == "-h") {
+      std::cout << kUsage;
+      return kExitOk;
+    } else if (a == "--home") {
+      if (!next(&o->home)) return usage("--home needs a folder");
+    } else if (a == "--data") {
+      if (!next(&o->dataDir)) return usage("--data needs a folder");
+    } else if (a == "--yes") {
+      o->yes = true;
+    } else if (a == "--ia-only") {
+      o->iaOnly = true;
+    } else if (a == "--delete-and-process") {
+      o->deleteAndProcess = true;
+    } else if (a == "--print-sql") {
+      o->printSql = true;
+    } else if (std::find(std::begin(valued), std::end(valued), a) != std::end(valued)) {
+      std::string v;
+      if (!next(&v)) return usage(a + " needs a value");
+      o->values[a] = v;
+    } else if (!a.empty() && a[0] == '-') {
+      return usage("unknown option " + a);
+    } else if (o->command.empty()) {
+      o->command = a;
+    } else if (o->command == "import" && o->file.empty()) {
+      o->file = a;
+    } else {
+      return usage("unexpected argument " + a);
+    }
+  }
+  if (o->command != "process" && o->command != "import") return usage("name a command: process or import");
+  if (o->command == "import") {
+    if (o->file.empty()) return usage("import needs the workbook FILE");
+    for (const auto& [flag, value] : o->values)
+      if (flag != "--curr") return usage(flag + " is not an option of import");
+    if (o->iaOnly || o->deleteAndProcess || o->printSql) return usage("that flag is not an option of import");
+  }
+  return std::nullopt;
+}
+
+std::string typed(const std::string& value) {
+  std::string upper = value;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+// The promote window as the options fill it; a usage error refuses the run.
+std::optional<int> fillControls(const Options& o, const std::string& univCode, PromoteControls* c) {
+  const PromoteLayout layout = promoteLayout(univCode);
+  static const struct {
+    const char* flag;
+    int box;
+  } boxes[] = {{"--degree", kDegree}, {"--semester", kSemester}, {"--from", kRegNoFrom},
+               {"--to", kRegNoTo},     {"--prev", kPrevDb},      {"--curr", kCurrDb}};
+  c->text[kPrevDb] = layout.prevDbText;
+  c->text[kCurrDb] = layout.currDbText;
+  for (const auto& b : boxes) {
+    auto it = o.values.find(b.flag);
+    if (it == o.values.end()) continue;
+    if ((b.box == kPrevDb || b.box == kCurrDb) && !layout.databaseBoxesEnabled)
+      return usage(std::string(b.flag) + " is refused: the box is disabled for university code " + univCode);
+    if (static_cast<int>(it->second.size()) > kBoxMaxLength[static_cast<size_t>(b.box)])
+      return usage(std::string(b.flag) + " is longer than its box allows (" +
+                   std::to_string(kBoxMaxLength[static_cast<size_t>(b.box)]) + " characters)");
+    c->text[static_cast<size_t>(b.box)] = typed(it->second);
+  }
+  if (o.values.count("--verify")) {
+    if (!layout.verificationShown)
+      return usage("--verify is refused: \"&Verification List\" is hidden for university code " + univCode);
+    c->verificationList = true;
+  }
+  if (o.deleteAndProcess) {
+    if (!layout.deleteAndProcessShown)
+      return usage("--delete-and-process is refused: \"Delete and Process\" is hidden for university code " +
+                   univCode);
+    c->deleteAndProcess = true;
+  }
+  c->iaMarksOnly = o.iaOnly;
+  return std::nullopt;
+}
+
+int exitStatus(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::Completed: return kExitOk;
+    case Outcome::Refused: return kExitUsage;
+    case Outcome::Failed: return kExitFailure;
+    case Outcome::ProgramEnded: return kExitOk;
+    case Outcome::NotConfigured: return kExitNotConfigured;
+  }
+  return kExitFailure;
+}
+
+int runProcess(const Options& o, Session& session, CliOperator& op) {
+  PromoteControls controls;
+  if (auto refused = fillControls(o, session.univCode, &controls)) return *refused;
+  std::unique_ptr<Connection> recorder;
+  Connection* db = session.connection.get();
+  if (o.printSql) {
+    recorder = makeRecorder(stdout, session.connection->defaultDatabase());
+    db = recorder.get();
+  }
+  PromoteState state;
+  ProcedureContext context{*db, op, session.univCode, controls, state};
+  return exitStatus(process(context));
+}
+
+int runImport(const Options& o, Session& session, CliOperator& op) {
+  if (session.univCode != "005") return usage("import is refused: the import window opens for university code 005 only");
+  Connection& db = *session.connection;
+  if (auto curr = o.values.find("--curr"); curr != o.values.end()) {
+    Status s = db.setDefaultDatabase(curr->second);
+    if (!s.ok()) {
+      op.message(s.report(), Icon::Exclamation);
+      return s.number() == errnum::kRefusedName ? kExitUsage : kExitFailure;
+    }
+  }
+  Status table = ensureCollegeMarksTable(db);
+  if (!table.ok()) {
+    op.message(table.report(), Icon::Exclamation);
+    return kExitFailure;
+  }
+  return exitStatus(import_excel(db, op, ImportInput{o.file, o.home}));
+}
+
+int run(int argc, char** argv) {
+  Options o;
+  if (auto done = parse(argc, argv, &o)) return *done;
+  if (o.home.empty()) o.home = platform::programFolder();
+
+  Session session;
+  Status s = startUp(StartOptions{o.home, o.dataDir}, &session);
+  if (!s.ok()) {
+    std::cerr << "promote-run: start-up failed: error " << s.number() << ": " << s.description() << std::endl;
+    return kExitFailure;
+  }
+  CliOperator op(o.yes, o.values.count("--verify") ? o.values.at("--verify") : std::string());
+  return o.command == "process" ? runProcess(o, session, op) : runImport(o, session, op);
+}
+
+}  // namespace
+}  // namespace quorvex
+
+int main(int argc, char** argv) { return quorvex::run(argc, argv); }
