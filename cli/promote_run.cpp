@@ -1,6 +1,7 @@
 // promote-run: the batch runner. It drives the same core as the promote window: the six boxes are
 // filled from options as if typed, the check boxes and options from flags, and "&Process" or the
 // import window's Import is pressed.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <iostream>
