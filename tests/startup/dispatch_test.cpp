@@ -1,0 +1,67 @@
+// How the promote window adapts to the university code, where it sits, and the codes no procedure
+// serves.
+#include <gtest/gtest.h>
+
+#include "db/connection.h"
+#include "promote/dispatch.h"
+#include "tests/support/test_operator.h"
+
+namespace quorvex {
+namespace {
+
+TEST(DispatchTest, CodeLists) {
+  EXPECT_TRUE(inCodeList("029", kGeneralCodes));
+  EXPECT_TRUE(inCodeList("035", "023*03*3*035*"));
+  EXPECT_FALSE(inCodeList("033", "023*03*3*035*"));  // "03*3" holds no whole code 033
+  // A code that is not three characters long is in no list.
+  for (const char* odd : {"", "0", "01", "0290", "29*"}) EXPECT_FALSE(inCodeList(odd, kGeneralCodes)) << odd;
+}
+
+TEST(DispatchTest, LayoutPerCode) {
+  static const struct {
+    const char* code;
+    bool deleteAndProcess, verification, databaseBoxes;
+    const char* prevLabel;
+    const char* prevText;
+  } cases[] = {
+      {"005", true, true, true, "Prev. Database", ""},
+      {"017", true, true, true, "Prev. Database", ""},
+      {"008", false, true, true, "Prev. Database", ""},
+      {"018", false, false, false, "Starting DB", "OCT15"},
+      {"", false, true, true, "Prev. Database", ""},
+  };
+  for (const auto& c : cases) {
+    PromoteLayout l = promoteLayout(c.code);
+    EXPECT_EQ(l.deleteAndProcessShown, c.deleteAndProcess) << c.code;
+    EXPECT_EQ(l.verificationShown, c.verification) << c.code;
+    EXPECT_EQ(l.databaseBoxesEnabled, c.databaseBoxes) << c.code;
+    EXPECT_EQ(l.prevDbLabel, c.prevLabel) << c.code;
+    EXPECT_EQ(l.prevDbText, c.prevText) << c.code;
+  }
+  EXPECT_EQ(promoteLayout("018").currDbLabel, "Ending DB");
+  EXPECT_EQ(promoteLayout("018").currDbText, "OCT20");
+}
+
+TEST(DispatchTest, Placement) {
+  EXPECT_DOUBLE_EQ(promoteLeft("005", 12000, 7155), 6500);
+  EXPECT_DOUBLE_EQ(promoteLeft("029", 12000, 7155), 6000 - 3577.5);
+  EXPECT_DOUBLE_EQ(importLeft("005", 12000, 7155), 6000 - 7155);
+  EXPECT_DOUBLE_EQ(importLeft("029", 12000, 7155), 6000 - 3577.5);
+  EXPECT_DOUBLE_EQ(childTop(9000, 4560), 4500 - 2280);
+}
+
+TEST(DispatchTest, UnservedCodesAreNotConfiguredAndEndTheProgram) {
+  for (const char* code : {"002", "", "05", "0050"}) {
+    auto recorder = makeRecorder(stdout, "EXAM");
+    testing::TestOperator op;
+    const std::string univCode = code;
+    PromoteControls controls;
+    PromoteState state;
+    ProcedureContext context{*recorder, op, univCode, controls, state};
+    EXPECT_EQ(process(context), Outcome::NotConfigured) << code;
+    EXPECT_EQ(op.shown(), (std::vector<std::string>{"[error] NOT CONFIGURED!!", "[end]"})) << code;
+  }
+}
+
+}  // namespace
+}  // namespace quorvex

@@ -1,0 +1,60 @@
+// Start-up over the embedded engine: the connection, EXAM as the default database, the university code.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include "app/startup.h"
+#include "tests/support/temp_dir.h"
+
+namespace quorvex {
+namespace {
+
+void makeExam(const testing::TempDir& data, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(data.file("EXAM.sqlite").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+}
+
+TEST(StartupTest, ReadsTheFirstUniversityCode) {
+  testing::TempDir home, data;
+  makeExam(data, "CREATE TABLE control (funivcode TEXT); INSERT INTO control VALUES ('005'), ('018');");
+  Session session;
+  Status s = startUp(StartOptions{home.str(), data.str()}, &session);
+  ASSERT_TRUE(s.ok()) << s.report();
+  EXPECT_EQ(session.univCode, "005");
+  EXPECT_EQ(session.connection->defaultDatabase(), "EXAM");
+}
+
+TEST(StartupTest, EmptyControlTableGivesAnEmptyCodeAndNoFailure) {
+  testing::TempDir home, data;
+  makeExam(data, "CREATE TABLE control (funivcode TEXT);");
+  Session session;
+  ASSERT_TRUE(startUp(StartOptions{home.str(), data.str()}, &session).ok());
+  EXPECT_EQ(session.univCode, "");
+}
+
+TEST(StartupTest, NullCodeReadsAsEmpty) {
+  testing::TempDir home, data;
+  makeExam(data, "CREATE TABLE control (funivcode TEXT); INSERT INTO control VALUES (NULL);");
+  Session session;
+  ASSERT_TRUE(startUp(StartOptions{home.str(), data.str()}, &session).ok());
+  EXPECT_EQ(session.univCode, "");
+}
+
+TEST(StartupTest, FailuresCarryNumberAndDescription) {
+  testing::TempDir home, data;
+  Session missingExam;
+  Status s = startUp(StartOptions{home.str(), data.str()}, &missingExam);
+  EXPECT_EQ(s.number(), 911);
+  EXPECT_NE(s.description().find("EXAM"), std::string::npos);
+
+  makeExam(data, "CREATE TABLE other (a INTEGER);");
+  Session missingControl;
+  s = startUp(StartOptions{home.str(), data.str()}, &missingControl);
+  EXPECT_FALSE(s.ok());
+  EXPECT_NE(s.description().find("control"), std::string::npos) << s.description();
+}
+
+}  // namespace
+}  // namespace quorvex
