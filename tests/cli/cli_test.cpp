@@ -1,0 +1,91 @@
+// The batch runner's contract: its refusals and exit statuses, before any procedure runs.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include "tests/cli/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace quorvex {
+namespace {
+
+class CliTest : public ::testing::Test {
+ protected:
+  void withCode(const std::string& code) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(data.file("EXAM.sqlite").c_str(), &db), SQLITE_OK);
+    std::string sql = "CREATE TABLE control (funivcode TEXT); INSERT INTO control VALUES ('" + code + "');";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  testing::ProgramRun run(std::vector<std::string> args) {
+    std::vector<std::string> all = {"--home", home.str(), "--data", data.str()};
+    all.insert(all.end(), args.begin(), args.end());
+    return testing::runProgram(PROMOTE_RUN, all);
+  }
+  std::vector<std::string> process(std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {"--yes", "process", "--degree", "bsc", "--semester", "b",
+                                     "--from", "20BS0001", "--to", "20BS0009"};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  }
+
+  testing::TempDir home, data;
+};
+
+TEST_F(CliTest, HelpDescribesBothCommands) {
+  testing::ProgramRun r = testing::runProgram(PROMOTE_RUN, {"--help"});
+  EXPECT_EQ(r.exitStatus, 0);
+  for (const char* word : {"process", "import", "--print-sql", "--verify", "--delete-and-process", "Exit status"})
+    EXPECT_NE(r.out.find(word), std::string::npos) << word;
+}
+
+TEST_F(CliTest, UsageErrorsExitWithTwo) {
+  withCode("029");
+  static const struct {
+    const char* name;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"no command", {}},
+      {"unknown option", {"process", "--frobnicate"}},
+      {"value missing", {"process", "--degree"}},
+      {"degree longer than its box", {"process", "--degree", "BSCHON"}},
+      {"semester longer than its box", {"process", "--semester", "BC"}},
+      {"register number longer than its box", {"process", "--from", "123456789"}},
+      {"import without a file", {"import"}},
+      {"import for a code other than 005", {"import", "marks.xlsx"}},
+      {"delete and process hidden for 029", {"process", "--delete-and-process"}},
+  };
+  for (const auto& c : cases) {
+    testing::ProgramRun r = run(c.args);
+    EXPECT_EQ(r.exitStatus, 2) << c.name << "\n" << r.out << r.err;
+  }
+}
+
+TEST_F(CliTest, ControlsHiddenForCode018AreRefused) {
+  withCode("018");
+  for (const std::vector<std::string>& extra :
+       {std::vector<std::string>{"--verify", "sheet.xlsx"}, {"--prev", "OCT15"}, {"--curr", "OCT20"},
+        {"--delete-and-process"}}) {
+    testing::ProgramRun r = run(process(extra));
+    EXPECT_EQ(r.exitStatus, 2) << extra[0] << "\n" << r.err;
+  }
+}
+
+TEST_F(CliTest, UnservedCodeIsNotConfigured) {
+  withCode("002");
+  testing::ProgramRun r = run(process());
+  EXPECT_EQ(r.exitStatus, 3);
+  EXPECT_EQ(r.out, "[error] NOT CONFIGURED!!\n");
+}
+
+TEST_F(CliTest, StartupFailureExitsWithOneAndNamesTheError) {
+  // No EXAM database in the data folder.
+  testing::ProgramRun r = run(process());
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_NE(r.err.find("911"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("EXAM"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace quorvex
