@@ -2,7 +2,9 @@
 // Whole-number columns are INTEGER, decimal(p,s) columns REAL, text TEXT.
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "db/status.h"
 
@@ -21,5 +23,17 @@ struct SchemaOptions {
 // with the indexes a real examination database has on its keys. Fails if the file exists.
 Status createExamDatabase(const std::string& folder, const std::string& name,
                           const SchemaOptions& options = {});
+
+// The eleven earlier examination databases that code 018 reads, oldest first.
+inline constexpr std::array<std::string_view, 11> kEarlierDatabases = {
+    "OCT15", "APR16", "OCT16", "APR17", "OCT17", "APR18",
+    "OCT18", "APR19", "OCT19", "APR20", "OCT20"};
+
+// Creates every database of kEarlierDatabases in the folder, each laid out as createExamDatabase
+// lays out an examination database. Stops at the first failure.
+Status createEarlierDatabases(const std::string& folder, const SchemaOptions& options = {});
+
+// The examination letters that have their own result and marks tables.
+inline constexpr std::string_view kExamLetters = "ABCDEFGHIJ";
 
 }  // namespace quorvex::sample
