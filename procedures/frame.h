@@ -34,6 +34,11 @@ RunInputs readInputs(ProcedureContext& context);
 bool namesAccepted(ProcedureContext& context,
                    const std::vector<std::pair<std::string, std::string>>& names);
 
+// The semester becomes the suffix of table names (result + letter), so it is accepted only as one
+// letter or digit; otherwise the operator is told, the focus goes to the Semester box and nothing is
+// sent. False after a refusal.
+bool examNoAccepted(ProcedureContext& context, const std::string& examNo);
+
 // Makes CurrDb the connection's default database; it stays so after the run.
 Status switchToCurrentDatabase(ProcedureContext& context, const RunInputs& inputs);
 
@@ -59,6 +64,8 @@ Outcome reportFailure(ProcedureContext& context, const Status& failure);
 long long dayMonthNumber(const std::tm& date);
 // Today's local date.
 std::tm today();
+
+// The statements below show no caption; the caller shows its step's caption before each.
 
 // "Delete and Process": when ticked, and the two register-number boxes hold the same text (as the
 // boxes hold it, untrimmed) of exactly 8 characters, deletes that student's 'C' rows from TABULATE

@@ -1,0 +1,169 @@
+#include "procedures/frame.h"
+
+#include <string_view>
+
+#include "db/tables.h"
+
+namespace quorvex::frame {
+
+namespace {
+
+// The boxes are trimmed of blanks only, as the product's own forms trim them.
+std::string trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+}  // namespace
+
+bool inputsEntered(ProcedureContext& context) {
+  for (int box = kDegree; box <= kCurrDb; ++box) {
+    if (trimmed(context.controls.text[box]).empty()) {
+      context.op.message("Information should be entered!!", Icon::Exclamation);
+      context.op.focus(box);
+      return false;
+    }
+  }
+  return true;
+}
+
+RunInputs readInputs(ProcedureContext& context) {
+  const auto& text = context.controls.text;
+  RunInputs inputs{trimmed(text[kDegree]),    trimmed(text[kSemester]), trimmed(text[kRegNoFrom]),
+                   trimmed(text[kRegNoTo]),   trimmed(text[kPrevDb]),   trimmed(text[kCurrDb])};
+  context.state.prevDb = inputs.prevDb;
+  context.state.currDb = inputs.currDb;
+  return inputs;
+}
+
+bool namesAccepted(ProcedureContext& context,
+                   const std::vector<std::pair<std::string, std::string>>& names) {
+  for (const auto& [caption, value] : names) {
+    if (!isPlainIdentifier(value)) {
+      context.op.message(caption + " '" + value +
+                             "' is not accepted: use letters, digits and _ only!!",
+                         Icon::Exclamation);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool examNoAccepted(ProcedureContext& context, const std::string& examNo) {
+  const bool single = examNo.size() == 1 &&
+                      ((examNo[0] >= 'A' && examNo[0] <= 'Z') || (examNo[0] >= 'a' && examNo[0] <= 'z') ||
+                       (examNo[0] >= '0' && examNo[0] <= '9'));
+  if (single) return true;
+  context.op.message("Semester '" + examNo + "' is not accepted: use one letter or digit!!",
+                     Icon::Exclamation);
+  context.op.focus(kSemester);
+  return false;
+}
+
+Status switchToCurrentDatabase(ProcedureContext& context, const RunInputs& inputs) {
+  return context.db.setDefaultDatabase(inputs.currDb);
+}
+
+Status lookUpNumberOfValuations(StatementRunner& runner, const RunInputs& inputs, std::string* noVal) {
+  Sql q = runner.sql();
+  Rows rows;
+  Status s = runner.query(
+      q.statement("SELECT fnoval FROM " + q.table(tables::kDegree) + " WHERE fdegree = ? AND fexamno = ?",
+                  {inputs.degree, inputs.examNo}),
+      &rows);
+  if (!s.ok()) return s;
+  noVal->clear();
+  if (rows.empty()) return Status::OK();
+  const Value& value = rows.field(0, "fnoval");
+  // The product reads the field straight into a text, which a null cannot be.
+  if (isNull(value)) return Status::Failure(errnum::kInvalidUseOfNull, "Invalid use of Null");
+  *noVal = toText(value);
+  return Status::OK();
+}
+
+bool confirmed(ProcedureContext& context) { return context.op.ask("Are you sure?"); }
+
+Status clearWorkTables(ProcedureContext& context, StatementRunner& runner) {
+  context.state.percentTable = std::string(tables::kPercentTable);
+  context.state.resultTable = std::string(tables::kResultTable);
+  Sql q = runner.sql();
+  Status s = runner.execute(q.dropIfExists(context.state.percentTable));
+  if (!s.ok()) return s;
+  return runner.execute(q.dropIfExists(context.state.resultTable));
+}
+
+StatementRunner workTableRunner(ProcedureContext& context, std::vector<std::string> extraWorkTables) {
+  PromoteState& state = context.state;
+  return StatementRunner(context.db, [&state, extras = std::move(extraWorkTables)] {
+    // ResultTable first: "tmppromot" is part of "tmppromot2".
+    std::vector<std::string> names{state.resultTable, state.percentTable};
+    names.insert(names.end(), extras.begin(), extras.end());
+    return names;
+  });
+}
+
+Outcome reportFailure(ProcedureContext& context, const Status& failure) {
+  context.op.message(failure.report(), Icon::Exclamation);
+  return Outcome::Failed;
+}
+
+long long dayMonthNumber(const std::tm& date) { return date.tm_mday * 100LL + (date.tm_mon + 1); }
+
+std::tm today() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+Status deleteAndProcess(ProcedureContext& context, StatementRunner& runner) {
+  const std::string& from = context.controls.text[kRegNoFrom];
+  const std::string& to = context.controls.text[kRegNoTo];
+  if (!context.controls.deleteAndProcess || from != to || from.size() != 8) return Status::OK();
+  Sql q = runner.sql();
+  return runner.execute(q.statement(
+      "DELETE FROM " + q.table(tables::kTabulate) + " WHERE FREGNO = ? AND FMETYPE = 'C'", {from}));
+}
+
+Status markRowsWithMarks(ProcedureContext& context, StatementRunner& runner, const RunInputs& inputs) {
+  Sql q = runner.sql();
+  const std::string result = q.table(context.state.resultTable);
+  long long affected = 0;
+  return runner.execute(
+      q.statement("UPDATE " + result + " SET FDELETED = 'X' WHERE EXISTS (SELECT * FROM " +
+                      q.table(tables::kTabulate) +
+                      " T1 WHERE T1.FDEGREE = " + result + ".FDEGREE AND T1.FEXAMNO = " + result +
+                      ".FEXAMNO AND T1.FREGNO = " + result + ".FREGNO AND T1.FSUBCODE = " + result +
+                      ".FSUBCODE AND T1.FDEGREE = ? AND T1.FEXAMNO = ? AND T1.FREGNO BETWEEN ? AND ?"
+                      " AND T1.FREGNO IS NOT NULL AND T1.FREGNO <> '' AND T1.FSUBCODE IS NOT NULL"
+                      " AND T1.FSUBCODE <> '' AND " +
+                      q.isnull("T1.FMARKS11", "-1") + " > -1)",
+                  {inputs.degree, inputs.examNo, inputs.regNoFrom, inputs.regNoTo}),
+      &affected);
+}
+
+Status insertComputedRows(ProcedureContext& context, StatementRunner& runner,
+                          const std::string& noVal, const std::tm& runDate, long long* created) {
+  Sql q = runner.sql();
+  // Degrees valued twice get the computed mark in the second valuation too; -1 means "no marks".
+  const std::string secondValuation = noVal == "2" ? "funivmarks" : "-1";
+  return runner.execute(
+      q.statement("INSERT INTO " + q.table(tables::kTabulate) +
+                      " (FDEGREE, FEXAMNO, FREGNO, FSUBCODE, FPACKET, FREGCODE, FMETYPE, FENTORD,"
+                      " FQPCODE, FMARKS11, FMARKS12, FMARKS21, FMARKS22)"
+                      " SELECT DISTINCT fdegree, fexamno, fregno, fsubcode, fcollcode, fregcode, fmetype,"
+                      " ?, fqpcode, funivmarks, funivmarks, " +
+                      secondValuation + ", " + secondValuation + " FROM " +
+                      q.table(context.state.resultTable) + " WHERE " + q.isnull("fdeleted", "''") +
+                      " <> 'X'",
+                  {dayMonthNumber(runDate)}),
+      created);
+}
+
+void reportCreated(ProcedureContext& context, long long created) {
+  context.op.message("Updated!!\r\nTotal Records Created " + std::to_string(created), Icon::Exclamation);
+}
+
+}  // namespace quorvex::frame
