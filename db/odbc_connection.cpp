@@ -1,0 +1,445 @@
+// SQL Server (or any ODBC data source) behind the program's Connection, over the unixODBC driver
+// manager. Every statement runs on its own with autocommit on; statements are prepared once per text
+// and re-executed with new values, so the per-row statements of a run cost one prepare each.
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "db/connection.h"
+
+namespace quorvex {
+
+namespace {
+
+constexpr size_t kMaxCachedStatements = 200;
+// SQL Server takes a varchar parameter of up to 8000 bytes; longer texts go as long varchar.
+constexpr size_t kMaxVarchar = 8000;
+// SQL Server's decimal holds at most 38 digits.
+constexpr int kMaxDecimalPrecision = 38;
+
+bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+
+// The driver's diagnostics for `handle` as one failure: the first non-zero native error number and
+// every message, joined with a blank, exactly as the driver and server gave them.
+Status diagnostics(SQLSMALLINT type, SQLHANDLE handle, SQLRETURN rc) {
+  std::string description;
+  SQLINTEGER number = 0;
+  for (SQLSMALLINT record = 1;; ++record) {
+    SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    std::string message(1024, '\0');
+    SQLRETURN got = SQLGetDiagRec(type, handle, record, state, &native, reinterpret_cast<SQLCHAR*>(message.data()),
+                                  static_cast<SQLSMALLINT>(message.size()), &length);
+    if (!succeeded(got)) break;
+    if (static_cast<size_t>(length) >= message.size()) {
+      message.assign(static_cast<size_t>(length) + 1, '\0');
+      SQLGetDiagRec(type, handle, record, state, &native, reinterpret_cast<SQLCHAR*>(message.data()),
+                    static_cast<SQLSMALLINT>(message.size()), &length);
+    }
+    message.resize(std::strlen(message.c_str()));
+    if (!description.empty()) description += ' ';
+    description += message;
+    if (number == 0) number = native;
+  }
+  if (description.empty()) description = "ODBC call failed (return code " + std::to_string(rc) + ")";
+  return Status::Failure(static_cast<int>(number), description);
+}
+
+// The values of the keys that carry a password in an ODBC connection text (PWD=...;), braces
+// removed, so that a driver's message that echoes one can be cleaned before anyone sees it.
+std::vector<std::string> secretsOf(const std::string& text) {
+  std::vector<std::string> secrets;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t eq = text.find('=', at);
+    if (eq == std::string::npos) break;
+    std::string key = text.substr(at, eq - at);
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    key.erase(0, key.find_first_not_of(" \t"));
+    key.erase(key.find_last_not_of(" \t") + 1);
+    std::string value;
+    size_t end = eq + 1;
+    if (end < text.size() && text[end] == '{') {
+      // {...} with }} standing for one }
+      for (++end; end < text.size(); ++end) {
+        if (text[end] == '}') {
+          if (end + 1 < text.size() && text[end + 1] == '}') {
+            value += '}';
+            ++end;
+            continue;
+          }
+          ++end;
+          break;
+        }
+        value += text[end];
+      }
+      end = text.find(';', end);
+    } else {
+      end = text.find(';', end);
+      value = text.substr(eq + 1, end == std::string::npos ? std::string::npos : end - eq - 1);
+    }
+    if ((key == "PWD" || key == "PASSWORD") && !value.empty()) secrets.push_back(value);
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return secrets;
+}
+
+Status withoutSecrets(const Status& s, const std::string& connectionText) {
+  std::string description = s.description();
+  std::vector<std::string> secrets = secretsOf(connectionText);
+  secrets.insert(secrets.begin(), connectionText);
+  for (const std::string& secret : secrets) {
+    if (secret.empty()) continue;
+    for (size_t at = description.find(secret); at != std::string::npos;
+         at = description.find(secret, at + 4)) {
+      description.replace(at, secret.size(), "****");
+    }
+  }
+  return Status::Failure(s.number(), description);
+}
+
+// True for the statements that only change rows. Any other statement given to execute() (CREATE,
+// DROP, ALTER, SELECT ... INTO, IF ... DROP) may change what a table looks like, and a driver may
+// keep the columns a statement had when it was prepared (SQLite's does), so the prepared statements
+// are made again after it.
+bool changesOnlyRows(const std::string& sql) {
+  size_t start = sql.find_first_not_of(" \t\r\n(");
+  if (start == std::string::npos) return false;
+  size_t end = start;
+  while (end < sql.size() && std::isalpha(static_cast<unsigned char>(sql[end]))) ++end;
+  std::string word = sql.substr(start, end - start);
+  for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return word == "INSERT" || word == "UPDATE" || word == "DELETE";
+}
+
+// The buffers of one execution's bound values; they must outlive SQLExecute.
+struct Bound {
+  SQLLEN indicator = 0;
+  SQLBIGINT whole = 0;
+  std::string text;
+};
+
+// A decimal value is sent as the decimal the text reads, as SQL Server types the literal 33.68
+// (decimal(4,2)), so that arithmetic on it follows decimal rules rather than float rules.
+void decimalShape(const std::string& text, SQLULEN* precision, SQLSMALLINT* scale) {
+  size_t point = text.find('.');
+  std::string whole = text.substr(0, point);
+  if (!whole.empty() && whole[0] == '-') whole.erase(0, 1);
+  whole.erase(0, whole.find_first_not_of('0'));
+  const size_t fraction = point == std::string::npos ? 0 : text.size() - point - 1;
+  *scale = static_cast<SQLSMALLINT>(fraction);
+  *precision = std::max<SQLULEN>(1, whole.size() + fraction);
+}
+
+class OdbcConnection : public Connection {
+ public:
+  OdbcConnection() = default;
+  ~OdbcConnection() override {
+    clearCache();
+    if (dbc_ != SQL_NULL_HDBC) {
+      if (connected_) SQLDisconnect(dbc_);
+      SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+    }
+    if (env_ != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, env_);
+  }
+  OdbcConnection(const OdbcConnection&) = delete;
+  OdbcConnection& operator=(const OdbcConnection&) = delete;
+
+  Status open(const std::string& connectionText) {
+    SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
+    if (!succeeded(rc)) return Status::Failure(rc, "Cannot start the ODBC driver manager");
+    rc = SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    if (!succeeded(rc)) return diagnostics(SQL_HANDLE_ENV, env_, rc);
+    rc = SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
+    if (!succeeded(rc)) return diagnostics(SQL_HANDLE_ENV, env_, rc);
+    std::string text = connectionText;
+    rc = SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+                          static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr,
+                          SQL_DRIVER_NOPROMPT);
+    if (!succeeded(rc)) return withoutSecrets(diagnostics(SQL_HANDLE_DBC, dbc_, rc), connectionText);
+    connected_ = true;
+    rc = SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
+                           SQL_IS_UINTEGER);
+    if (!succeeded(rc)) return diagnostics(SQL_HANDLE_DBC, dbc_, rc);
+    return Status::OK();
+  }
+
+  const Dialect& dialect() const override { return sqlServerDialect(); }
+
+  Status setDefaultDatabase(std::string_view name) override {
+    if (!isPlainIdentifier(name)) {
+      return Status::Failure(errnum::kRefusedName, "Database name refused (letters, digits and _ only): '" +
+                                                       std::string(name) + "'");
+    }
+    // A statement prepared in the old database would keep naming its tables.
+    clearCache();
+    std::string catalog(name);
+    SQLRETURN rc = SQLSetConnectAttr(dbc_, SQL_ATTR_CURRENT_CATALOG,
+                                     reinterpret_cast<SQLPOINTER>(catalog.data()),
+                                     static_cast<SQLINTEGER>(catalog.size()));
+    if (!succeeded(rc)) {
+      // Not every driver takes the attribute; the server's own statement does the same.
+      SQLHSTMT stmt = SQL_NULL_HSTMT;
+      rc = SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt);
+      if (!succeeded(rc)) return diagnostics(SQL_HANDLE_DBC, dbc_, rc);
+      std::string use = "USE " + dialect().quote(name);
+      rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(use.data()), static_cast<SQLINTEGER>(use.size()));
+      Status s = succeeded(rc) || rc == SQL_NO_DATA ? Status::OK() : diagnostics(SQL_HANDLE_STMT, stmt, rc);
+      SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+      if (!s.ok()) return s;
+    }
+    defaultDb_ = std::string(name);
+    return Status::OK();
+  }
+
+  std::string defaultDatabase() const override { return defaultDb_; }
+
+  Status execute(const Statement& statement, long long* affected) override {
+    Status s = run(statement, nullptr, affected);
+    if (!changesOnlyRows(statement.sql)) clearCache();
+    return s;
+  }
+
+  Status query(const Statement& statement, Rows* rows) override { return run(statement, rows, nullptr); }
+
+ private:
+  void clearCache() {
+    for (auto& [text, stmt] : cache_) SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    cache_.clear();
+  }
+
+  void forget(const std::string& text) {
+    auto it = cache_.find(text);
+    if (it == cache_.end()) return;
+    SQLFreeHandle(SQL_HANDLE_STMT, it->second);
+    cache_.erase(it);
+  }
+
+  Status prepared(const std::string& text, SQLHSTMT* stmt) {
+    auto it = cache_.find(text);
+    if (it != cache_.end()) {
+      *stmt = it->second;
+      return Status::OK();
+    }
+    SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, dbc_, stmt);
+    if (!succeeded(rc)) return diagnostics(SQL_HANDLE_DBC, dbc_, rc);
+    std::string sql = text;
+    rc = SQLPrepare(*stmt, reinterpret_cast<SQLCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size()));
+    if (!succeeded(rc)) {
+      Status s = diagnostics(SQL_HANDLE_STMT, *stmt, rc);
+      SQLFreeHandle(SQL_HANDLE_STMT, *stmt);
+      return s;
+    }
+    if (cache_.size() >= kMaxCachedStatements) clearCache();
+    cache_.emplace(text, *stmt);
+    return Status::OK();
+  }
+
+  static Status bind(SQLHSTMT stmt, const Statement& statement, std::vector<Bound>* bound) {
+    SQLFreeStmt(stmt, SQL_RESET_PARAMS);
+    bound->assign(statement.params.size(), Bound{});
+    for (size_t i = 0; i < statement.params.size(); ++i) {
+      const Value& v = statement.params[i];
+      Bound& b = (*bound)[i];
+      const auto number = static_cast<SQLUSMALLINT>(i + 1);
+      SQLRETURN rc;
+      if (const auto* n = std::get_if<long long>(&v)) {
+        // A whole number that fits is an int, as SQL Server types the literal.
+        b.whole = *n;
+        const bool small = *n >= INT32_MIN && *n <= INT32_MAX;
+        rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, small ? SQL_INTEGER : SQL_BIGINT,
+                              0, 0, &b.whole, 0, &b.indicator);
+      } else if (const auto* d = std::get_if<double>(&v)) {
+        if (!std::isfinite(*d)) {
+          return Status::Failure(errnum::kInvalidProcedureCall,
+                                 "A value that is not a number cannot be sent: " + statement.sql);
+        }
+        b.text = toText(v);
+        SQLULEN precision = 0;
+        SQLSMALLINT scale = 0;
+        decimalShape(b.text, &precision, &scale);
+        if (b.text.find('e') == std::string::npos && precision <= kMaxDecimalPrecision) {
+          b.indicator = static_cast<SQLLEN>(b.text.size());
+          rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, precision, scale,
+                                b.text.data(), b.indicator, &b.indicator);
+        } else {
+          // beyond what a decimal literal holds: as the float SQL Server makes of 1e300
+          rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0,
+                                const_cast<double*>(d), 0, &b.indicator);
+        }
+      } else if (const auto* s = std::get_if<std::string>(&v)) {
+        b.text = *s;
+        b.indicator = static_cast<SQLLEN>(b.text.size());
+        rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR,
+                              b.text.size() > kMaxVarchar ? SQL_LONGVARCHAR : SQL_VARCHAR,
+                              std::max<SQLULEN>(1, b.text.size()), 0, b.text.data(), b.indicator,
+                              &b.indicator);
+      } else {
+        b.indicator = SQL_NULL_DATA;
+        rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr, 0,
+                              &b.indicator);
+      }
+      if (!succeeded(rc)) return diagnostics(SQL_HANDLE_STMT, stmt, rc);
+    }
+    return Status::OK();
+  }
+
+  // One column's value of the current row, read by the kind its SQL type names.
+  static Status read(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT type, Value* value) {
+    SQLLEN indicator = 0;
+    SQLRETURN rc;
+    switch (type) {
+      case SQL_BIT:
+      case SQL_TINYINT:
+      case SQL_SMALLINT:
+      case SQL_INTEGER:
+      case SQL_BIGINT: {
+        SQLBIGINT n = 0;
+        rc = SQLGetData(stmt, column, SQL_C_SBIGINT, &n, 0, &indicator);
+        if (!succeeded(rc)) return diagnostics(SQL_HANDLE_STMT, stmt, rc);
+        *value = indicator == SQL_NULL_DATA ? Value() : Value(static_cast<long long>(n));
+        return Status::OK();
+      }
+      case SQL_DECIMAL:
+      case SQL_NUMERIC:
+      case SQL_REAL:
+      case SQL_FLOAT:
+      case SQL_DOUBLE: {
+        double d = 0;
+        rc = SQLGetData(stmt, column, SQL_C_DOUBLE, &d, 0, &indicator);
+        if (!succeeded(rc)) return diagnostics(SQL_HANDLE_STMT, stmt, rc);
+        *value = indicator == SQL_NULL_DATA ? Value() : Value(d);
+        return Status::OK();
+      }
+      default: {
+        // Texts, dates and anything else as the driver writes them; long values come in parts.
+        std::string text;
+        char buffer[4096];
+        for (;;) {
+          rc = SQLGetData(stmt, column, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
+          if (rc == SQL_NO_DATA) break;
+          if (!succeeded(rc)) return diagnostics(SQL_HANDLE_STMT, stmt, rc);
+          if (indicator == SQL_NULL_DATA) {
+            *value = Value();
+            return Status::OK();
+          }
+          const size_t room = sizeof buffer - 1;
+          const bool partial = indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) > room;
+          text.append(buffer, partial ? room : static_cast<size_t>(indicator));
+          if (!partial) break;
+        }
+        *value = std::move(text);
+        return Status::OK();
+      }
+    }
+  }
+
+  static Status fetchAll(SQLHSTMT stmt, SQLSMALLINT count, Rows* rows) {
+    std::vector<std::string> columns;
+    std::vector<SQLSMALLINT> types;
+    for (SQLUSMALLINT c = 1; c <= count; ++c) {
+      SQLCHAR name[256] = {};
+      SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
+      SQLULEN size = 0;
+      SQLRETURN rc = SQLDescribeCol(stmt, c, name, sizeof name, &length, &type, &size, &digits, &nullable);
+      if (!succeeded(rc)) return diagnostics(SQL_HANDLE_STMT, stmt, rc);
+      columns.emplace_back(reinterpret_cast<const char*>(name));
+      types.push_back(type);
+    }
+    std::vector<std::vector<Value>> data;
+    for (;;) {
+      SQLRETURN rc = SQLFetch(stmt);
+      if (rc == SQL_NO_DATA) break;
+      if (!succeeded(rc)) return diagnostics(SQL_HANDLE_STMT, stmt, rc);
+      std::vector<Value>& row = data.emplace_back(static_cast<size_t>(count));
+      for (SQLUSMALLINT c = 1; c <= count; ++c) {
+        Status s = read(stmt, c, types[c - 1], &row[c - 1]);
+        if (!s.ok()) return s;
+      }
+    }
+    *rows = Rows(std::move(columns), std::move(data));
+    return Status::OK();
+  }
+
+  // Executes the statement and goes through every result it gives, so that an error the server
+  // reports after the first result is not lost: the first row set goes to `rows`, the first row
+  // count to `affected`.
+  Status results(const Statement& statement, SQLHSTMT stmt, Rows* rows, long long* affected) {
+    std::vector<Bound> bound;
+    Status s = bind(stmt, statement, &bound);
+    if (!s.ok()) return s;
+    long long count = -1;
+    bool haveRows = false;
+    SQLRETURN rc = SQLExecute(stmt);
+    if (rc == SQL_NO_DATA) count = 0;  // an UPDATE or DELETE that matched nothing
+    for (; rc != SQL_NO_DATA; rc = SQLMoreResults(stmt)) {
+      if (!succeeded(rc)) return diagnostics(SQL_HANDLE_STMT, stmt, rc);
+      SQLSMALLINT columns = 0;
+      rc = SQLNumResultCols(stmt, &columns);
+      if (!succeeded(rc)) return diagnostics(SQL_HANDLE_STMT, stmt, rc);
+      if (columns > 0) {
+        if (rows != nullptr && !haveRows) {
+          s = fetchAll(stmt, columns, rows);
+          if (!s.ok()) return s;
+          haveRows = true;
+        }
+      } else if (count < 0) {
+        SQLLEN n = -1;
+        if (succeeded(SQLRowCount(stmt, &n))) count = n;
+      }
+    }
+    if (rows != nullptr && !haveRows) *rows = Rows();
+    if (affected != nullptr) {
+      *affected = count < 0 ? 0 : count;
+      if (count < 0 && !statement.intoTable.empty()) {
+        // The server did not count the rows it put into the new table (SET NOCOUNT ON).
+        Statement countRows;
+        countRows.sql = "SELECT COUNT(*) FROM " + statement.intoTable;
+        Rows n;
+        s = run(countRows, &n, nullptr);
+        if (!s.ok()) return s;
+        if (!n.empty() && std::holds_alternative<long long>(n.rows()[0][0]))
+          *affected = std::get<long long>(n.rows()[0][0]);
+      }
+    }
+    return Status::OK();
+  }
+
+  Status run(const Statement& statement, Rows* rows, long long* affected) {
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    Status s = prepared(statement.sql, &stmt);
+    if (!s.ok()) return s;
+    s = results(statement, stmt, rows, affected);
+    if (!s.ok()) {
+      // A statement that failed is prepared afresh next time rather than trusted again.
+      forget(statement.sql);
+      return s;
+    }
+    SQLFreeStmt(stmt, SQL_CLOSE);
+    return Status::OK();
+  }
+
+  SQLHENV env_ = SQL_NULL_HENV;
+  SQLHDBC dbc_ = SQL_NULL_HDBC;
+  bool connected_ = false;
+  std::string defaultDb_;
+  std::map<std::string, SQLHSTMT> cache_;  // prepared statements by text
+};
+
+}  // namespace
+
+Status openOdbc(const std::string& connectionText, std::unique_ptr<Connection>* connection) {
+  auto c = std::make_unique<OdbcConnection>();
+  Status s = c->open(connectionText);
+  if (!s.ok()) return s;
+  *connection = std::move(c);
+  return Status::OK();
+}
+
+}  // namespace quorvex
