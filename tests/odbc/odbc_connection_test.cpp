@@ -104,6 +104,15 @@ TEST_F(OdbcConnectionTest, BindsValuesOfEveryKindAndReadsThemBackByType) {
   EXPECT_EQ(dump(rows), (std::vector<std::string>{"fregno='00000001'"}));
 }
 
+TEST_F(OdbcConnectionTest, TextsLongerThanAVarcharGoAndComeWhole) {
+  std::string note;
+  for (int i = 0; note.size() < 10000; ++i) note += std::to_string(i) + ' ';
+  EXPECT_EQ(exec("INSERT INTO marks (fregno, fnote) VALUES (?, ?)", {std::string("00000001"), note}), 1);
+  Rows rows = query("SELECT fnote FROM marks WHERE fnote = ?", {note});
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows.text(0, "fnote"), note);
+}
+
 TEST_F(OdbcConnectionTest, FieldsAreFoundByNameWithoutRegardToCase) {
   exec("INSERT INTO marks (fregno, fmarks) VALUES ('00000001', 40)");
   Rows rows = query("SELECT fregno AS FRegNo, fmarks, fnote FROM marks");
