@@ -33,8 +33,9 @@ Status diagnostics(SQLSMALLINT type, SQLHANDLE handle, SQLRETURN rc) {
     SQLINTEGER native = 0;
     SQLSMALLINT length = 0;
     std::string message(1024, '\0');
-    SQLRETURN got = SQLGetDiagRec(type, handle, record, state, &native, reinterpret_cast<SQLCHAR*>(message.data()),
-                                  static_cast<SQLSMALLINT>(message.size()), &length);
+    SQLRETURN got =
+        SQLGetDiagRec(type, handle, record, state, &native, reinterpret_cast<SQLCHAR*>(message.data()),
+                      static_cast<SQLSMALLINT>(message.size()), &length);
     if (!succeeded(got)) break;
     if (static_cast<size_t>(length) >= message.size()) {
       message.assign(static_cast<size_t>(length) + 1, '\0');
@@ -160,8 +161,7 @@ class OdbcConnection : public Connection {
     if (!succeeded(rc)) return diagnostics(SQL_HANDLE_ENV, env_, rc);
     std::string text = connectionText;
     rc = SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
-                          static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr,
-                          SQL_DRIVER_NOPROMPT);
+                          static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     if (!succeeded(rc)) return withoutSecrets(diagnostics(SQL_HANDLE_DBC, dbc_, rc), connectionText);
     connected_ = true;
     rc = SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
@@ -180,9 +180,9 @@ class OdbcConnection : public Connection {
     // A statement prepared in the old database would keep naming its tables.
     clearCache();
     std::string catalog(name);
-    SQLRETURN rc = SQLSetConnectAttr(dbc_, SQL_ATTR_CURRENT_CATALOG,
-                                     reinterpret_cast<SQLPOINTER>(catalog.data()),
-                                     static_cast<SQLINTEGER>(catalog.size()));
+    SQLRETURN rc =
+        SQLSetConnectAttr(dbc_, SQL_ATTR_CURRENT_CATALOG, reinterpret_cast<SQLPOINTER>(catalog.data()),
+                          static_cast<SQLINTEGER>(catalog.size()));
     if (!succeeded(rc)) {
       // Not every driver takes the attribute; the server's own statement does the same.
       SQLHSTMT stmt = SQL_NULL_HSTMT;

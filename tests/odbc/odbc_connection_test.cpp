@@ -135,11 +135,13 @@ TEST_F(OdbcConnectionTest, APreparedStatementGivesTheRightResultOnEveryExecution
   // change between executions.
   const std::string insert = "INSERT INTO marks (fregno, fmarks, fnote) VALUES (?, ?, ?)";
   EXPECT_EQ(exec(insert, {std::string("1"), Value(), Value()}), 1);
-  EXPECT_EQ(exec(insert, {std::string("0000000002"), 20LL, std::string("a much longer note than before")}), 1);
+  EXPECT_EQ(exec(insert, {std::string("0000000002"), 20LL, std::string("a much longer note than before")}),
+            1);
   EXPECT_EQ(exec(insert, {std::string("3"), 30LL, std::string("x")}), 1);
   const std::string select = "SELECT fregno, fmarks, fnote FROM marks WHERE fregno = ?";
-  EXPECT_EQ(dump(query(select, {std::string("0000000002")})),
-            (std::vector<std::string>{"fregno='0000000002' fmarks=20 fnote='a much longer note than before'"}));
+  EXPECT_EQ(
+      dump(query(select, {std::string("0000000002")})),
+      (std::vector<std::string>{"fregno='0000000002' fmarks=20 fnote='a much longer note than before'"}));
   EXPECT_EQ(dump(query(select, {std::string("3")})),
             (std::vector<std::string>{"fregno='3' fmarks=30 fnote='x'"}));
   EXPECT_EQ(dump(query(select, {std::string("1")})),
@@ -176,7 +178,8 @@ TEST_F(OdbcConnectionTest, AWorkTableMadeAgainIsReadAsItIsNow) {
   exec("INSERT INTO tmppromot VALUES ('00000002', 62.5)");
   EXPECT_EQ(dump(query(read)), (std::vector<std::string>{"fregno='00000002' fper=62.5 (decimal)"}));
   exec("ALTER TABLE tmppromot ADD fmarks INTEGER");
-  EXPECT_EQ(dump(query(read)), (std::vector<std::string>{"fregno='00000002' fper=62.5 (decimal) fmarks=null"}));
+  EXPECT_EQ(dump(query(read)),
+            (std::vector<std::string>{"fregno='00000002' fper=62.5 (decimal) fmarks=null"}));
 }
 
 TEST_F(OdbcConnectionTest, AFailureCarriesTheDriversNumberAndWholeMessage) {

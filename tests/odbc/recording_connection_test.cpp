@@ -66,9 +66,9 @@ TEST_F(RecorderTest, WritesEachStatementAsABatchWithItsValuesListedAfter) {
 
 TEST_F(RecorderTest, AnswersEachStatementsRecordedCount) {
   long long affected = -99;
-  ASSERT_TRUE(recorder->execute(statement("DELETE FROM [TABULATE] WHERE fregno = ?", {std::string("1")}),
-                                &affected)
-                  .ok());
+  Status s =
+      recorder->execute(statement("DELETE FROM [TABULATE] WHERE fregno = ?", {std::string("1")}), &affected);
+  ASSERT_TRUE(s.ok()) << s.report();
   EXPECT_EQ(affected, 1);
   Statement none = statement("SELECT * INTO [tmppromot2] FROM [tmppromot] WHERE 1 = 0");
   none.recordedAffected = 0;
@@ -79,9 +79,9 @@ TEST_F(RecorderTest, AnswersEachStatementsRecordedCount) {
 
 TEST_F(RecorderTest, AQueryIsWrittenAndGivesNoRows) {
   Rows rows(std::vector<std::string>{"stale"}, std::vector<std::vector<Value>>{{Value(1LL)}});
-  ASSERT_TRUE(recorder->query(statement("SELECT fnoval FROM [degree] WHERE fdegree = ?", {std::string("BSC")}),
-                              &rows)
-                  .ok());
+  Status s = recorder->query(statement("SELECT fnoval FROM [degree] WHERE fdegree = ?", {std::string("BSC")}),
+                             &rows);
+  ASSERT_TRUE(s.ok()) << s.report();
   EXPECT_TRUE(rows.empty());
   EXPECT_TRUE(rows.columns().empty());
   EXPECT_EQ(printed(), "SELECT fnoval FROM [degree] WHERE fdegree = ?\n  -- ? = 'BSC'\nGO\n");
