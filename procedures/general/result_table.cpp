@@ -1,0 +1,88 @@
+// The result table: one row per student and paper, the awarded mark beside every figure behind it,
+// so that the verification sheet can show how each mark came about.
+#include "db/tables.h"
+#include "procedures/general/formulas.h"
+#include "procedures/general/steps.h"
+
+namespace quorvex::general {
+
+namespace {
+
+// The paper's code: subject code followed by sub-code.
+std::string paperCode(const Sql& q) { return q.concat("S2.FSUBCODE", "S2.FSSUBCODE"); }
+
+// The first eleven columns, the same for every code; `m1` is the row that names the student.
+std::string commonColumns(const Sql& q) {
+  return "M1.FDEGREE, M1.FEXAMNO, M1.FREGNO, " + paperCode(q) +
+         " AS FSUBCODE, P1.FCOLLCODE, M1.FREGNO AS FREGCODE, 'C' AS FMETYPE, S2.FQPCODE,"
+         " P1.FMAXMARKS, P1.FMARKS AS FTOTMARKS, P1.FPERCENT AS FPERCENT2";
+}
+
+// The grouping that makes one row per student and paper. The lists are the product's own: some
+// codes group by columns that others do not, which decides which columns their formulas may name.
+std::string grouping(const Sql& q, const std::string& code) {
+  std::string g = "M1.FDEGREE, M1.FEXAMNO, M1.FREGNO, " + paperCode(q) + ", P1.FCOLLCODE, M1.FREGNO, S2.FQPCODE, ";
+  g += inCodeList(code, "020*023*026*029*032*03*3*035*036*039*040*041*042*044*") ? "S2.FSMAXMARKS"
+                                                                                  : "S2.FMAXMARKS";
+  g += ", P1.FMAXMARKS, P1.FMARKS, P1.FPERCENT, P1.F50PER, ";
+  g += inCodeList(code, "001*008*011*012*014*017*020*026*027*029*032*033*034*035*037*039*040*041*042*043*044*"
+                        "045*046*")
+           ? "S2.FTHEORY, S2.FMAXMARKS, S2.FSMAXMARKS, S2.FVALMAX"
+           : "S2.FSMAXMARKS";
+  return g;
+}
+
+Statement resultTable(const Sql& q, FormulaSet set, const RunParameters& run) {
+  const auto& in = run.inputs;
+  const std::string& code = run.univCode;
+  std::string columns = commonColumns(q);
+  for (const Column& c : formulaColumns(q, set, run)) columns += ", " + c.value + " AS " + c.name;
+  columns += ", 'F' AS FDELETED";
+  // Code 043 takes the previous figures of the subject mapped to the paper; for code 039 an IA
+  // component counts only for the papers of its own kind (theory or practical).
+  const std::string mappedSubject = code == "043" ? " AND S2.FSUBCODE = P1.FNEWSUB" : "";
+  const std::string sameKind = code == "039" ? " AND S1.FTHEORY = S2.FTHEORY" : "";
+  return q.selectInto(
+      tables::kResultTable, columns,
+      "FROM " + q.table(tables::kIaTable) + " M1, " + q.table(tables::kSubject) + " S1, " +
+          q.table(tables::kSubject) + " S2, " + q.table(tables::kPercentTable) +
+          " P1 WHERE S1.FDEGREE = M1.FDEGREE AND S1.FEXAMNO = M1.FEXAMNO AND M1.FSUBCODE = " +
+          q.concat("S1.FSUBCODE", "S1.FSSUBCODE") +
+          " AND P1.FDEGREE = M1.FDEGREE AND P1.FREGNO = M1.FREGNO" + mappedSubject +
+          " AND S2.FDEGREE = M1.FDEGREE AND S2.FEXAMNO = M1.FEXAMNO AND S1.FSUBCODE = S2.FSUBCODE" + sameKind +
+          " AND " + q.isnull("S2.FINTASS", "''") +
+          " <> 'T' AND S1.FINTASS = 'T' AND S1.FRETAIN = 'T'"
+          " AND M1.FDEGREE = ? AND M1.FEXAMNO = ? AND M1.FREGNO BETWEEN ? AND ?"
+          " GROUP BY " + grouping(q, code) + " ORDER BY M1.FDEGREE, M1.FEXAMNO, M1.FREGNO, " + paperCode(q),
+      {in.degree, in.examNo, in.regNoFrom, in.regNoTo});
+}
+
+// Code 020's IA-type papers whose marks are not retained: one row per marks row of such a paper,
+// marked from the previous percentage alone. The percentage table limits it to the run's students.
+Statement unretainedIaPapers(const Sql& q, const RunParameters& run) {
+  return q.statement(
+      "INSERT INTO " + q.table(tables::kResultTable) + " SELECT " + commonColumns(q) +
+      ", P1.FPERCENT, P1.F50PER, 0, 0, 0, 0, 0, 0, ROUND(" + q.divide("P1.FPERCENT * S2.FSMAXMARKS", "100") +
+      ", 0), 'F' FROM " + q.table(tables::marks(run.inputs.examNo)) + " M1 INNER JOIN " +
+      q.table(tables::kSubject) + " S2 ON S2.FDEGREE = M1.FDEGREE AND S2.FEXAMNO = M1.FEXAMNO AND " +
+      paperCode(q) + " = M1.FSUBCODE INNER JOIN " + q.table(tables::kPercentTable) +
+      " P1 ON P1.FDEGREE = M1.FDEGREE AND P1.FREGNO = M1.FREGNO WHERE S2.FINTASS = 'T' AND " +
+      q.isnull("S2.FRETAIN", "''") + " <> 'T'");
+}
+
+}  // namespace
+
+Status buildResultTable(StatementRunner& runner, const RunParameters& run, long long* rows) {
+  const std::optional<FormulaSet> set = formulaSet(run.univCode);
+  if (!set) {
+    return Status::Failure(errnum::kInvalidProcedureCall,
+                           "University code " + run.univCode + " has no formula set");
+  }
+  return runner.execute(resultTable(runner.sql(), *set, run), rows);
+}
+
+Status addUnretainedIaPapers(StatementRunner& runner, const RunParameters& run) {
+  return runner.execute(unretainedIaPapers(runner.sql(), run));
+}
+
+}  // namespace quorvex::general
