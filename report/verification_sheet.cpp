@@ -67,10 +67,10 @@ lxw_error setUpPage(lxw_worksheet* ws) {
   worksheet_set_landscape(ws);
   worksheet_set_paper(ws, 9);
   worksheet_set_margins(ws, 0.3, 0.3, 0.5, 0.5);
-  lxw_header_footer_options margins = {};
-  margins.margin = 0.3;
-  lxw_error err = worksheet_set_header_opt(ws, "", &margins);
-  if (err == LXW_NO_ERROR) err = worksheet_set_footer_opt(ws, "&C&P / &N", &margins);
+  // The header stays empty; its margin is the library's default of 0.3 inch, so no header is set.
+  lxw_header_footer_options footer = {};
+  footer.margin = 0.3;
+  lxw_error err = worksheet_set_footer_opt(ws, "&C&P / &N", &footer);
   if (err == LXW_NO_ERROR) err = worksheet_repeat_rows(ws, 0, 1);
   worksheet_gridlines(ws, LXW_SHOW_ALL_GRIDLINES);
   worksheet_center_horizontally(ws);
