@@ -2,7 +2,10 @@
 // import window's "&Import" runs (and the batch runner's import command).
 #pragma once
 
+#include <ctime>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/operator.h"
 #include "db/connection.h"
@@ -12,6 +15,8 @@ namespace quorvex {
 struct ImportInput {
   std::string path;  // the path box text(6), exactly as it holds it
   std::string home;  // the program's folder: the error file is <home>/CSV/imppromerr.csv
+  // The date written into fentord as ddmmyy; today's local date when not set.
+  std::optional<std::tm> date = std::nullopt;
 };
 
 // Creates TABUCOLLDATA in the default database when the catalogue does not list it.
@@ -20,6 +25,16 @@ Status ensureCollegeMarksTable(Connection& db);
 // Reads Sheet1 of the workbook and writes each accepted row into TABUCOLLDATA, each rejected one
 // into the error file, then shows the summary. Completed when the summary was shown (or the
 // operator answered No); Refused for "Invaid file path / name"; Failed after a failure report.
+// The window's caption shows "<degree>, <QP code>, <register number>" for each row checked.
 Outcome import_excel(Connection& db, Operator& op, const ImportInput& input);
+
+// <home>/CSV/imppromerr.csv.
+std::string importErrorFilePath(const std::string& home);
+
+// A marks text as the import reads it: numeric when it reads as a decimal number (an optional sign,
+// digits with an optional point and fraction, surrounding blanks allowed; no exponents, thousands
+// separators or currency signs). `ceiling` gets the smallest whole number not below it, computed on
+// the decimal digits themselves ("5.25" gives "6", "45.0" gives "45", "-0.5" gives "0").
+bool marksCeiling(std::string_view text, std::string* ceiling);
 
 }  // namespace quorvex

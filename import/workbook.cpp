@@ -1,0 +1,106 @@
+#include "import/workbook.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+namespace quorvex {
+
+namespace {
+
+constexpr uint32_t kMaxRow = 1048576;
+constexpr uint32_t kMaxColumn = 16384;  // XFD
+
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+bool parseCellAddress(std::string_view address, uint32_t* row, uint32_t* column) {
+  size_t i = 0;
+  uint32_t col = 0;
+  while (i < address.size() && isLetter(address[i])) {
+    char c = address[i];
+    if (c >= 'a') c = static_cast<char>(c - 'a' + 'A');
+    col = col * 26 + static_cast<uint32_t>(c - 'A' + 1);
+    if (col > kMaxColumn) return false;
+    ++i;
+  }
+  if (i == 0 || i == address.size()) return false;
+  uint32_t r = 0;
+  for (; i < address.size(); ++i) {
+    if (!isDigit(address[i])) return false;
+    r = r * 10 + static_cast<uint32_t>(address[i] - '0');
+    if (r > kMaxRow) return false;
+  }
+  if (r == 0) return false;
+  *row = r;
+  *column = col;
+  return true;
+}
+
+std::string Worksheet::cell(std::string_view address) const {
+  uint32_t row = 0, column = 0;
+  if (!parseCellAddress(address, &row, &column)) return {};
+  return cell(row, column);
+}
+
+std::string Worksheet::cell(uint32_t row, uint32_t column) const {
+  auto it = cells_.find(key(row, column));
+  return it == cells_.end() ? std::string() : it->second;
+}
+
+void Worksheet::put(uint32_t row, uint32_t column, std::string text) {
+  if (text.empty()) {
+    cells_.erase(key(row, column));
+    return;
+  }
+  cells_[key(row, column)] = std::move(text);
+}
+
+bool sameSheetName(std::string_view a, std::string_view b) {
+  auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [&](char x, char y) { return fold(x) == fold(y); });
+}
+
+std::string numberText(double value) {
+  if (std::isnan(value) || std::isinf(value)) return "#NUM!";
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.15G", value);
+  std::string s = buf;
+  if (s == "-0") return "0";
+  // The C library writes at least two exponent digits ("1E+20", "1E-05"), as the application does;
+  // both write no trailing zeros in the mantissa with %G.
+  return s;
+}
+
+Status openWorkbookSheet(const std::string& path, std::string_view sheetName,
+                         std::unique_ptr<Worksheet>* sheet) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    return Status::Failure(errnum::kFileNotFound, "The workbook '" + path + "' could not be found");
+  }
+  unsigned char magic[8] = {};
+  in.read(reinterpret_cast<char*>(magic), sizeof magic);
+  const std::streamsize got = in.gcount();
+  in.close();
+
+  auto read = std::make_unique<Worksheet>();
+  Status s;
+  static const unsigned char kOle2[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  if (got >= 4 && magic[0] == 'P' && magic[1] == 'K' && magic[2] == 3 && magic[3] == 4) {
+    s = readXlsxSheet(path, sheetName, read.get());
+  } else if (got == 8 && std::equal(magic, magic + 8, kOle2)) {
+    s = readXlsSheet(path, sheetName, read.get());
+  } else {
+    return Status::Failure(workbook_errnum::kUnreadable,
+                           "The file '" + path + "' is not a spreadsheet workbook (.xlsx or .xls)");
+  }
+  if (!s.ok()) return s;
+  *sheet = std::move(read);
+  return Status::OK();
+}
+
+}  // namespace quorvex

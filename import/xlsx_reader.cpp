@@ -1,0 +1,443 @@
+// The .xlsx reader: a zip archive of XML parts. The package relationships name the workbook part,
+// the workbook names its sheets and, through its own relationships, the sheet parts and the shared
+// strings. Every part is parsed as a stream, so a part's size costs no memory beyond the cells kept.
+#include <expat.h>
+#include <zip.h>
+
+#include <charconv>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "import/workbook.h"
+
+namespace quorvex {
+
+namespace {
+
+constexpr char kNamespaceSeparator = '|';
+
+std::string_view localName(const char* name) {
+  std::string_view n(name);
+  size_t bar = n.rfind(kNamespaceSeparator);
+  return bar == std::string_view::npos ? n : n.substr(bar + 1);
+}
+
+// An attribute by local name. `qualified` asks for one in a namespace (r:id), otherwise one without.
+const char* attribute(const char** attrs, std::string_view local, bool qualified = false) {
+  for (size_t i = 0; attrs[i] != nullptr; i += 2) {
+    std::string_view n(attrs[i]);
+    size_t bar = n.rfind(kNamespaceSeparator);
+    const bool hasNamespace = bar != std::string_view::npos;
+    if (hasNamespace != qualified) continue;
+    if ((hasNamespace ? n.substr(bar + 1) : n) == local) return attrs[i + 1];
+  }
+  return nullptr;
+}
+
+bool endsWith(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+// What a part's parser does with the elements it meets. A handler reports a fault by setting
+// `fault`; parsing stops there.
+struct XmlHandler {
+  virtual ~XmlHandler() = default;
+  virtual void start(std::string_view name, const char** attrs) = 0;
+  virtual void end(std::string_view name) = 0;
+  virtual void text(std::string_view chars) { (void)chars; }
+  std::string fault;
+};
+
+class XlsxPackage {
+ public:
+  explicit XlsxPackage(std::string path) : path_(std::move(path)) {}
+  ~XlsxPackage() {
+    if (zip_ != nullptr) zip_discard(zip_);
+  }
+  XlsxPackage(const XlsxPackage&) = delete;
+  XlsxPackage& operator=(const XlsxPackage&) = delete;
+
+  Status open() {
+    int error = 0;
+    zip_ = zip_open(path_.c_str(), ZIP_RDONLY, &error);
+    if (zip_ == nullptr) {
+      zip_error_t ze;
+      zip_error_init_with_code(&ze, error);
+      Status s = damaged(std::string("the archive cannot be opened (") + zip_error_strerror(&ze) + ")");
+      zip_error_fini(&ze);
+      return s;
+    }
+    return Status::OK();
+  }
+
+  bool has(const std::string& part) const { return zip_name_locate(zip_, part.c_str(), ZIP_FL_NOCASE) >= 0; }
+
+  // Streams one part through `handler`.
+  Status parse(const std::string& part, XmlHandler& handler) {
+    zip_file_t* file = zip_fopen(zip_, part.c_str(), ZIP_FL_NOCASE);
+    if (file == nullptr) return damaged("its part '" + part + "' is missing");
+    XML_Parser parser = XML_ParserCreateNS(nullptr, kNamespaceSeparator);
+    if (parser == nullptr) {
+      zip_fclose(file);
+      return damaged("out of memory");
+    }
+    struct Context {
+      XmlHandler* handler;
+      XML_Parser parser;
+    } context{&handler, parser};
+    XML_SetUserData(parser, &context);
+    XML_SetElementHandler(
+        parser,
+        [](void* data, const XML_Char* name, const XML_Char** attrs) {
+          auto* c = static_cast<Context*>(data);
+          c->handler->start(localName(name), attrs);
+          if (!c->handler->fault.empty()) XML_StopParser(c->parser, XML_FALSE);
+        },
+        [](void* data, const XML_Char* name) {
+          auto* c = static_cast<Context*>(data);
+          c->handler->end(localName(name));
+          if (!c->handler->fault.empty()) XML_StopParser(c->parser, XML_FALSE);
+        });
+    XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char* chars, int length) {
+      auto* c = static_cast<Context*>(data);
+      c->handler->text(std::string_view(chars, static_cast<size_t>(length)));
+    });
+
+    std::string problem;
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+      zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
+      if (n < 0) {
+        problem = std::string("its part '") + part + "' cannot be read (" + zip_file_strerror(file) + ")";
+        break;
+      }
+      const bool last = n == 0;
+      if (XML_Parse(parser, buffer.data(), static_cast<int>(n), last ? XML_TRUE : XML_FALSE) !=
+          XML_STATUS_OK) {
+        if (!handler.fault.empty()) {
+          problem = "its part '" + part + "' " + handler.fault;
+        } else {
+          problem = "its part '" + part + "' is not well-formed XML (" +
+                    XML_ErrorString(XML_GetErrorCode(parser)) + " at line " +
+                    std::to_string(XML_GetCurrentLineNumber(parser)) + ")";
+        }
+        break;
+      }
+      if (last) break;
+    }
+    XML_ParserFree(parser);
+    zip_fclose(file);
+    if (!problem.empty()) return damaged(problem);
+    return Status::OK();
+  }
+
+  Status damaged(const std::string& why) const {
+    return Status::Failure(workbook_errnum::kUnreadable,
+                           "The workbook '" + path_ + "' cannot be read: " + why);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  zip_t* zip_ = nullptr;
+};
+
+// The folder of a part ("xl/" for "xl/workbook.xml").
+std::string folderOf(const std::string& part) {
+  size_t slash = part.rfind('/');
+  return slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
+}
+
+// A relationship's target as a part name: absolute targets start at the package root, relative ones
+// at the source part's folder; "." and ".." segments are resolved.
+std::string resolveTarget(const std::string& sourceFolder, std::string_view target) {
+  std::string joined = !target.empty() && target.front() == '/' ? std::string(target.substr(1))
+                                                                  : sourceFolder + std::string(target);
+  std::vector<std::string> segments;
+  size_t from = 0;
+  while (from <= joined.size()) {
+    size_t slash = joined.find('/', from);
+    if (slash == std::string::npos) slash = joined.size();
+    std::string segment = joined.substr(from, slash - from);
+    if (segment == "..") {
+      if (!segments.empty()) segments.pop_back();
+    } else if (!segment.empty() && segment != ".") {
+      segments.push_back(segment);
+    }
+    from = slash + 1;
+  }
+  std::string part;
+  for (const std::string& s : segments) part += (part.empty() ? "" : "/") + s;
+  return part;
+}
+
+struct Relationship {
+  std::string id;
+  std::string type;
+  std::string target;  // resolved part name
+};
+
+struct RelationshipsHandler : XmlHandler {
+  std::string sourceFolder;
+  std::vector<Relationship> found;
+  void start(std::string_view name, const char** attrs) override {
+    if (name != "Relationship") return;
+    const char* mode = attribute(attrs, "TargetMode");
+    if (mode != nullptr && std::strcmp(mode, "External") == 0) return;
+    const char* id = attribute(attrs, "Id");
+    const char* type = attribute(attrs, "Type");
+    const char* target = attribute(attrs, "Target");
+    if (id == nullptr || target == nullptr) return;
+    found.push_back({id, type != nullptr ? type : "", resolveTarget(sourceFolder, target)});
+  }
+  void end(std::string_view) override {}
+};
+
+// The relationships of `part`, or none when it has no relationships part.
+Status relationshipsOf(XlsxPackage& package, const std::string& part, std::vector<Relationship>* out) {
+  const std::string folder = folderOf(part);
+  const std::string relsPart = folder + "_rels/" + part.substr(folder.size()) + ".rels";
+  out->clear();
+  if (!package.has(relsPart)) return Status::OK();
+  RelationshipsHandler handler;
+  handler.sourceFolder = folder;
+  Status s = package.parse(relsPart, handler);
+  if (!s.ok()) return s;
+  *out = std::move(handler.found);
+  return Status::OK();
+}
+
+struct WorkbookHandler : XmlHandler {
+  std::string wanted;
+  std::string relationshipId;  // of the wanted sheet
+  bool found = false;
+  void start(std::string_view name, const char** attrs) override {
+    if (name != "sheet" || found) return;
+    const char* sheetName = attribute(attrs, "name");
+    const char* id = attribute(attrs, "id", true);
+    if (sheetName == nullptr || id == nullptr) return;
+    if (sameSheetName(sheetName, wanted)) {
+      found = true;
+      relationshipId = id;
+    }
+  }
+  void end(std::string_view) override {}
+};
+
+// The text of a string item: its own text, or its runs joined; phonetic guides are not part of the
+// value.
+struct StringItemText {
+  int phoneticDepth = 0;
+  bool inText = false;
+  std::string value;
+  void start(std::string_view name) {
+    if (name == "rPh") ++phoneticDepth;
+    if (name == "t" && phoneticDepth == 0) inText = true;
+  }
+  void end(std::string_view name) {
+    if (name == "rPh" && phoneticDepth > 0) --phoneticDepth;
+    if (name == "t") inText = false;
+  }
+  void text(std::string_view chars) {
+    if (inText) value.append(chars);
+  }
+};
+
+struct SharedStringsHandler : XmlHandler {
+  std::vector<std::string> strings;
+  bool inItem = false;
+  StringItemText item;
+  void start(std::string_view name, const char**) override {
+    if (name == "si") {
+      inItem = true;
+      item = StringItemText();
+    } else if (inItem) {
+      item.start(name);
+    }
+  }
+  void end(std::string_view name) override {
+    if (name == "si" && inItem) {
+      inItem = false;
+      strings.push_back(std::move(item.value));
+    } else if (inItem) {
+      item.end(name);
+    }
+  }
+  void text(std::string_view chars) override {
+    if (inItem) item.text(chars);
+  }
+};
+
+struct SheetHandler : XmlHandler {
+  const std::vector<std::string>* sharedStrings = nullptr;
+  Worksheet* sheet = nullptr;
+
+  bool inData = false;
+  uint32_t row = 0;     // the current row; 0 before the first
+  uint32_t column = 0;  // the last cell's column in the row
+  bool inCell = false;
+  std::string type;
+  bool inValue = false;
+  std::string value;
+  bool inInline = false;
+  StringItemText inlineText;
+
+  void start(std::string_view name, const char** attrs) override {
+    if (name == "sheetData") {
+      inData = true;
+      return;
+    }
+    if (!inData) return;
+    if (name == "row") {
+      const char* r = attribute(attrs, "r");
+      uint32_t next = row + 1;
+      if (r != nullptr && !parseNumber(r, &next)) return fail(std::string("has a row numbered '") + r + "'");
+      if (next == 0 || next > 1048576) return fail("has a row number out of range");
+      row = next;
+      column = 0;
+    } else if (name == "c") {
+      const char* r = attribute(attrs, "r");
+      const char* t = attribute(attrs, "t");
+      if (r != nullptr) {
+        uint32_t cellRow = 0, cellColumn = 0;
+        if (!parseCellAddress(r, &cellRow, &cellColumn))
+          return fail(std::string("has a cell at '") + r + "'");
+        row = cellRow;
+        column = cellColumn;
+      } else {
+        if (row == 0) row = 1;
+        if (column >= 16384) return fail("has a row of more than 16384 cells");
+        ++column;
+      }
+      inCell = true;
+      type = t != nullptr ? t : "n";
+      value.clear();
+      inlineText = StringItemText();
+    } else if (inCell && name == "v") {
+      inValue = true;
+    } else if (inCell && name == "is") {
+      inInline = true;
+    } else if (inInline) {
+      inlineText.start(name);
+    }
+  }
+
+  void end(std::string_view name) override {
+    if (name == "sheetData") {
+      inData = false;
+    } else if (name == "c" && inCell) {
+      inCell = false;
+      std::string text;
+      if (!cellText(&text)) return;
+      sheet->put(row, column, std::move(text));
+    } else if (name == "v") {
+      inValue = false;
+    } else if (name == "is") {
+      inInline = false;
+    } else if (inInline) {
+      inlineText.end(name);
+    }
+  }
+
+  void text(std::string_view chars) override {
+    if (inValue) value.append(chars);
+    if (inInline) inlineText.text(chars);
+  }
+
+  bool cellText(std::string* text) {
+    if (type == "inlineStr") {
+      *text = std::move(inlineText.value);
+      return true;
+    }
+    if (value.empty()) return true;  // a cell without a value (a formatted blank, or not calculated)
+    if (type == "s") {
+      uint32_t index = 0;
+      if (!parseNumber(value, &index) || index >= sharedStrings->size()) {
+        fail("refers to shared string '" + value + "', which it does not hold");
+        return false;
+      }
+      *text = (*sharedStrings)[index];
+    } else if (type == "b") {
+      *text = value == "0" ? "False" : "True";
+    } else if (type == "n") {
+      double number = 0;
+      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+      if (ec != std::errc() || end != value.data() + value.size()) {
+        fail("has a number cell holding '" + value + "'");
+        return false;
+      }
+      *text = numberText(number);
+    } else {
+      // "str" (a formula's text result), "e" (an error such as #N/A), "d" (a date as ISO text).
+      *text = std::move(value);
+    }
+    return true;
+  }
+
+  void fail(std::string why) {
+    if (fault.empty()) fault = std::move(why);
+  }
+
+  static bool parseNumber(std::string_view digits, uint32_t* out) {
+    if (digits.empty() || digits.size() > 9) return false;
+    uint32_t n = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return false;
+      n = n * 10 + static_cast<uint32_t>(c - '0');
+    }
+    *out = n;
+    return true;
+  }
+};
+
+}  // namespace
+
+Status readXlsxSheet(const std::string& path, std::string_view sheetName, Worksheet* sheet) {
+  XlsxPackage package(path);
+  Status s = package.open();
+  if (!s.ok()) return s;
+
+  // The package relationships name the workbook part; files written by hand sometimes lack them.
+  std::vector<Relationship> rels;
+  s = relationshipsOf(package, "", &rels);
+  if (!s.ok()) return s;
+  std::string workbookPart = "xl/workbook.xml";
+  for (const Relationship& r : rels) {
+    if (endsWith(r.type, "/officeDocument")) workbookPart = r.target;
+  }
+  if (!package.has(workbookPart)) return package.damaged("it holds no workbook part");
+
+  WorkbookHandler workbook;
+  workbook.wanted = std::string(sheetName);
+  s = package.parse(workbookPart, workbook);
+  if (!s.ok()) return s;
+  if (!workbook.found) {
+    return Status::Failure(workbook_errnum::kSheetMissing,
+                           "The workbook '" + path + "' has no worksheet named '" + workbook.wanted + "'");
+  }
+
+  s = relationshipsOf(package, workbookPart, &rels);
+  if (!s.ok()) return s;
+  std::string sheetPart, sharedStringsPart;
+  for (const Relationship& r : rels) {
+    if (r.id == workbook.relationshipId) sheetPart = r.target;
+    if (endsWith(r.type, "/sharedStrings")) sharedStringsPart = r.target;
+  }
+  if (sheetPart.empty()) {
+    return package.damaged("its worksheet '" + workbook.wanted + "' has no part");
+  }
+
+  SharedStringsHandler strings;
+  if (!sharedStringsPart.empty()) {
+    s = package.parse(sharedStringsPart, strings);
+    if (!s.ok()) return s;
+  }
+
+  SheetHandler cells;
+  cells.sharedStrings = &strings.strings;
+  cells.sheet = sheet;
+  return package.parse(sheetPart, cells);
+}
+
+}  // namespace quorvex

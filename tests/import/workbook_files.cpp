@@ -1,0 +1,141 @@
+#include "tests/import/workbook_files.h"
+
+#include <gtest/gtest.h>
+#include <xlsxwriter.h>
+#include <zip.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace quorvex::testing {
+
+namespace {
+
+struct CellWriter {
+  lxw_worksheet* sheet;
+  lxw_format* format;
+  lxw_row_t row;
+  lxw_col_t col;
+  lxw_error operator()(std::monostate) const { return LXW_NO_ERROR; }
+  lxw_error operator()(const std::string& s) const {
+    return worksheet_write_string(sheet, row, col, s.c_str(), nullptr);
+  }
+  lxw_error operator()(double d) const { return worksheet_write_number(sheet, row, col, d, nullptr); }
+  lxw_error operator()(Boolean b) const {
+    return worksheet_write_boolean(sheet, row, col, b.value ? 1 : 0, nullptr);
+  }
+  lxw_error operator()(const Formula& f) const {
+    if (const auto* d = std::get_if<double>(&f.result))
+      return worksheet_write_formula_num(sheet, row, col, f.text.c_str(), nullptr, *d);
+    return worksheet_write_formula_str(sheet, row, col, f.text.c_str(), nullptr,
+                                       std::get<std::string>(f.result).c_str());
+  }
+  lxw_error operator()(Blank) const { return worksheet_write_blank(sheet, row, col, format); }
+};
+
+}  // namespace
+
+bool writeXlsx(const std::string& path, const std::vector<SheetSpec>& sheets, const XlsxOptions& options) {
+  lxw_workbook_options wo = {};
+  wo.constant_memory = options.inlineStrings ? LXW_TRUE : LXW_FALSE;
+  lxw_workbook* book = workbook_new_opt(path.c_str(), &wo);
+  if (book == nullptr) {
+    ADD_FAILURE() << "cannot create " << path;
+    return false;
+  }
+  lxw_format* bordered = workbook_add_format(book);
+  format_set_border(bordered, LXW_BORDER_THIN);
+  for (const SheetSpec& spec : sheets) {
+    lxw_worksheet* sheet = workbook_add_worksheet(book, spec.name.c_str());
+    for (size_t r = 0; r < spec.rows.size(); ++r) {
+      for (size_t c = 0; c < spec.rows[r].size(); ++c) {
+        lxw_error e = std::visit(CellWriter{sheet, bordered, static_cast<lxw_row_t>(r),
+                                            static_cast<lxw_col_t>(c)},
+                                 spec.rows[r][c]);
+        if (e != LXW_NO_ERROR) {
+          ADD_FAILURE() << "libxlsxwriter: " << lxw_strerror(e);
+          workbook_close(book);
+          return false;
+        }
+      }
+    }
+  }
+  lxw_error e = workbook_close(book);
+  if (e != LXW_NO_ERROR) {
+    ADD_FAILURE() << "libxlsxwriter: " << lxw_strerror(e);
+    return false;
+  }
+  return true;
+}
+
+bool writeXlsx(const std::string& path, const SheetRows& rows) {
+  return writeXlsx(path, {SheetSpec{"Sheet1", rows}});
+}
+
+bool writeZip(const std::string& path, const std::map<std::string, std::string>& parts) {
+  int error = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (z == nullptr) {
+    ADD_FAILURE() << "cannot create " << path;
+    return false;
+  }
+  for (const auto& [name, content] : parts) {
+    zip_source_t* src = zip_source_buffer(z, content.data(), content.size(), 0);
+    if (src == nullptr || zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE) < 0) {
+      ADD_FAILURE() << "cannot add " << name << ": " << zip_strerror(z);
+      if (src != nullptr) zip_source_free(src);
+      zip_discard(z);
+      return false;
+    }
+  }
+  if (zip_close(z) != 0) {
+    ADD_FAILURE() << "cannot write " << path << ": " << zip_strerror(z);
+    zip_discard(z);
+    return false;
+  }
+  return true;
+}
+
+std::map<std::string, std::string> minimalXlsxParts(const std::string& sheetName,
+                                                    const std::string& sheetData,
+                                                    const std::string& sharedStrings) {
+  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  std::map<std::string, std::string> parts;
+  parts["[Content_Types].xml"] =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+      "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>";
+  parts["_rels/.rels"] =
+      "<?xml version=\"1.0\"?><Relationships "
+      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+      "Type=\"" + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+  parts["xl/workbook.xml"] = "<?xml version=\"1.0\"?><workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
+                             "\"><sheets><sheet name=\"" + sheetName +
+                             "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+  std::string rels =
+      "<?xml version=\"1.0\"?><Relationships "
+      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+      "Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
+  if (!sharedStrings.empty()) {
+    rels += "<Relationship Id=\"rId2\" Type=\"" + rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
+    parts["xl/sharedStrings.xml"] = "<?xml version=\"1.0\"?><sst xmlns=\"" + main + "\">" + sharedStrings + "</sst>";
+  }
+  parts["xl/_rels/workbook.xml.rels"] = rels + "</Relationships>";
+  parts["xl/worksheets/sheet1.xml"] = "<?xml version=\"1.0\"?><worksheet xmlns=\"" + main +
+                                      "\"><sheetData>" + sheetData + "</sheetData></worksheet>";
+  return parts;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+}  // namespace quorvex::testing

@@ -1,0 +1,52 @@
+// Workbooks for the import tests: real .xlsx files written by libxlsxwriter, and .xlsx packages put
+// together from hand-written XML parts for the forms libxlsxwriter never writes.
+#pragma once
+
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace quorvex::testing {
+
+struct Formula {
+  std::string text;                             // "=1+1"
+  std::variant<double, std::string> result;     // the cached result stored with it
+};
+struct Boolean {
+  bool value;
+};
+struct Blank {};  // a formatted cell without a value
+
+using Cell = std::variant<std::monostate, std::string, double, Boolean, Formula, Blank>;
+using SheetRows = std::vector<std::vector<Cell>>;  // from row 1, column A
+
+struct SheetSpec {
+  std::string name;
+  SheetRows rows;
+};
+
+struct XlsxOptions {
+  bool inlineStrings = false;  // libxlsxwriter's constant-memory mode writes strings inline
+};
+
+// Writes the sheets, in order, into a new .xlsx file at `path`; false (with a gtest failure) if
+// libxlsxwriter reports an error.
+bool writeXlsx(const std::string& path, const std::vector<SheetSpec>& sheets,
+               const XlsxOptions& options = {});
+// One sheet named Sheet1.
+bool writeXlsx(const std::string& path, const SheetRows& rows);
+
+// A zip archive holding exactly these parts (name -> content).
+bool writeZip(const std::string& path, const std::map<std::string, std::string>& parts);
+
+// The parts of a minimal .xlsx: one sheet named `sheetName` whose part holds `sheetData` inside
+// <sheetData>, and the shared strings given as <si> elements (none when empty).
+std::map<std::string, std::string> minimalXlsxParts(const std::string& sheetName,
+                                                    const std::string& sheetData,
+                                                    const std::string& sharedStrings = "");
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& content);
+
+}  // namespace quorvex::testing

@@ -1,0 +1,238 @@
+// The workbook readers: every kind of cell as the spreadsheet application turns it into text, the
+// sheet found by name, and every damaged or foreign file refused with a description, never a crash.
+#include <gtest/gtest.h>
+
+#include "import/workbook.h"
+#include "tests/import/workbook_files.h"
+#include "tests/support/temp_dir.h"
+
+namespace quorvex {
+namespace {
+
+using testing::Blank;
+using testing::Boolean;
+using testing::Formula;
+using testing::SheetRows;
+using testing::SheetSpec;
+
+struct Expect {
+  const char* address;
+  const char* text;
+};
+
+void expectCells(const Worksheet& sheet, const std::vector<Expect>& cells, const std::string& what) {
+  for (const Expect& e : cells) EXPECT_EQ(sheet.cell(e.address), e.text) << what << " " << e.address;
+}
+
+std::unique_ptr<Worksheet> open(const std::string& path, const std::string& name = "Sheet1") {
+  std::unique_ptr<Worksheet> sheet;
+  Status s = openWorkbookSheet(path, name, &sheet);
+  EXPECT_TRUE(s.ok()) << s.report();
+  return sheet;
+}
+
+TEST(NumberText, AtMostFifteenDigitsAndNoTrailingZeros) {
+  static const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {45, "45"},       {5.25, "5.25"},         {15.000000000000002, "15"}, {0.1 + 0.2, "0.3"},
+      {-0.5, "-0.5"},   {-0.0, "0"},            {1e20, "1E+20"},            {0.00001, "1E-05"},
+      {0.0001, "0.0001"}, {12345678, "12345678"}, {123456789012345678.0, "1.23456789012346E+17"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(numberText(c.value), c.text) << c.value;
+}
+
+TEST(CellAddress, LettersThenRow) {
+  uint32_t row = 0, column = 0;
+  ASSERT_TRUE(parseCellAddress("A2", &row, &column));
+  EXPECT_EQ(row, 2u);
+  EXPECT_EQ(column, 1u);
+  ASSERT_TRUE(parseCellAddress("xfd1048576", &row, &column));
+  EXPECT_EQ(column, 16384u);
+  EXPECT_EQ(row, 1048576u);
+  for (const char* bad : {"", "A", "2", "A0", "XFE1", "A1048577", "A2B", "$A$2"})
+    EXPECT_FALSE(parseCellAddress(bad, &row, &column)) << bad;
+}
+
+// A workbook as libxlsxwriter writes it, with shared strings and, in constant-memory mode, inline
+// strings: every value kind reads in its own form.
+SheetRows valueRows() {
+  return {
+      {std::string("Degree"), std::string("Exam")},
+      {45.0, 5.25, 15.000000000000002, Boolean{true}, Boolean{false}, Formula{"=1+1", 2.0},
+       Formula{"=\"a\"&\"b\"", std::string("ab")}, Formula{"=NA()", std::string("#N/A")}, Blank{},
+       std::string(" padded "), 1e20, -0.5, std::string("00000001"), 12345678.0},
+  };
+}
+
+const std::vector<Expect> kValueCells = {
+    {"A1", "Degree"}, {"B1", "Exam"}, {"C1", ""},   {"A2", "45"},       {"B2", "5.25"},
+    {"C2", "15"},     {"D2", "True"}, {"E2", "False"}, {"F2", "2"},      {"G2", "ab"},
+    {"H2", "#N/A"},   {"I2", ""},     {"J2", " padded "}, {"K2", "1E+20"}, {"L2", "-0.5"},
+    {"M2", "00000001"}, {"N2", "12345678"}, {"O2", ""}, {"A3", ""}, {"a2", "45"}, {"not a cell", ""},
+};
+
+TEST(XlsxReader, EveryValueKindAsText) {
+  for (bool inlineStrings : {false, true}) {
+    testing::TempDir dir;
+    const std::string path = dir.file("values.xlsx");
+    ASSERT_TRUE(testing::writeXlsx(path, {SheetSpec{"Sheet1", valueRows()}}, {inlineStrings}));
+    auto sheet = open(path);
+    ASSERT_TRUE(sheet);
+    expectCells(*sheet, kValueCells, inlineStrings ? "inline strings" : "shared strings");
+  }
+}
+
+TEST(XlsxReader, FindsTheSheetByNameWithoutRegardToCase) {
+  testing::TempDir dir;
+  const std::string path = dir.file("sheets.xlsx");
+  ASSERT_TRUE(testing::writeXlsx(path, {SheetSpec{"Other", {{std::string("other")}}},
+                                        SheetSpec{"sheet1", {{std::string("mine")}}}}));
+  auto sheet = open(path);
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->cell("A1"), "mine");
+
+  std::unique_ptr<Worksheet> none;
+  Status s = openWorkbookSheet(path, "Sheet2", &none);
+  EXPECT_EQ(s.number(), workbook_errnum::kSheetMissing);
+  EXPECT_EQ(s.description(), "The workbook '" + path + "' has no worksheet named 'Sheet2'");
+  EXPECT_FALSE(none);
+}
+
+// Forms that other programs write and libxlsxwriter does not.
+TEST(XlsxReader, HandWrittenForms) {
+  static const struct {
+    const char* name;
+    const char* sheetData;
+    const char* sharedStrings;
+    std::vector<Expect> cells;
+  } cases[] = {
+      {"cells and rows without r", "<row><c><v>1</v></c><c><v>2</v></c></row><row><c t=\"b\"><v>1</v></c></row>",
+       "", {{"A1", "1"}, {"B1", "2"}, {"A2", "True"}, {"C1", ""}}},
+      {"cell without r after one with r", "<row r=\"2\"><c r=\"C2\"><v>3</v></c><c><v>4</v></c></row>", "",
+       {{"C2", "3"}, {"D2", "4"}, {"A2", ""}}},
+      {"error cell", "<row r=\"2\"><c r=\"A2\" t=\"e\"><f>NA()</f><v>#N/A</v></c></row>", "", {{"A2", "#N/A"}}},
+      {"formula with text result", "<row r=\"2\"><c r=\"A2\" t=\"str\"><f>B2&amp;\"x\"</f><v>4x</v></c></row>",
+       "", {{"A2", "4x"}}},
+      {"formula never calculated", "<row r=\"2\"><c r=\"A2\"><f>1+1</f></c></row>", "", {{"A2", ""}}},
+      {"explicit number type", "<row r=\"2\"><c r=\"A2\" t=\"n\"><v>4.5E1</v></c></row>", "", {{"A2", "45"}}},
+      {"rich text shared string without its phonetic guide",
+       "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>1</v></c><c r=\"B2\" t=\"s\"><v>0</v></c></row>",
+       "<si><t>plain</t></si><si><r><rPr><b/></rPr><t>bo</t></r><r><t xml:space=\"preserve\">ld </t></r>"
+       "<rPh sb=\"0\" eb=\"1\"><t>guide</t></rPh></si>",
+       {{"A2", "bold "}, {"B2", "plain"}}},
+      {"inline rich text", "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><r><t>a</t></r><r><t>b</t></r></is></c></row>",
+       "", {{"A2", "ab"}}},
+      {"escaped text", "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>a &amp; b, &lt;c&gt;</t></is></c></row>", "",
+       {{"A2", "a & b, <c>"}}},
+      {"boolean false", "<row r=\"2\"><c r=\"A2\" t=\"b\"><v>0</v></c></row>", "", {{"A2", "False"}}},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir dir;
+    const std::string path = dir.file("hand.xlsx");
+    ASSERT_TRUE(testing::writeZip(path, testing::minimalXlsxParts("Sheet1", c.sheetData, c.sharedStrings)));
+    auto sheet = open(path);
+    ASSERT_TRUE(sheet) << c.name;
+    expectCells(*sheet, c.cells, c.name);
+  }
+}
+
+TEST(XlsxReader, PackageWithoutRelationshipsAndWithAbsoluteTargets) {
+  testing::TempDir dir;
+  auto parts = testing::minimalXlsxParts("Sheet1", "<row r=\"2\"><c r=\"A2\"><v>7</v></c></row>");
+  parts.erase("_rels/.rels");
+  std::string& rels = parts["xl/_rels/workbook.xml.rels"];
+  rels.replace(rels.find("Target=\"worksheets/"), 19, "Target=\"/xl/worksheets/");
+  const std::string path = dir.file("bare.xlsx");
+  ASSERT_TRUE(testing::writeZip(path, parts));
+  auto sheet = open(path);
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->cell("A2"), "7");
+}
+
+TEST(XlsReader, FixtureMadeByLibreOffice) {
+  const std::string path = std::string(IMPORT_FIXTURES) + "/college.xls";
+  auto sheet = open(path);
+  ASSERT_TRUE(sheet);
+  expectCells(*sheet, {{"A1", "Degree"}, {"A2", "D1"}, {"D2", "00000001"}, {"F2", "45.5"}, {"G2", "40"},
+                       {"H2", ""}, {"C3", ""}, {"F3", "45"}, {"G3", "x"}, {"A4", ""}},
+              "Sheet1");
+  auto values = open(path, "VALUES");
+  ASSERT_TRUE(values);
+  expectCells(*values, {{"A1", "45"}, {"B1", "5.25"}, {"C1", "15"}, {"I1", " padded "}, {"J1", "1E+20"},
+                        {"K1", "-0.5"}, {"L1", "12345678"}, {"M1", ""}},
+              "Values");
+  std::unique_ptr<Worksheet> none;
+  EXPECT_EQ(openWorkbookSheet(path, "Sheet9", &none).number(), workbook_errnum::kSheetMissing);
+}
+
+// Files that are no workbook, or damaged ones: a failure naming the file, never a crash.
+TEST(Workbook, RefusesWhatItCannotRead) {
+  testing::TempDir dir;
+  const std::string good = dir.file("good.xlsx");
+  ASSERT_TRUE(testing::writeXlsx(good, SheetRows{{std::string("x")}}));
+  const std::string xlsBytes = testing::readFile(std::string(IMPORT_FIXTURES) + "/college.xls");
+  const std::string xlsxBytes = testing::readFile(good);
+  auto withPart = [](const std::string& name, const std::string& content) {
+    auto parts = testing::minimalXlsxParts("Sheet1", "");
+    parts[name] = content;
+    return parts;
+  };
+  static const std::string kOle2Magic = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+
+  struct Case {
+    std::string name;
+    std::string bytes;                          // written as is, unless parts are given
+    std::map<std::string, std::string> parts;   // a zip of these parts
+    int number;
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {"text file", "Degree,Exam\r\nD1,A\r\n", {}, workbook_errnum::kUnreadable, "is not a spreadsheet workbook"},
+      {"empty file", "", {}, workbook_errnum::kUnreadable, "is not a spreadsheet workbook"},
+      {"zip of other things", "", {{"readme.txt", "hello"}}, workbook_errnum::kUnreadable, "holds no workbook part"},
+      {"xlsx cut in half", xlsxBytes.substr(0, xlsxBytes.size() / 2), {}, workbook_errnum::kUnreadable,
+       "cannot be read"},
+      {"xls cut in half", xlsBytes.substr(0, xlsBytes.size() / 2), {}, workbook_errnum::kUnreadable, "cannot be read"},
+      {"compound-file magic then nothing", kOle2Magic + std::string(504, '\0'), {}, workbook_errnum::kUnreadable,
+       "cannot be read"},
+      {"sheet part not XML", "", withPart("xl/worksheets/sheet1.xml", "<worksheet><sheetData><row>"),
+       workbook_errnum::kUnreadable, "is not well-formed XML"},
+      {"shared string that is not there", "",
+       withPart("xl/worksheets/sheet1.xml", "<worksheet><sheetData><row><c t=\"s\"><v>3</v></c></row></sheetData></worksheet>"),
+       workbook_errnum::kUnreadable, "refers to shared string '3'"},
+      {"number cell holding text", "",
+       withPart("xl/worksheets/sheet1.xml", "<worksheet><sheetData><row><c><v>abc</v></c></row></sheetData></worksheet>"),
+       workbook_errnum::kUnreadable, "has a number cell holding 'abc'"},
+      {"cell address out of range", "",
+       withPart("xl/worksheets/sheet1.xml", "<worksheet><sheetData><row><c r=\"A0\"><v>1</v></c></row></sheetData></worksheet>"),
+       workbook_errnum::kUnreadable, "has a cell at 'A0'"},
+      {"sheet part missing", "", [&] {
+         auto p = testing::minimalXlsxParts("Sheet1", "");
+         p.erase("xl/worksheets/sheet1.xml");
+         return p;
+       }(), workbook_errnum::kUnreadable, "is missing"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.file("case.bin");
+    std::filesystem::remove(path);
+    if (c.parts.empty()) testing::writeFile(path, c.bytes);
+    else ASSERT_TRUE(testing::writeZip(path, c.parts)) << c.name;
+    std::unique_ptr<Worksheet> sheet;
+    Status s = openWorkbookSheet(path, "Sheet1", &sheet);
+    EXPECT_FALSE(s.ok()) << c.name;
+    EXPECT_EQ(s.number(), c.number) << c.name << ": " << s.report();
+    EXPECT_NE(s.description().find(c.says), std::string::npos) << c.name << ": " << s.description();
+    EXPECT_NE(s.description().find(path), std::string::npos) << c.name << ": " << s.description();
+    EXPECT_FALSE(sheet) << c.name;
+  }
+
+  std::unique_ptr<Worksheet> sheet;
+  Status missing = openWorkbookSheet(dir.file("nothing.xlsx"), "Sheet1", &sheet);
+  EXPECT_EQ(missing.number(), errnum::kFileNotFound);
+  EXPECT_NE(missing.description().find("nothing.xlsx"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quorvex
