@@ -14,7 +14,7 @@ TEST(DispatchTest, CodeLists) {
   EXPECT_TRUE(inCodeList("035", "023*03*3*035*"));
   EXPECT_FALSE(inCodeList("033", "023*03*3*035*"));  // "03*3" holds no whole code 033
   // A code that is not three characters long is in no list.
-  for (const char* odd : {"", "0", "01", "0290", "29*"}) EXPECT_FALSE(inCodeList(odd, kGeneralCodes)) << odd;
+  for (const char* odd : {"", "0", "01", "0290", "29"}) EXPECT_FALSE(inCodeList(odd, kGeneralCodes)) << odd;
 }
 
 TEST(DispatchTest, LayoutPerCode) {
