@@ -107,6 +107,17 @@ TEST_F(Code005Flow, LeftoverWorkTablesAreReplaced) {
   EXPECT_EQ("00000001/S1010 = 78", written());
 }
 
+TEST_F(Code005Flow, WorkTableThatCannotBeDroppedEndsTheRunOnce) {
+  // A view of the work table's name: the drop fails naming it, the recovery's own drop fails too,
+  // and the run stops with that failure instead of repeating.
+  exec(R"(CREATE VIEW "CURR".tmppromot2 AS SELECT 1 AS x)");
+  EXPECT_EQ(Outcome::Failed, process());
+  ASSERT_EQ(1u, op_.messages().size());
+  EXPECT_NE(std::string::npos, op_.messages()[0].find("tmppromot2")) << op_.messages()[0];
+  EXPECT_EQ("Step 1", op_.lastCaption());
+  EXPECT_EQ("", written());
+}
+
 TEST_F(Code005Flow, FailuresAreReportedWithTheirNumberAndStopTheRun) {
   static const struct {
     const char* name;
