@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The demonstration: sample examination databases on the embedded engine, and the program's main job
+# run on them through promote-run for the three kinds of university: a general code (041), code 005
+# with its college marks import, and code 018.
+set -euo pipefail
+build=${1:-build}
+run="$build/cli/promote-run"
+sample="$build/sample/promote-sample"
+demo=demo
+rm -rf "$demo"
+mkdir -p "$demo/home/CSV"
+students=500
+range=(--degree BSC --semester B --from 20BS0001 --to 20BS0500)
+
+say() { printf '\n== %s\n' "$*"; }
+count() { sqlite3 "$1" "$2"; }
+
+say "General procedure, university code 041"
+"$sample" --data "$demo/general" --code 041 --students $students | head -n 1
+"$run" --home "$demo/home" --data "$demo/general" --yes process "${range[@]}" --prev PREV --curr CURR
+echo "TABULATE now holds $(count "$demo/general/CURR.sqlite" "SELECT count(*) FROM TABULATE WHERE fmetype = 'C'") computed rows."
+say "A second run over the same range, with the verification list"
+"$run" --home "$demo/home" --data "$demo/general" --yes process "${range[@]}" --prev PREV --curr CURR \
+  --verify "$demo/verification-041.xlsx"
+say "A third run writing again: the marks are there already"
+"$run" --home "$demo/home" --data "$demo/general" --yes process "${range[@]}" --prev PREV --curr CURR
+
+say "Code 005: college marks import, then the code-005 procedure"
+"$sample" --data "$demo/code005" --code 005 --students $students | head -n 1
+# The import shows each row it works on in the caption; that progress is left out here.
+"$run" --home "$demo/home" --data "$demo/code005" --yes import --curr CURR "$demo/code005/college-marks.xlsx" 2>/dev/null
+echo "Rejected rows (error file):"
+sed -n '2,6p' "$demo/home/CSV/imppromerr.csv"
+"$run" --home "$demo/home" --data "$demo/code005" --yes process "${range[@]}" --prev PREV --curr CURR \
+  --verify "$demo/verification-005.xlsx"
+"$run" --home "$demo/home" --data "$demo/code005" --yes process "${range[@]}" --prev PREV --curr CURR
+
+say "Code 018: missing papers from the best earlier percentage, then from IA marks"
+"$sample" --data "$demo/code018" --code 018 --students $students | head -n 1
+"$run" --home "$demo/home" --data "$demo/code018" --yes process "${range[@]}" 2>/dev/null
+"$run" --home "$demo/home" --data "$demo/code018" --yes process --degree BSC --semester B \
+  --from 20BS0001 --to 20BS0500 --ia-only 2>/dev/null || true
+
+say "What a run would send to SQL Server (--print-sql), first statements"
+"$run" --home "$demo/home" --data "$demo/general" --yes process "${range[@]}" --prev PREV --curr CURR \
+  --print-sql 2>/dev/null | head -n 12
+echo
+echo "Demo databases, workbooks and the import's error file are in $demo/."
