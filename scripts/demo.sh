@@ -43,6 +43,7 @@ say "Code 018: missing papers from the best earlier percentage, then from IA mar
 
 say "What a run would send to SQL Server (--print-sql), first statements"
 "$run" --home "$demo/home" --data "$demo/general" --yes process "${range[@]}" --prev PREV --curr CURR \
-  --print-sql 2>/dev/null | head -n 12
+  --print-sql > "$demo/print-sql.txt" 2>/dev/null
+head -n 12 "$demo/print-sql.txt"
 echo
-echo "Demo databases, workbooks and the import's error file are in $demo/."
+echo "Demo databases, workbooks, the import's error file and the printed statements are in $demo/."
