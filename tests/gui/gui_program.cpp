@@ -1,0 +1,97 @@
+#include "tests/gui/gui_program.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include "promote/gui_operator.h"
+#include "sample/schema.h"
+
+namespace quorvex::testing {
+
+namespace {
+
+QString fromStatus(const Status& s) { return QString::fromStdString(s.report()); }
+
+}  // namespace
+
+GuiProgram::GuiProgram(const std::string& univCode) {
+  Status s = sample::createExamDatabase(dir_.str(), "EXAM");
+  if (!s.ok()) {
+    error_ = fromStatus(s);
+    return;
+  }
+  if (!univCode.empty()) {
+    std::unique_ptr<Connection> setup;
+    s = openEmbedded(dir_.str(), &setup);
+    if (s.ok()) s = setup->setDefaultDatabase("EXAM");
+    if (s.ok()) {
+      Sql q = setup->sql();
+      s = setup->execute(q.statement("INSERT INTO " + q.table("control") + " (funivcode) VALUES (?)",
+                                     {Value(univCode)}));
+    }
+    if (!s.ok()) {
+      error_ = fromStatus(s);
+      return;
+    }
+  }
+  s = startUp(StartOptions{dir_.str(), dir_.str()}, &session_);
+  if (!s.ok()) {
+    error_ = fromStatus(s);
+    return;
+  }
+  window_ = std::make_unique<gui::MainWindow>(session_, dir_.str());
+  window_->showMaximized();
+  if (!QTest::qWaitForWindowActive(window_.get())) error_ = QStringLiteral("MDIForm1 did not become active");
+  settle();
+}
+
+GuiProgram::~GuiProgram() {
+  window_.reset();
+  settle();
+}
+
+QString GuiProgram::exec(const std::string& sql) {
+  Status s = db().execute(db().sql().statement(sql));
+  return s.ok() ? QString() : fromStatus(s);
+}
+
+void GuiTestCase::initTestCase() {
+  gui::MessageBox::setUnattended(true);
+  gui::FileDialog::setUnattended(true);
+}
+
+void GuiTestCase::cleanup() {
+  gui::MessageBox::reset();
+  gui::FileDialog::reset();
+}
+
+void click(QWidget* window, const char* name) {
+  QPushButton* button = control<QPushButton>(window, name);
+  QVERIFY2(button, name);
+  QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void settle() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
+QStringList shownBoxes() {
+  QStringList lines;
+  for (const gui::MessageBox::Shown& box : gui::MessageBox::shown()) {
+    QString icon;
+    switch (box.icon) {
+      case QMessageBox::Warning: icon = "warning"; break;
+      case QMessageBox::Question: icon = "question"; break;
+      case QMessageBox::Information: icon = "information"; break;
+      case QMessageBox::Critical: icon = "critical"; break;
+      default: icon = "none"; break;
+    }
+    QString text = box.text;
+    lines << QStringLiteral("[%1] %2").arg(icon, text.replace('\n', '|'));
+  }
+  return lines;
+}
+
+}  // namespace quorvex::testing

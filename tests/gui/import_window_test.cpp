@@ -1,0 +1,105 @@
+// ORVAIMP: its controls, the browse dialog and "&Import" over a real embedded EXAM database.
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "promote/gui_operator.h"
+#include "tests/gui/gui_program.h"
+
+using quorvex::testing::click;
+using quorvex::testing::control;
+using quorvex::testing::px;
+using quorvex::testing::GuiProgram;
+using quorvex::testing::shownBoxes;
+namespace gui = quorvex::gui;
+
+class ImportWindowTest : public quorvex::testing::GuiTestCase {
+  Q_OBJECT
+
+ private slots:
+  void window() {
+    GuiProgram program("005");
+    QVERIFY2(program.error().isEmpty(), qPrintable(program.error()));
+    gui::ImportWindow* import = program.import();
+    QVERIFY(import);
+    QCOMPARE(import->windowTitle(), QStringLiteral("Import utility . . ."));
+    QCOMPARE(import->widget()->size(), QSize(px(7155), px(2205)));
+    QVERIFY(!(import->windowFlags() & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(import->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(import->minimumSize(), import->maximumSize());
+  }
+
+  void controls_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QRect>("twips");  // within Frame1_0; the frame itself within the window
+    QTest::newRow("Frame1_0") << "" << QRect(30, 0, 7095, 2145);
+    QTest::newRow("Label1_6") << "Select File" << QRect(360, 660, 1740, 450);
+    QTest::newRow("text6") << "" << QRect(2310, 600, 4185, 450);
+    QTest::newRow("Command2") << ":" << QRect(6495, 600, 240, 450);
+    QTest::newRow("Command1") << "&Import" << QRect(4950, 1170, 1530, 480);
+  }
+  void controls() {
+    QFETCH(QString, caption);
+    QFETCH(QRect, twips);
+    GuiProgram program("005");
+    QWidget* w = control(program.import(), QTest::currentDataTag());
+    QVERIFY(w);
+    QCOMPARE(w->property("text").toString(), caption);
+    QCOMPARE(w->geometry(), QRect(px(twips.x()), px(twips.y()), px(twips.width()), px(twips.height())));
+  }
+
+  void browsePutsTheChosenFileInThePathBox() {
+    GuiProgram program("005");
+    QLineEdit* path = control<QLineEdit>(program.import(), "text6");
+    const QString chosen = QDir(QString::fromStdString(program.home().str())).filePath("marks.xlsx");
+    gui::FileDialog::setNextFileName(chosen);
+    click(program.import(), "Command2");
+    QCOMPARE(path->text(), QDir::toNativeSeparators(chosen));
+    // Workbooks are what the import reads.
+    QCOMPARE(gui::FileDialog::lastFilter(), QStringLiteral("Spreadsheet workbooks (*.xlsx *.xls);;All files (*)"));
+  }
+
+  void cancelledBrowseKeepsThePath_data() {
+    QTest::addColumn<QString>("before");
+    QTest::newRow("typed path") << "/srv/marks/college12.xlsx";
+    QTest::newRow("empty box") << "";
+  }
+  void cancelledBrowseKeepsThePath() {
+    QFETCH(QString, before);
+    GuiProgram program("005");
+    QLineEdit* path = control<QLineEdit>(program.import(), "text6");
+    path->setText(before);
+    gui::FileDialog::setNextFileName(QString());
+    click(program.import(), "Command2");
+    QCOMPARE(path->text(), before);
+  }
+
+  void importWithAnEmptyPath() {
+    GuiProgram program("005");
+    click(program.import(), "Command1");
+    QCOMPARE(shownBoxes(), QStringList{"[warning] Invaid file path / name"});
+    // The holding table is made all the same, and nothing is written into it.
+    quorvex::Rows rows;
+    quorvex::Sql q = program.db().sql();
+    quorvex::Status s = program.db().query(q.statement("SELECT COUNT(*) AS n FROM " + q.table("TABUCOLLDATA")), &rows);
+    QVERIFY2(s.ok(), s.report().c_str());
+    QCOMPARE(QString::fromStdString(rows.text(0, "n")), QStringLiteral("0"));
+  }
+
+  void holdingTableFailureStopsTheImport() {
+    GuiProgram program("005");
+    // An index holding the table's name: the table cannot be made.
+    const QString e = program.exec("CREATE INDEX TABUCOLLDATA ON control (funivcode)");
+    QVERIFY2(e.isEmpty(), qPrintable(e));
+    click(program.import(), "Command1");
+    const QStringList shown = shownBoxes();
+    QCOMPARE(shown.size(), 1);  // the failure, and no import after it
+    QVERIFY2(shown.front().startsWith("[warning] ") && shown.front().contains("TABUCOLLDATA"),
+             qPrintable(shown.front()));
+  }
+};
+
+QTEST_MAIN(ImportWindowTest)
+#include "import_window_test.moc"

@@ -1,0 +1,283 @@
+// PROMOTE: its controls, typing, placement, adaptation to the university code and dispatch of
+// "&Process", driven as an operator would over a real embedded EXAM database.
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "promote/gui_operator.h"
+#include "tests/gui/gui_program.h"
+
+using quorvex::testing::click;
+using quorvex::testing::control;
+using quorvex::testing::px;
+using quorvex::testing::GuiProgram;
+using quorvex::testing::shownBoxes;
+namespace gui = quorvex::gui;
+
+class PromoteWindowTest : public quorvex::testing::GuiTestCase {
+  Q_OBJECT
+
+ private slots:
+  void window() {
+    GuiProgram program("029");
+    QVERIFY2(program.error().isEmpty(), qPrintable(program.error()));
+    gui::PromoteWindow* promote = program.promote();
+    QVERIFY(promote);
+    QCOMPARE(promote->objectName(), QStringLiteral("PROMOTE"));
+    QCOMPARE(promote->windowTitle(), QStringLiteral("Promote Utility . . ."));
+    QCOMPARE(promote->widget()->size(), QSize(px(7155), px(4560)));
+    // Fixed dialog border: no minimise or maximise button, and the size cannot change.
+    QVERIFY(!(promote->windowFlags() & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(promote->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(promote->minimumSize(), promote->maximumSize());
+    // Loaded: the boxes and buttons start empty, the focus on the Degree box.
+    const quorvex::PromoteControls c = promote->controls();
+    for (const std::string& text : c.text) QVERIFY(text.empty());
+    QVERIFY(!c.basedOnPrevExams && !c.iaMarksOnly && !c.verificationList && !c.deleteAndProcess);
+    QCOMPARE(QApplication::focusWidget(), control(promote, "text0"));
+  }
+
+  void controls_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("maxLength");  // 0: not a text box
+    QTest::addColumn<QRect>("twips");    // width and height 0: a label, sized to its caption
+
+    QTest::newRow("text0") << "" << 5 << QRect(2310, 405, 1290, 450);
+    QTest::newRow("text1") << "" << 1 << QRect(2310, 960, 1290, 450);
+    QTest::newRow("text2") << "" << 8 << QRect(2310, 1530, 1950, 450);
+    QTest::newRow("text3") << "" << 8 << QRect(4785, 1545, 1950, 450);
+    QTest::newRow("text4") << "" << 20 << QRect(2310, 2085, 1950, 450);
+    QTest::newRow("text5") << "" << 20 << QRect(2310, 2655, 1950, 450);
+    QTest::newRow("opt0") << "Based on Prev. Exams" << 0 << QRect(2295, 3345, 2535, 330);
+    QTest::newRow("opt1") << "Based on IA Marks Only" << 0 << QRect(2295, 3825, 2655, 360);
+    QTest::newRow("Command1") << "&Process" << 0 << QRect(5220, 3750, 1530, 480);
+    QTest::newRow("chk0") << "&Verification List" << 0 << QRect(5235, 3345, 1740, 330);
+    QTest::newRow("chk1") << "Delete and Process" << 0 << QRect(4485, 315, 2175, 330);
+    QTest::newRow("Label1_0") << "Degree" << 0 << QRect(345, 495, 0, 0);
+    QTest::newRow("Label1_1") << "Semester" << 0 << QRect(330, 1050, 0, 0);
+    QTest::newRow("Label1_2") << "Reg. No. Range" << 0 << QRect(345, 1605, 0, 0);
+    QTest::newRow("Label1_3") << "-" << 0 << QRect(4485, 1635, 0, 0);
+    QTest::newRow("Label2_0") << "Prev. Database" << 0 << QRect(345, 2175, 0, 0);
+    QTest::newRow("Label2_1") << "Curr. Database" << 0 << QRect(345, 2745, 0, 0);
+  }
+  void controls() {
+    QFETCH(QString, caption);
+    QFETCH(int, maxLength);
+    QFETCH(QRect, twips);
+    GuiProgram program("005");  // every control shown
+    QWidget* w = control(program.promote(), QTest::currentDataTag());
+    QVERIFY(w);
+    QCOMPARE(w->property("text").toString(), caption);
+    if (maxLength > 0) QCOMPARE(qobject_cast<QLineEdit*>(w)->maxLength(), maxLength);
+    QCOMPARE(w->pos(), QPoint(px(twips.x()), px(twips.y())));
+    if (twips.width() > 0) QCOMPARE(w->size(), QSize(px(twips.width()), px(twips.height())));
+    // Labels and the button in bold.
+    if (qobject_cast<QLabel*>(w) || qobject_cast<QPushButton*>(w)) QVERIFY(w->font().bold());
+  }
+
+  void focusOrder() {
+    GuiProgram program("005");
+    const QStringList expected = {"text0", "text1", "text2", "text3",    "text4", "text5",
+                                  "opt0",  "opt1",  "Command1", "chk0", "chk1"};
+    QWidget* first = control(program.promote(), "text0");
+    QVERIFY(first);
+    QStringList order;
+    QWidget* w = first;
+    do {
+      if (expected.contains(w->objectName())) order << w->objectName();
+      w = w->nextInFocusChain();
+    } while (w != first && order.size() < expected.size());
+    QCOMPARE(order, expected);
+  }
+
+  void accessKeys() {
+    GuiProgram program("029");
+    QCheckBox* verification = control<QCheckBox>(program.promote(), "chk0");
+    QVERIFY(verification);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);
+    QTRY_VERIFY(verification->isChecked());  // a shortcut animates the click
+  }
+
+  void typing_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("degree upper-cased") << "text0" << "bsc1a" << "BSC1A";
+    QTest::newRow("degree keeps its maximum") << "text0" << "bcomhons" << "BCOMH";
+    QTest::newRow("semester one character") << "text1" << "ab" << "A";
+    QTest::newRow("register digits pass") << "text2" << "0012345x" << "0012345X";
+    QTest::newRow("database upper-cased") << "text5" << "oct_20" << "OCT_20";
+    QTest::newRow("already upper") << "text4" << "APR21" << "APR21";
+  }
+  void typing() {
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    GuiProgram program("029");
+    QLineEdit* edit = control<QLineEdit>(program.promote(), qPrintable(box));
+    QVERIFY(edit);
+    edit->setFocus();
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(edit->text(), shown);
+  }
+
+  void backspaceStillEdits() {
+    GuiProgram program("029");
+    QLineEdit* edit = control<QLineEdit>(program.promote(), "text0");
+    edit->setFocus();
+    QTest::keyClicks(edit, "ba");
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, "sc");
+    QCOMPARE(edit->text(), QStringLiteral("BSC"));
+  }
+
+  void pastedTextKeepsItsCase() {
+    GuiProgram program("029");
+    QLineEdit* edit = control<QLineEdit>(program.promote(), "text4");
+    edit->setFocus();
+    QApplication::clipboard()->setText(QStringLiteral("apr21"));
+    QTest::keySequence(edit, QKeySequence::Paste);
+    QCOMPARE(edit->text(), QStringLiteral("apr21"));
+  }
+
+  void focusSelectsTheWholeText() {
+    GuiProgram program("029");
+    QLineEdit* semester = control<QLineEdit>(program.promote(), "text1");
+    QLineEdit* from = control<QLineEdit>(program.promote(), "text2");
+    from->setText(QStringLiteral("00000001"));
+    semester->setFocus();
+    QTest::keyClick(semester, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), from);
+    QCOMPARE(from->selectedText(), QStringLiteral("00000001"));
+    QTest::keyClicks(from, "9");
+    QCOMPARE(from->text(), QStringLiteral("9"));
+    // The focus set by a procedure (the first empty box) selects all too.
+    from->setText(QStringLiteral("00000002"));
+    semester->setFocus();
+    from->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(from->selectedText(), QStringLiteral("00000002"));
+  }
+
+  void placement_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("rightOfCentre");
+    QTest::newRow("005 right of the import window") << "005" << true;
+    QTest::newRow("029 centred") << "029" << false;
+    QTest::newRow("018 centred") << "018" << false;
+  }
+  void placement() {
+    QFETCH(QString, code);
+    QFETCH(bool, rightOfCentre);
+    GuiProgram program(code.toStdString());
+    gui::PromoteWindow* promote = program.promote();
+    QVERIFY(promote);
+    const QSize client = program.main().mdiArea()->viewport()->size();
+    const QSize inner = promote->widget()->size();
+    QVERIFY(client.width() > inner.width());
+    // Top: centred by its inner height, for every code.
+    QVERIFY(qAbs(promote->y() + inner.height() / 2 - client.height() / 2) <= 1);
+    if (rightOfCentre) {
+      QVERIFY(qAbs(promote->x() - (client.width() / 2 + px(500))) <= 1);
+      gui::ImportWindow* import = program.import();
+      QVERIFY(import);
+      // The import window's inner right edge on the centre line, clear of the promote window.
+      QVERIFY(qAbs(import->x() + import->widget()->width() - client.width() / 2) <= 1);
+      QVERIFY(!import->geometry().intersects(promote->geometry()));
+    } else {
+      QVERIFY(qAbs(promote->x() + inner.width() / 2 - client.width() / 2) <= 1);
+    }
+  }
+
+  void adaptation_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("deleteShown");
+    QTest::addColumn<bool>("verificationShown");
+    QTest::addColumn<QString>("prevLabel");
+    QTest::addColumn<QString>("currLabel");
+    QTest::addColumn<QString>("prevText");
+    QTest::addColumn<QString>("currText");
+    QTest::addColumn<bool>("databasesEditable");
+
+    QTest::newRow("005") << "005" << true << true << "Prev. Database" << "Curr. Database" << "" << "" << true;
+    QTest::newRow("017 in both lists") << "017" << true << true << "Prev. Database" << "Curr. Database" << ""
+                                       << "" << true;
+    QTest::newRow("008 general only") << "008" << false << true << "Prev. Database" << "Curr. Database"
+                                      << "" << "" << true;
+    QTest::newRow("029") << "029" << false << true << "Prev. Database" << "Curr. Database" << "" << "" << true;
+    QTest::newRow("018") << "018" << false << false << "Starting DB" << "Ending DB" << "OCT15" << "OCT20"
+                         << false;
+  }
+  void adaptation() {
+    QFETCH(QString, code);
+    QFETCH(bool, deleteShown);
+    QFETCH(bool, verificationShown);
+    QFETCH(QString, prevLabel);
+    QFETCH(QString, currLabel);
+    QFETCH(QString, prevText);
+    QFETCH(QString, currText);
+    QFETCH(bool, databasesEditable);
+    GuiProgram program(code.toStdString());
+    gui::PromoteWindow* p = program.promote();
+    QVERIFY(p);
+    QCOMPARE(control(p, "chk1")->isVisible(), deleteShown);
+    QCOMPARE(control(p, "chk1")->isEnabled(), deleteShown);
+    QCOMPARE(control(p, "chk0")->isVisible(), verificationShown);
+    QCOMPARE(control<QLabel>(p, "Label2_0")->text(), prevLabel);
+    QCOMPARE(control<QLabel>(p, "Label2_1")->text(), currLabel);
+    QCOMPARE(control<QLineEdit>(p, "text4")->text(), prevText);
+    QCOMPARE(control<QLineEdit>(p, "text5")->text(), currText);
+    QCOMPARE(control(p, "text4")->isEnabled(), databasesEditable);
+    QCOMPARE(control(p, "text5")->isEnabled(), databasesEditable);
+  }
+
+  void controlsAsTheProceduresReadThem() {
+    GuiProgram program("005");
+    gui::PromoteWindow* p = program.promote();
+    const char* typed[6] = {"bsc", "a", "00000001", "00000009", "apr21", "oct21"};
+    for (int i = 0; i < 6; ++i) {
+      QLineEdit* edit = control<QLineEdit>(p, qPrintable(QStringLiteral("text%1").arg(i)));
+      edit->setFocus();
+      QTest::keyClicks(edit, typed[i]);
+    }
+    QTest::mouseClick(control<QRadioButton>(p, "opt1"), Qt::LeftButton);
+    QTest::mouseClick(control<QCheckBox>(p, "chk1"), Qt::LeftButton);
+    const quorvex::PromoteControls c = p->controls();
+    QCOMPARE(QString::fromStdString(c.text[0] + "|" + c.text[1] + "|" + c.text[2] + "|" + c.text[3] + "|" +
+                                    c.text[4] + "|" + c.text[5]),
+             QStringLiteral("BSC|A|00000001|00000009|APR21|OCT21"));
+    QVERIFY(!c.basedOnPrevExams);
+    QVERIFY(c.iaMarksOnly);
+    QVERIFY(!c.verificationList);
+    QVERIFY(c.deleteAndProcess);
+  }
+
+  void notConfiguredEndsTheProgram_data() {
+    QTest::addColumn<QString>("code");
+    QTest::newRow("002") << "002";
+    QTest::newRow("no control row") << "";
+  }
+  void notConfiguredEndsTheProgram() {
+    QFETCH(QString, code);
+    GuiProgram program(code.toStdString());
+    QVERIFY2(program.error().isEmpty(), qPrintable(program.error()));
+    gui::PromoteWindow* p = program.promote();
+    QVERIFY(p);
+    QTest::mouseClick(control<QPushButton>(p, "Command1"), Qt::LeftButton);
+    QCOMPARE(shownBoxes(), QStringList{"[critical] NOT CONFIGURED!!"});
+    const gui::MessageBox::Shown box = gui::MessageBox::shown().front();
+    QVERIFY(box.title.isEmpty());
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(p->guiOperator().programEnded());
+    QVERIFY(!program.main().isVisible());
+  }
+};
+
+QTEST_MAIN(PromoteWindowTest)
+#include "promote_window_test.moc"
