@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "promote/gui_operator.h"
+#include "sample/schema.h"
 #include "tests/gui/gui_program.h"
 
 using quorvex::testing::click;
@@ -19,6 +20,20 @@ using quorvex::testing::px;
 using quorvex::testing::GuiProgram;
 using quorvex::testing::shownBoxes;
 namespace gui = quorvex::gui;
+
+namespace {
+
+// Types each text into its box text0, text1, ..., as an operator would; disabled boxes are skipped.
+void typeIntoBoxes(gui::PromoteWindow* window, const QStringList& texts) {
+  for (int i = 0; i < texts.size(); ++i) {
+    QLineEdit* edit = control<QLineEdit>(window, qPrintable(QStringLiteral("text%1").arg(i)));
+    if (!edit->isEnabled()) continue;
+    edit->setFocus();
+    QTest::keyClicks(edit, texts[i]);
+  }
+}
+
+}  // namespace
 
 class PromoteWindowTest : public quorvex::testing::GuiTestCase {
   Q_OBJECT
@@ -240,12 +255,7 @@ class PromoteWindowTest : public quorvex::testing::GuiTestCase {
   void controlsAsTheProceduresReadThem() {
     GuiProgram program("005");
     gui::PromoteWindow* p = program.promote();
-    const char* typed[6] = {"bsc", "a", "00000001", "00000009", "apr21", "oct21"};
-    for (int i = 0; i < 6; ++i) {
-      QLineEdit* edit = control<QLineEdit>(p, qPrintable(QStringLiteral("text%1").arg(i)));
-      edit->setFocus();
-      QTest::keyClicks(edit, typed[i]);
-    }
+    typeIntoBoxes(p, {"bsc", "a", "00000001", "00000009", "apr21", "oct21"});
     QTest::mouseClick(control<QRadioButton>(p, "opt1"), Qt::LeftButton);
     QTest::mouseClick(control<QCheckBox>(p, "chk1"), Qt::LeftButton);
     const quorvex::PromoteControls c = p->controls();
@@ -256,6 +266,64 @@ class PromoteWindowTest : public quorvex::testing::GuiTestCase {
     QVERIFY(c.iaMarksOnly);
     QVERIFY(!c.verificationList);
     QVERIFY(c.deleteAndProcess);
+  }
+
+  // One set of boxes, and what "&Process" makes of it under each code: the procedure that runs is
+  // known by its first message.
+  void dispatch_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("shown");
+    const QString noDatabase = "[warning] Database 'NOPE' does not exist. Make sure that the name is "
+                               "entered correctly. 911";
+    QTest::newRow("029 general") << "029" << QStringList{noDatabase};
+    QTest::newRow("008 general") << "008" << QStringList{noDatabase};
+    QTest::newRow("017 general") << "017" << QStringList{noDatabase};
+    QTest::newRow("005 code 005") << "005" << QStringList{"[warning] Invalid Exam"};
+    QTest::newRow("018 code 018") << "018" << QStringList{"[question] Are you sure?"};
+  }
+  void dispatch() {
+    QFETCH(QString, code);
+    QFETCH(QStringList, shown);
+    GuiProgram program(code.toStdString());
+    gui::PromoteWindow* p = program.promote();
+    QVERIFY(p);
+    typeIntoBoxes(p, {"bsc", "a", "00000001", "00000009", "oct20", "nope"});
+    gui::MessageBox::setNextAnswer(QMessageBox::No);
+    click(p, "Command1");
+    QCOMPARE(shownBoxes(), shown);
+    QVERIFY(program.main().isVisible());  // the window stays for the next run
+  }
+
+  void processRunsToItsResult() {
+    GuiProgram program("029");
+    for (const char* db : {"OCT20", "APR21"}) {
+      quorvex::Status s = quorvex::sample::createExamDatabase(program.home().str(), db);
+      QVERIFY2(s.ok(), s.report().c_str());
+    }
+    gui::PromoteWindow* p = program.promote();
+    typeIntoBoxes(p, {"bsc", "b", "00000001", "00000009", "oct20", "apr21"});
+    gui::MessageBox::setNextAnswer(QMessageBox::Yes);
+    click(p, "Command1");
+    QCOMPARE(shownBoxes(), (QStringList{"[question] Are you sure?", "[warning] No records found!!"}));
+    QVERIFY(gui::MessageBox::shown().front().buttons == (QMessageBox::Yes | QMessageBox::No));
+    // The caption keeps the last step shown; the focus is back on the Degree box, its text selected.
+    QCOMPARE(p->windowTitle(), QStringLiteral("Step 1"));
+    QCOMPARE(QApplication::focusWidget(), control(p, "text0"));
+    QCOMPARE(control<QLineEdit>(p, "text0")->selectedText(), QStringLiteral("BSC"));
+    // The window-level variables keep the run's names.
+    QCOMPARE(QString::fromStdString(p->state().prevDb + "/" + p->state().currDb + "/" + p->state().percentTable +
+                                    "/" + p->state().resultTable),
+             QStringLiteral("OCT20/APR21/tmppromot/tmppromot2"));
+  }
+
+  void emptyBoxGetsTheFocus() {
+    GuiProgram program("029");
+    gui::PromoteWindow* p = program.promote();
+    control<QLineEdit>(p, "text0")->setText(QStringLiteral("BSC"));
+    control<QLineEdit>(p, "text1")->setText(QStringLiteral("A"));
+    click(p, "Command1");
+    QCOMPARE(shownBoxes(), QStringList{"[warning] Information should be entered!!"});
+    QCOMPARE(QApplication::focusWidget(), control(p, "text2"));
   }
 
   void notConfiguredEndsTheProgram_data() {
