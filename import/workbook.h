@@ -9,7 +9,7 @@
 //   - a formula by its stored result (a text result as that text);
 //   - an error as its error text ("#N/A");
 //   - an empty or missing cell as empty text.
-// A date in an .xls file comes as FreeXL writes it ("2020-01-05"); in an .xlsx file as its serial number.
+// A date comes as its serial number (the cell's format is not read).
 #pragma once
 
 #include <cstdint>

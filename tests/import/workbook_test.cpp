@@ -160,11 +160,29 @@ TEST(XlsReader, FixtureMadeByLibreOffice) {
               "Sheet1");
   auto values = open(path, "VALUES");
   ASSERT_TRUE(values);
-  expectCells(*values, {{"A1", "45"}, {"B1", "5.25"}, {"C1", "15"}, {"I1", " padded "}, {"J1", "1E+20"},
+  expectCells(*values, {{"A1", "45"}, {"B1", "5.25"}, {"C1", "15"}, {"D1", "True"}, {"E1", "False"},
+                        {"F1", "2"}, {"G1", "ab"}, {"H1", "#N/A"}, {"I1", " padded "}, {"J1", "1E+20"},
                         {"K1", "-0.5"}, {"L1", "12345678"}, {"M1", ""}},
               "Values");
   std::unique_ptr<Worksheet> none;
   EXPECT_EQ(openWorkbookSheet(path, "Sheet9", &none).number(), workbook_errnum::kSheetMissing);
+}
+
+// A string table that runs over many records, characters beyond Latin-1, and a workbook stream in
+// the compound file's large sectors (college.xls has its stream in the small ones).
+TEST(XlsReader, LongStringTableAndBothNumberForms) {
+  auto sheet = open(std::string(IMPORT_FIXTURES) + "/strings.xls");
+  ASSERT_TRUE(sheet);
+  for (int i = 1; i <= 1500; ++i) {
+    const std::string word = i % 3 == 1 ? "caf\xC3\xA9" : i % 3 == 2 ? "\xE0\xAE\x86\xE0\xAE\xA9\xE0\xAE\xA8\xE0\xAE\xA4\xE0\xAF\x8D" : "plain";
+    const std::string text = "s" + std::to_string(i) + "-" + word + std::string(static_cast<size_t>(i % 40), 'x');
+    const std::string n = std::to_string(i);
+    ASSERT_EQ(sheet->cell("A" + n), text) << n;
+    ASSERT_EQ(sheet->cell("B" + n), numberText(i * 0.25)) << n;
+    ASSERT_EQ(sheet->cell("C" + n), "-" + n) << n;
+    ASSERT_EQ(sheet->cell("D" + n), numberText(i * 0.5)) << n;
+  }
+  EXPECT_EQ(sheet->cellCount(), 6000u);
 }
 
 // Files that are no workbook, or damaged ones: a failure naming the file, never a crash.
