@@ -145,13 +145,16 @@ std::string iaRescaled(const Sql& q, const Ia& ia) {
   return round(q.divide(ia.sec + " * " + ia.max, ia.valMax), "0");
 }
 
+// The IA share of sets E to G: half the percentage against the valuation maxima, two decimals.
+std::string valuationHalf(const Sql& q, const Ia& ia) { return round(q.divide(ia.pctV, "2"), "2"); }
+
 // Set E: IA measured against the valuation maxima; the mark on the paper's valuation scale.
 std::vector<Column> setE(const Sql& q, const Ia& ia) {
-  const std::string tE = parens("P1.F50PER + " + round(q.divide(ia.pctV, "2"), "2"));
+  const std::string tE = parens("P1.F50PER + " + valuationHalf(q, ia));
   const std::string act = ceiling(q.divide(tE + " * S2.FMAXMARKS", "100"));
   const std::string xE = parens(act + " - " + iaRescaled(q, ia));
   Shares s;
-  s.ia50per = round(q.divide(ia.pctV, "2"), "2");
+  s.ia50per = valuationHalf(q, ia);
   s.marks100 = tE;
   s.actMarks = act;
   s.extMarks2 = xE;
@@ -166,7 +169,7 @@ std::vector<Column> setF(const Sql& q, const Ia& ia) {
   const std::string previous = ceiling("P1.F50PER");
   const std::string both = previous + " + " + ceiling(q.divide(ia.pctV, "2"));
   Shares s;
-  s.ia50per = round(q.divide(ia.pctV, "2"), "2");
+  s.ia50per = valuationHalf(q, ia);
   s.marks100 = both;
   s.actMarks = both;
   s.extMarks2 = previous;
@@ -177,12 +180,12 @@ std::vector<Column> setF(const Sql& q, const Ia& ia) {
 
 // Set G: papers whose IA maximum is 10 have the rounded-up sum halved before the IA is taken off.
 std::vector<Column> setG(const Sql& q, const Ia& ia) {
-  const std::string tG = parens("P1.F50PER + " + round(q.divide(ia.pctV, "2"), "2"));
+  const std::string tG = parens("P1.F50PER + " + valuationHalf(q, ia));
   const std::string k = "(CASE WHEN " + ia.max + " = 10 THEN 2 ELSE 1 END)";
   const std::string act = ceiling(q.divide(ceiling(tG), k));
   const std::string yG = ceiling(act + " - " + iaRescaled(q, ia));
   Shares s;
-  s.ia50per = round(q.divide(ia.pctV, "2"), "2");
+  s.ia50per = valuationHalf(q, ia);
   s.marks100 = tG;
   s.actMarks = act;
   s.extMarks2 = yG;

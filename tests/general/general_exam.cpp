@@ -203,6 +203,15 @@ std::string GeneralExam::computed(const std::string& column) {
   });
 }
 
+std::string GeneralExam::rowsText(const std::string& sql) {
+  Rows rows = rowsOf(sql);
+  return dump(rows, [&](size_t i) {
+    std::string line;
+    for (size_t c = 0; c < rows.columns().size(); ++c) line += (c == 0 ? "" : " ") + rows.text(i, rows.columns()[c]);
+    return line;
+  });
+}
+
 long long GeneralExam::count(const std::string& table) {
   Rows rows = rowsOf("SELECT count(*) AS n FROM " + table);
   return rows.empty() ? -1 : std::get<long long>(rows.field(0, "n"));

@@ -101,6 +101,8 @@ class GeneralExam {
   std::string percents();
   // One column of tmppromot2: "REGNO/PAPER COLUMN = value" per row, joined by "; ".
   std::string computed(const std::string& column);
+  // Any query's rows: fields joined by " ", rows by "; ".
+  std::string rowsText(const std::string& sql);
   long long count(const std::string& table);
   Rows rowsOf(const std::string& sql);
 
