@@ -1,0 +1,35 @@
+#include "procedures/code018/code018_run.h"
+
+namespace quorvex::code018 {
+
+Inputs readInputs(const PromoteControls& controls) {
+  return Inputs{controls.text[kDegree], controls.text[kSemester], controls.text[kRegNoFrom],
+                controls.text[kRegNoTo], controls.iaMarksOnly};
+}
+
+bool acceptedAsNamePart(const std::string& text) { return text.empty() || isPlainIdentifier(text); }
+
+WorkTables workTablesFor(const Inputs& in) {
+  const std::string stem = in.degree + in.semester;
+  return WorkTables{stem + "C19E1", stem + "C19E2", stem + "C19E3", stem + "C19E4",
+                    stem + "C19E5", stem + "C19E6", stem + "C19E7"};
+}
+
+long long entryStamp(const std::tm& date) {
+  return date.tm_mday * 10000LL + (date.tm_mon + 1) * 100LL + (date.tm_year + 1900) % 100;
+}
+
+const std::vector<std::string>& earlierDatabases() {
+  static const std::vector<std::string> names = {"OCT15", "APR16", "OCT16", "APR17", "OCT17", "APR18",
+                                                 "OCT18", "APR19", "OCT19", "APR20", "OCT20"};
+  return names;
+}
+
+Run::Run(ProcedureContext& ctx, Inputs inputs, const std::tm& runDate)
+    : context(ctx),
+      in(std::move(inputs)),
+      tables(workTablesFor(in)),
+      stamp(entryStamp(runDate)),
+      runner_(ctx.db, [names = tables.recoverable()] { return names; }) {}
+
+}  // namespace quorvex::code018

@@ -1,0 +1,77 @@
+// What one run of the code-018 procedure works with: the boxes as read, the seven work-table names,
+// the statement runner with the work-table recovery, the entry stamp and the affected-row count.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/statement_runner.h"
+#include "promote/dispatch.h"
+
+namespace quorvex::code018 {
+
+// The boxes exactly as they hold them (nothing trimmed), and the IA option.
+struct Inputs {
+  std::string degree;
+  std::string semester;
+  std::string regNoFrom;
+  std::string regNoTo;
+  bool iaMarksOnly = false;
+};
+Inputs readInputs(const PromoteControls& controls);
+
+// Degree and Semester become parts of table names ("BA" + "B" + "C19E1", "result" + "B"), so they
+// may hold letters, digits and underscores only; either may be empty.
+bool acceptedAsNamePart(const std::string& text);
+
+// The seven work tables: Degree + Semester + "C19E1" .. "C19E7".
+struct WorkTables {
+  std::string e1, e2, e3, e4, e5, e6, e7;
+  // In the order they are cleared at the start of a run.
+  std::vector<std::string> all() const { return {e1, e2, e3, e4, e5, e6, e7}; }
+  // The names the failure recovery looks for, in order. C19E7 is not among them, so a failure that
+  // names it is reported.
+  std::vector<std::string> recoverable() const { return {e6, e5, e4, e3, e2, e1}; }
+};
+WorkTables workTablesFor(const Inputs& in);
+
+// The bound values of every filter on degree, semester and register range, in that order.
+inline std::vector<Value> degreeSemesterRange(const Inputs& in) {
+  return {in.degree, in.semester, in.regNoFrom, in.regNoTo};
+}
+
+// The run date as the number DDMMYY, written into FENTORD: 5 March 2021 gives 50321.
+long long entryStamp(const std::tm& date);
+
+// The earlier examination databases, oldest first.
+const std::vector<std::string>& earlierDatabases();
+// The examination letters that have their own result and marks tables, in order.
+inline constexpr std::string_view kLetters = "ABCDEFGHIJ";
+
+class Run {
+ public:
+  Run(ProcedureContext& context, Inputs in, const std::tm& runDate);
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+  ProcedureContext& context;
+  const Inputs in;
+  const WorkTables tables;
+  const long long stamp;
+
+  Sql sql() const { return runner_.sql(); }
+  // A statement whose count is not used.
+  Status execute(const Statement& statement) { return runner_.execute(statement); }
+  // A statement that reports the affected-row count: it becomes affected().
+  Status executeCounted(const Statement& statement) { return runner_.execute(statement, &affected_); }
+  // The count of the most recent statement that reported one.
+  long long affected() const { return affected_; }
+
+ private:
+  StatementRunner runner_;
+  long long affected_ = 0;
+};
+
+}  // namespace quorvex::code018
