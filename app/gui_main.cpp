@@ -1,6 +1,8 @@
 // promote [--home DIR] [--data DIR]: the window program. --home is the folder of Quorvex.INI and of
 // the import's error file (the program's own folder by default); --data runs on the embedded engine's
 // folder of databases instead of SQL Server.
+#include <cstdio>
+
 #include <QApplication>
 #include <QCommandLineParser>
 
@@ -30,9 +32,10 @@ int main(int argc, char** argv) {
   quorvex::Session session;
   quorvex::Status s = quorvex::startUp(options, &session);
   if (!s.ok()) {
-    quorvex::gui::MessageBox::show(
-        nullptr, QMessageBox::Critical,
-        QStringLiteral("Error %1: %2").arg(s.number()).arg(quorvex::gui::boxText(s.description())));
+    const QString report =
+        QStringLiteral("Error %1: %2").arg(s.number()).arg(quorvex::gui::boxText(s.description()));
+    std::fprintf(stderr, "%s\n", qPrintable(report));
+    quorvex::gui::MessageBox::show(nullptr, QMessageBox::Critical, report);
     return 1;
   }
 

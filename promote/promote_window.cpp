@@ -53,6 +53,8 @@ Button* button(QWidget* frame, const char* name, const char* caption, double lef
   auto* b = new Button(QString::fromUtf8(caption), frame);
   b->setObjectName(QString::fromUtf8(name));
   setTwipsGeometry(b, left, top, width, height);
+  // The form's widths were made for its own font; a caption is never cut short.
+  if (b->width() < b->sizeHint().width()) b->resize(b->sizeHint().width(), b->height());
   return b;
 }
 

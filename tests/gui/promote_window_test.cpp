@@ -91,7 +91,15 @@ class PromoteWindowTest : public quorvex::testing::GuiTestCase {
     QCOMPARE(w->property("text").toString(), caption);
     if (maxLength > 0) QCOMPARE(qobject_cast<QLineEdit*>(w)->maxLength(), maxLength);
     QCOMPARE(w->pos(), QPoint(px(twips.x()), px(twips.y())));
-    if (twips.width() > 0) QCOMPARE(w->size(), QSize(px(twips.width()), px(twips.height())));
+    if (twips.width() > 0) {
+      QCOMPARE(w->height(), px(twips.height()));
+      // As wide as laid out, or wider where the caption needs it.
+      if (caption.isEmpty())
+        QCOMPARE(w->width(), px(twips.width()));
+      else
+        QCOMPARE(w->width(), qMax(px(twips.width()), w->sizeHint().width()));
+      QVERIFY(w->geometry().right() < w->parentWidget()->width());
+    }
     // Labels and the button in bold.
     if (qobject_cast<QLabel*>(w) || qobject_cast<QPushButton*>(w)) QVERIFY(w->font().bold());
   }
