@@ -14,6 +14,13 @@ Value orNull(const std::optional<std::string>& v) { return v ? Value(*v) : Value
 std::string subjectCode(const std::string& paper) { return paper.substr(0, 4); }
 std::string subCode(const std::string& paper) { return paper.substr(4); }
 
+// One line per row, joined by "; ".
+std::string dump(const Rows& rows, const std::function<std::string(size_t)>& line) {
+  std::string out;
+  for (size_t i = 0; i < rows.size(); ++i) out += (i > 0 ? "; " : "") + line(i);
+  return out;
+}
+
 // A table of another database as the embedded engine names it.
 std::string in(const std::string& database, const std::string& table) {
   return "\"" + database + "\".\"" + table + "\"";
@@ -181,13 +188,10 @@ std::string Code018Test::written() {
   Rows rows = rowsOf(
       "SELECT fregno, fsubcode, fmarks11, fmetype FROM TABULATE WHERE fmetype IN ('C', 'P')"
       " ORDER BY fregno, fsubcode, fmetype");
-  std::string out;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (i > 0) out += "; ";
-    out += rows.text(i, "fregno") + "/" + rows.text(i, "fsubcode") + " = " + shown(rows.field(i, "fmarks11")) +
+  return dump(rows, [&](size_t i) {
+    return rows.text(i, "fregno") + "/" + rows.text(i, "fsubcode") + " = " + shown(rows.field(i, "fmarks11")) +
            " " + rows.text(i, "fmetype");
-  }
-  return out;
+  });
 }
 
 std::string Code018Test::writtenRow(const std::string& regNo, const std::string& paper,
@@ -207,36 +211,25 @@ std::string Code018Test::writtenRow(const std::string& regNo, const std::string&
 std::string Code018Test::collected() {
   Rows rows = rowsOf("SELECT fregno, fexamno, fsubcode, fmarks, fsmaxmarks, fper FROM \"" + workTable("C19E1") +
                      "\" ORDER BY fregno, fexamno, fsubcode, fper");
-  std::string out;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (i > 0) out += "; ";
-    out += rows.text(i, "fregno") + " " + rows.text(i, "fexamno") + " " + rows.text(i, "fsubcode") + " " +
+  return dump(rows, [&](size_t i) {
+    return rows.text(i, "fregno") + " " + rows.text(i, "fexamno") + " " + rows.text(i, "fsubcode") + " " +
            shown(rows.field(i, "fmarks")) + "/" + shown(rows.field(i, "fsmaxmarks")) + " = " +
            shown(rows.field(i, "fper"));
-  }
-  return out;
+  });
 }
 
 std::string Code018Test::best() {
   Rows rows = rowsOf("SELECT fregno, fper FROM \"" + workTable("C19E2") + "\" ORDER BY fregno");
-  std::string out;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (i > 0) out += "; ";
-    out += rows.text(i, "fregno") + " = " + shown(rows.field(i, "fper"));
-  }
-  return out;
+  return dump(rows, [&](size_t i) { return rows.text(i, "fregno") + " = " + shown(rows.field(i, "fper")); });
 }
 
 std::string Code018Test::iaTotals() {
   Rows rows = rowsOf("SELECT fregno, fsubcode, fmarks11, fsmaxmarks FROM \"" + workTable("C19E5") +
                      "\" ORDER BY fregno, fsubcode");
-  std::string out;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (i > 0) out += "; ";
-    out += rows.text(i, "fregno") + " " + rows.text(i, "fsubcode") + " " + shown(rows.field(i, "fmarks11")) +
-           "/" + shown(rows.field(i, "fsmaxmarks"));
-  }
-  return out;
+  return dump(rows, [&](size_t i) {
+    return rows.text(i, "fregno") + " " + rows.text(i, "fsubcode") + " " + shown(rows.field(i, "fmarks11")) + "/" +
+           shown(rows.field(i, "fsmaxmarks"));
+  });
 }
 
 bool Code018Test::tableExists(const std::string& table) {

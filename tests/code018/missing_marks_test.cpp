@@ -46,39 +46,41 @@ TEST_F(MissingMarksTest, TheMarksRowCarriesCollegeQuestionPaperAndRunDate) {
             writtenRow("00000001", "S2010", "C"));
 }
 
-TEST_F(MissingMarksTest, PapersWithMarksAbsencesAndOthersAreLeftOut) {
-  paper("S4010", 100);
+TEST_F(MissingMarksTest, PapersWithMarksAbsencesAndIaPapersAreLeftOut) {
   iaPaper("S2011", 25);
   exec("INSERT INTO subject (fdegree, fexamno, fsubcode, fssubcode, fqpcode, fsmaxmarks, fintass)"
        " VALUES ('BA', 'B', 'S5010', '', 'QS5010', 100, NULL)");
+  // Every student's best percentage is 60.
   static const struct {
     const char* regNo;
     const char* name;
     const char* paper;
     std::function<void(Code018Test::Student&)> arrange;
-    bool written;
+    const char* written;  // "" when no row
   } cases[] = {
-      {"00000001", "marks 0 in TABULATE", "S2010", [](auto& s) { s.tabulated("S2010", 0); }, false},
-      {"00000002", "marks -1 in TABULATE", "S2010", [](auto& s) { s.tabulated("S2010", -1); }, true},
-      {"00000003", "null marks in TABULATE", "S2010", [](auto& s) { s.tabulated("S2010", std::nullopt); }, true},
-      {"00000004", "absent", "S2010", [](auto& s) { s.absent("S2010"); }, false},
-      {"00000005", "IA paper", "S2011", [](auto&) {}, false},
-      {"00000006", "marks of another paper", "S2010", [](auto& s) { s.tabulated("S3010", 40); }, true},
-      {"00000007", "null IA indicator", "S5010", [](auto&) {}, true},
+      {"00000001", "marks 0 in TABULATE", "S2010", [](auto& s) { s.tabulated("S2010", 0); }, ""},
+      {"00000002", "marks -1 in TABULATE", "S2010", [](auto& s) { s.tabulated("S2010", -1); },
+       "00000002/S2010 = 45 C"},
+      {"00000003", "null marks in TABULATE", "S2010", [](auto& s) { s.tabulated("S2010", std::nullopt); },
+       "00000003/S2010 = 45 C"},
+      {"00000004", "absent", "S2010", [](auto& s) { s.absent("S2010"); }, ""},
+      {"00000005", "IA paper", "S2011", [](auto&) {}, ""},
+      {"00000006", "marks of another paper", "S2010", [](auto& s) { s.tabulated("S3010", 40); },
+       "00000006/S2010 = 45 C"},
+      {"00000007", "null IA indicator", "S5010", [](auto&) {}, "00000007/S5010 = 60 C"},
   };
   std::string expected;
   for (const auto& c : cases) {
     Student s = student(c.regNo);
     s.earlier("APR19", "A", "S1010", 60, 100).missing(c.paper);
     c.arrange(s);
-    if (c.written) expected += (expected.empty() ? "" : "; ") + std::string(c.regNo) + "/" + c.paper + " = " +
-                               (std::string(c.paper) == "S2010" ? "45" : "60") + " C";
+    if (*c.written) expected += (expected.empty() ? "" : "; ") + std::string(c.written);
   }
 
   EXPECT_EQ(Outcome::Completed, process());
   EXPECT_EQ(expected, written());
   EXPECT_EQ(std::vector<std::string>{"[exclamation] Updated!! 4"}, op_.messages());
-  // The rows found there stay as they were.
+  // The rows found in TABULATE stay as they were.
   EXPECT_EQ(4u, rowsOf("SELECT * FROM TABULATE WHERE fmetype = 'E'").size());
 }
 
