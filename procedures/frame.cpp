@@ -31,19 +31,17 @@ bool inputsEntered(ProcedureContext& context) {
 
 RunInputs readInputs(ProcedureContext& context) {
   const auto& text = context.controls.text;
-  RunInputs inputs{trimmed(text[kDegree]),    trimmed(text[kSemester]), trimmed(text[kRegNoFrom]),
-                   trimmed(text[kRegNoTo]),   trimmed(text[kPrevDb]),   trimmed(text[kCurrDb])};
+  RunInputs inputs{trimmed(text[kDegree]),  trimmed(text[kSemester]), trimmed(text[kRegNoFrom]),
+                   trimmed(text[kRegNoTo]), trimmed(text[kPrevDb]),   trimmed(text[kCurrDb])};
   context.state.prevDb = inputs.prevDb;
   context.state.currDb = inputs.currDb;
   return inputs;
 }
 
-bool namesAccepted(ProcedureContext& context,
-                   const std::vector<std::pair<std::string, std::string>>& names) {
+bool namesAccepted(ProcedureContext& context, const std::vector<std::pair<std::string, std::string>>& names) {
   for (const auto& [caption, value] : names) {
     if (!isPlainIdentifier(value)) {
-      context.op.message(caption + " '" + value +
-                             "' is not accepted: use letters, digits and _ only!!",
+      context.op.message(caption + " '" + value + "' is not accepted: use letters, digits and _ only!!",
                          Icon::Exclamation);
       return false;
     }
@@ -133,9 +131,9 @@ Status markRowsWithMarks(ProcedureContext& context, StatementRunner& runner, con
   long long affected = 0;
   return runner.execute(
       q.statement("UPDATE " + result + " SET FDELETED = 'X' WHERE EXISTS (SELECT * FROM " +
-                      q.table(tables::kTabulate) +
-                      " T1 WHERE T1.FDEGREE = " + result + ".FDEGREE AND T1.FEXAMNO = " + result +
-                      ".FEXAMNO AND T1.FREGNO = " + result + ".FREGNO AND T1.FSUBCODE = " + result +
+                      q.table(tables::kTabulate) + " T1 WHERE T1.FDEGREE = " + result +
+                      ".FDEGREE AND T1.FEXAMNO = " + result + ".FEXAMNO AND T1.FREGNO = " + result +
+                      ".FREGNO AND T1.FSUBCODE = " + result +
                       ".FSUBCODE AND T1.FDEGREE = ? AND T1.FEXAMNO = ? AND T1.FREGNO BETWEEN ? AND ?"
                       " AND T1.FREGNO IS NOT NULL AND T1.FREGNO <> '' AND T1.FSUBCODE IS NOT NULL"
                       " AND T1.FSUBCODE <> '' AND " +
@@ -144,8 +142,8 @@ Status markRowsWithMarks(ProcedureContext& context, StatementRunner& runner, con
       &affected);
 }
 
-Status insertComputedRows(ProcedureContext& context, StatementRunner& runner,
-                          const std::string& noVal, const std::tm& runDate, long long* created) {
+Status insertComputedRows(ProcedureContext& context, StatementRunner& runner, const std::string& noVal,
+                          const std::tm& runDate, long long* created) {
   Sql q = runner.sql();
   // Degrees valued twice get the computed mark in the second valuation too; -1 means "no marks".
   const std::string secondValuation = noVal == "2" ? "funivmarks" : "-1";
@@ -156,8 +154,7 @@ Status insertComputedRows(ProcedureContext& context, StatementRunner& runner,
                       " SELECT DISTINCT fdegree, fexamno, fregno, fsubcode, fcollcode, fregcode, fmetype,"
                       " ?, fqpcode, funivmarks, funivmarks, " +
                       secondValuation + ", " + secondValuation + " FROM " +
-                      q.table(context.state.resultTable) + " WHERE " + q.isnull("fdeleted", "''") +
-                      " <> 'X'",
+                      q.table(context.state.resultTable) + " WHERE " + q.isnull("fdeleted", "''") + " <> 'X'",
                   {dayMonthNumber(runDate)}),
       created);
 }

@@ -102,8 +102,8 @@ std::vector<Column> setB(const Sql& q, const Ia& ia, const RunParameters& run) {
 
 // Set C: two decimals throughout, the mark rounded up.
 std::vector<Column> setC(const Sql& q, const Ia& ia, const RunParameters& run) {
-  const std::string rC = firstExamOnIaOnly(run) ? parens(round(ia.pct, "2"))
-                                                : parens(round(q.divide(ia.pct, "2"), "2"));
+  const std::string rC =
+      firstExamOnIaOnly(run) ? parens(round(ia.pct, "2")) : parens(round(q.divide(ia.pct, "2"), "2"));
   const std::string act = round(q.divide("(P1.F50PER + " + rC + ") * S2.FMAXMARKS", "100"), "2");
   Shares s;
   s.ia50per = rC;
@@ -134,8 +134,8 @@ std::vector<Column> setD2(const Sql& q, const Ia& ia) {
   s.marks100 = tD;
   s.actMarks = act;
   s.extMarks2 = act + " - " + ia.sec;
-  s.univMarks = ceiling(q.divide(parens(act + " - " + ia.sec) + " * S2.FSMAXMARKS",
-                                 parens("S2.FMAXMARKS - " + ia.max)));
+  s.univMarks = ceiling(
+      q.divide(parens(act + " - " + ia.sec) + " * S2.FSMAXMARKS", parens("S2.FMAXMARKS - " + ia.max)));
   s.univMarks2 = ceiling(tD + " - " + ia.sec);
   return previousShareColumns(ia, false, s);
 }
@@ -210,13 +210,20 @@ std::optional<FormulaSet> formulaSet(const std::string& univCode) {
 std::vector<Column> formulaColumns(const Sql& q, FormulaSet set, const RunParameters& run) {
   const Ia ia = iaQuantities(q);
   switch (set) {
-    case FormulaSet::A: return setA(q, ia, run);
-    case FormulaSet::B: return setB(q, ia, run);
-    case FormulaSet::C: return setC(q, ia, run);
-    case FormulaSet::D: return run.iaOnly && run.univCode == "033" ? setD1(q, ia) : setD2(q, ia);
-    case FormulaSet::E: return setE(q, ia);
-    case FormulaSet::F: return setF(q, ia);
-    case FormulaSet::G: return setG(q, ia);
+    case FormulaSet::A:
+      return setA(q, ia, run);
+    case FormulaSet::B:
+      return setB(q, ia, run);
+    case FormulaSet::C:
+      return setC(q, ia, run);
+    case FormulaSet::D:
+      return run.iaOnly && run.univCode == "033" ? setD1(q, ia) : setD2(q, ia);
+    case FormulaSet::E:
+      return setE(q, ia);
+    case FormulaSet::F:
+      return setF(q, ia);
+    case FormulaSet::G:
+      return setG(q, ia);
   }
   return {};
 }

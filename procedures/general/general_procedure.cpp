@@ -66,7 +66,8 @@ Outcome QUELT_UPD_COVID(ProcedureContext& context) {
   if (!frame::inputsEntered(context)) return Outcome::Refused;
   const frame::RunInputs inputs = frame::readInputs(context);
   // Both names and the semester become parts of statements (databases, result + letter).
-  if (!frame::namesAccepted(context, {{"Prev. Database", inputs.prevDb}, {"Curr. Database", inputs.currDb}}) ||
+  if (!frame::namesAccepted(context,
+                            {{"Prev. Database", inputs.prevDb}, {"Curr. Database", inputs.currDb}}) ||
       !frame::examNoAccepted(context, inputs.examNo)) {
     return Outcome::Refused;
   }

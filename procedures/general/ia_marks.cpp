@@ -17,11 +17,11 @@ std::string retainedIaComponent(const Sql& q, const std::string& alias) {
 Statement iaTable(const Sql& q, const RunParameters& run) {
   const auto& in = run.inputs;
   return q.selectInto(
-      tables::kIaTable,
-      "T.FDEGREE, T.FEXAMNO, T.FREGNO, T.FSUBCODE, T.FMARKS11, T.FMARKS12, 'F' AS FDELETED",
+      tables::kIaTable, "T.FDEGREE, T.FEXAMNO, T.FREGNO, T.FSUBCODE, T.FMARKS11, T.FMARKS12, 'F' AS FDELETED",
       "FROM " + q.table(tables::kTabulate) +
           " T WHERE T.FDEGREE = ? AND T.FEXAMNO = ? AND T.FREGNO BETWEEN ? AND ?"
-          " AND T.FMARKS11 IS NOT NULL AND T.FMARKS11 > -1 AND " + retainedIaComponent(q, "T") +
+          " AND T.FMARKS11 IS NOT NULL AND T.FMARKS11 > -1 AND " +
+          retainedIaComponent(q, "T") +
           " UNION SELECT A.FDEGREE, A.FEXAMNO, A.FREGNO, A.FSUBCODE, 0, 0, 'F' FROM " +
           q.table(tables::kAbsent) +
           " A WHERE A.FABSTYPE = 'A' AND A.FDEGREE = ? AND A.FEXAMNO = ? AND A.FREGNO BETWEEN ? AND ? AND " +

@@ -28,9 +28,8 @@ Statement studentTotals(const Sql& q, const RunParameters& run) {
   const std::string p = run.prevExamNo;
   return q.selectInto(
       tables::kPercentTable,
-      "S.fdegree, S.fexamno, S.fregno, S.fcollcode, " +
-          q.isnull("S." + q.quote("fmaxmarks" + p), "1") + " AS fmaxmarks, " +
-          q.isnull("S." + q.quote("fmarks" + p), "0") + " AS fmarks",
+      "S.fdegree, S.fexamno, S.fregno, S.fcollcode, " + q.isnull("S." + q.quote("fmaxmarks" + p), "1") +
+          " AS fmaxmarks, " + q.isnull("S." + q.quote("fmarks" + p), "0") + " AS fmarks",
       "FROM " + q.table(tables::kStudent) + " S INNER JOIN " + q.table(tables::result(in.examNo)) +
           " R ON R.fdegree = S.fdegree AND R.fregno = S.fregno"
           " WHERE R.factive = 'T' AND R.fdegree = ? AND R.fexamno = ? AND R.fregno BETWEEN ? AND ?",
@@ -85,14 +84,14 @@ Statement previousMarksRows(const Sql& q, const RunParameters& run, TotalsGroup 
   std::string groupBy = "M.fexamno, M.fregno, R.fcollcode";
   switch (group) {
     case TotalsGroup::PapersScaledTo50:
-      columns += "SUM(50) AS fmaxmarks, SUM(CEILING(" + q.divide("(" + gracedMarks + ") * 50", "SB.fsmaxmarks") +
-                 ")) AS fmarks";
-      condition += " AND " + q.isnull("SB.fintass", "''") + " <> 'T' AND " + q.isnull("SB.fcredits", "0") +
-                   " > 0";
+      columns += "SUM(50) AS fmaxmarks, SUM(CEILING(" +
+                 q.divide("(" + gracedMarks + ") * 50", "SB.fsmaxmarks") + ")) AS fmarks";
+      condition +=
+          " AND " + q.isnull("SB.fintass", "''") + " <> 'T' AND " + q.isnull("SB.fcredits", "0") + " > 0";
       break;
     case TotalsGroup::PerSubject:
-      columns += q.left("M.fsubcode", 4) + " AS fsubcode, SUM(SB.fsmaxmarks) AS fmaxmarks, SUM(" + gracedMarks +
-                 ") AS fmarks";
+      columns += q.left("M.fsubcode", 4) + " AS fsubcode, SUM(SB.fsmaxmarks) AS fmaxmarks, SUM(" +
+                 gracedMarks + ") AS fmarks";
       condition = " AND R.fresult = 'P'";  // SUB-EX papers count for this group
       groupBy += ", " + q.left("M.fsubcode", 4);
       break;
@@ -161,10 +160,11 @@ Statement zeroRowsForIaOnly(const Sql& q, const RunParameters& run) {
   return q.statement(
       "INSERT INTO " + percentTable(q) +
           " (fdegree, fexamno, fregno, fcollcode, fmaxmarks, fmarks, fpercent, f50per)"
-          " SELECT S.fdegree, ?, S.fregno, S.fcollcode, 1, 0, 0, 0 FROM " + q.table(tables::kStudent) +
-          " S WHERE S.fdegree = ? AND S.fregno BETWEEN ? AND ? AND S." + q.quote("fmarks" + run.prevExamNo) +
-          " = 0 AND S.fregno NOT IN (SELECT P.fregno FROM " + percentTable(q) +
-          " P) AND S.fregno IN (SELECT C.fregno FROM " + q.table(tables::result(in.examNo)) + " C)",
+          " SELECT S.fdegree, ?, S.fregno, S.fcollcode, 1, 0, 0, 0 FROM " +
+          q.table(tables::kStudent) + " S WHERE S.fdegree = ? AND S.fregno BETWEEN ? AND ? AND S." +
+          q.quote("fmarks" + run.prevExamNo) + " = 0 AND S.fregno NOT IN (SELECT P.fregno FROM " +
+          percentTable(q) + " P) AND S.fregno IN (SELECT C.fregno FROM " +
+          q.table(tables::result(in.examNo)) + " C)",
       {run.prevExamNo, in.degree, in.regNoFrom, in.regNoTo});
 }
 
@@ -174,8 +174,8 @@ Statement mapSubjects(const Sql& q) {
   const std::string mapping = " FROM " + q.table(tables::kCovidMapsub) + " C WHERE C.fprevdeg = " + p +
                               ".fdegree AND C.fprevexam = " + p + ".fexamno AND C.fprevsub = " + p +
                               ".fsubcode";
-  return q.statement("UPDATE " + p + " SET fnewsub = (SELECT C.fsubcode" + mapping + ") WHERE EXISTS (SELECT *" +
-                     mapping + ")");
+  return q.statement("UPDATE " + p + " SET fnewsub = (SELECT C.fsubcode" + mapping +
+                     ") WHERE EXISTS (SELECT *" + mapping + ")");
 }
 
 }  // namespace

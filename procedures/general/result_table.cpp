@@ -21,12 +21,14 @@ std::string commonColumns(const Sql& q) {
 // The grouping that makes one row per student and paper. The lists are the product's own: some
 // codes group by columns that others do not, which decides which columns their formulas may name.
 std::string grouping(const Sql& q, const std::string& code) {
-  std::string g = "M1.FDEGREE, M1.FEXAMNO, M1.FREGNO, " + paperCode(q) + ", P1.FCOLLCODE, M1.FREGNO, S2.FQPCODE, ";
+  std::string g =
+      "M1.FDEGREE, M1.FEXAMNO, M1.FREGNO, " + paperCode(q) + ", P1.FCOLLCODE, M1.FREGNO, S2.FQPCODE, ";
   g += inCodeList(code, "020*023*026*029*032*03*3*035*036*039*040*041*042*044*") ? "S2.FSMAXMARKS"
-                                                                                  : "S2.FMAXMARKS";
+                                                                                 : "S2.FMAXMARKS";
   g += ", P1.FMAXMARKS, P1.FMARKS, P1.FPERCENT, P1.F50PER, ";
-  g += inCodeList(code, "001*008*011*012*014*017*020*026*027*029*032*033*034*035*037*039*040*041*042*043*044*"
-                        "045*046*")
+  g += inCodeList(code,
+                  "001*008*011*012*014*017*020*026*027*029*032*033*034*035*037*039*040*041*042*043*044*"
+                  "045*046*")
            ? "S2.FTHEORY, S2.FMAXMARKS, S2.FSMAXMARKS, S2.FVALMAX"
            : "S2.FSMAXMARKS";
   return g;
@@ -47,13 +49,14 @@ Statement resultTable(const Sql& q, FormulaSet set, const RunParameters& run) {
       "FROM " + q.table(tables::kIaTable) + " M1, " + q.table(tables::kSubject) + " S1, " +
           q.table(tables::kSubject) + " S2, " + q.table(tables::kPercentTable) +
           " P1 WHERE S1.FDEGREE = M1.FDEGREE AND S1.FEXAMNO = M1.FEXAMNO AND M1.FSUBCODE = " +
-          q.concat("S1.FSUBCODE", "S1.FSSUBCODE") +
-          " AND P1.FDEGREE = M1.FDEGREE AND P1.FREGNO = M1.FREGNO" + mappedSubject +
-          " AND S2.FDEGREE = M1.FDEGREE AND S2.FEXAMNO = M1.FEXAMNO AND S1.FSUBCODE = S2.FSUBCODE" + sameKind +
-          " AND " + q.isnull("S2.FINTASS", "''") +
+          q.concat("S1.FSUBCODE", "S1.FSSUBCODE") + " AND P1.FDEGREE = M1.FDEGREE AND P1.FREGNO = M1.FREGNO" +
+          mappedSubject +
+          " AND S2.FDEGREE = M1.FDEGREE AND S2.FEXAMNO = M1.FEXAMNO AND S1.FSUBCODE = S2.FSUBCODE" +
+          sameKind + " AND " + q.isnull("S2.FINTASS", "''") +
           " <> 'T' AND S1.FINTASS = 'T' AND S1.FRETAIN = 'T'"
           " AND M1.FDEGREE = ? AND M1.FEXAMNO = ? AND M1.FREGNO BETWEEN ? AND ?"
-          " GROUP BY " + grouping(q, code) + " ORDER BY M1.FDEGREE, M1.FEXAMNO, M1.FREGNO, " + paperCode(q),
+          " GROUP BY " +
+          grouping(q, code) + " ORDER BY M1.FDEGREE, M1.FEXAMNO, M1.FREGNO, " + paperCode(q),
       {in.degree, in.examNo, in.regNoFrom, in.regNoTo});
 }
 

@@ -11,8 +11,8 @@ struct RunParameters {
   frame::RunInputs inputs;  // Degree, ExamNo, register range, PrevDb, CurrDb (trimmed)
   // The examination before ExamNo ("C" gives "B"); ExamNo itself when there is none before it.
   std::string prevExamNo;
-  bool iaOnly = false;      // "Based on IA Marks Only"
-  std::string noVal;        // fnoval of the degree: "2" fills the second valuation
+  bool iaOnly = false;  // "Based on IA Marks Only"
+  std::string noVal;    // fnoval of the degree: "2" fills the second valuation
   std::string univCode;
   // Degree and register range exactly as the boxes hold them; the code-029 totals use these.
   std::string degreeBox, regNoFromBox, regNoToBox;

@@ -20,27 +20,23 @@
 namespace quorvex::testing {
 namespace {
 
-void iaMarks(GeneralExam& e) {
-  e.standardPapers();
-}
-
 // Previous marks rows in PREV.
 void previousMarks(GeneralExam& e) {
-  iaMarks(e);
+  e.standardPapers();
   e.student("00000001").prevPaper("P2010", 67.5).prevPaper("P2020", 31).ia("S1011", 19.5);
   e.student("00000002").prevPaper("P2010", 40).prevPaper("P2020", 20.25).absent("S1011");
 }
 
 // The students' own totals in the student table.
 void studentTotals(GeneralExam& e) {
-  iaMarks(e);
+  e.standardPapers();
   e.student("00000001").prev(451, 600).ia("S1011", 19.5);
   e.student("00000002").prev(300, 600).absent("S1011");
 }
 
 // Based on IA marks only: no previous total, so each student gets a zero percentage row.
 void iaOnly(GeneralExam& e) {
-  iaMarks(e);
+  e.standardPapers();
   e.controls.iaMarksOnly = true;
   e.controls.basedOnPrevExams = false;
   e.student("00000001").prev(0, 0).ia("S1011", 19.5);
@@ -52,13 +48,13 @@ struct FormulaCase {
   const char* code;
   const char* examNo;
   std::function<void(GeneralExam&)> arrange;
-  const char* expected;        // what TABULATE receives
-  const char* column = "";     // a figure of the result table to check as well
+  const char* expected;     // what TABULATE receives
+  const char* column = "";  // a figure of the result table to check as well
   const char* figures = "";
 };
 
 const FormulaCase kCases[] = {
-    // hA = round(round(65.67 * 70 / 100, 2 places kept at 45.969) / 2, 2) = round(22.9845, 2) = 22.98;
+    // hA = round((65.67 * 70 / 100) / 2, 2) = round(45.969 / 2, 2) = round(22.9845, 2) = 22.98;
     // iA = round(65 * 70 / 100 / 2, 2) = 22.75; round(22.98 + 22.75, 0) = 46.
     // Student 2: hA = round(28.119 / 2, 2) = 14.06, iA = 0: 14.
     {"A2 (036)", "036", "B", previousMarks, "00000001/S1010 = 46; 00000002/S1010 = 14", "F100MARKS",
@@ -69,22 +65,27 @@ const FormulaCase kCases[] = {
     // B2, d = 2: qB = round(65 / 2, 0) = 33; F100MARKS = 32.84 + round(32.5, 2) = 65.34;
     // FACTMARKS = round((32.84 + 33) * 100 / 100, 0) = 66; round(66 * 70 / 100, 0) = round(46.2) = 46.
     // Student 2: FACTMARKS round(20.09, 0) = 20; round(20 * 70 / 100, 0) = 14.
-    {"B2 (001, two decimals in F100MARKS)", "001", "B", previousMarks, "00000001/S1010 = 46; 00000002/S1010 = 14",
-     "F100MARKS", "00000001/S1010 F100MARKS = 65.34; 00000002/S1010 F100MARKS = 20.09"},
+    {"B2 (001, two decimals in F100MARKS)", "001", "B", previousMarks,
+     "00000001/S1010 = 46; 00000002/S1010 = 14", "F100MARKS",
+     "00000001/S1010 F100MARKS = 65.34; 00000002/S1010 F100MARKS = 20.09"},
     // d = 0: F100MARKS = 32.84 + round(32.5, 0) = 65.84; the mark as for 001.
     {"B2 (020, whole IA share in F100MARKS)", "020", "B", previousMarks,
      "00000001/S1010 = 46; 00000002/S1010 = 14", "F100MARKS",
      "00000001/S1010 F100MARKS = 65.84; 00000002/S1010 F100MARKS = 20.09"},
     // B1: qB = round(65, 0) = 65; FACTMARKS round(65, 0) = 65; round(65 * 70 / 100, 0) = round(45.5) = 46.
     {"B1 (001, IA only, first examination)", "001", "A", iaOnly, "00000001/S1010 = 46; 00000002/S1010 = 0"},
-    // B2 on IA only in a later examination: qB = 33; FACTMARKS 33; round(33 * 70 / 100, 0) = round(23.1) = 23.
+    // B2 on IA only in a later examination: qB = 33; FACTMARKS 33; round(33 * 70 / 100, 0) = round(23.1)
+    // = 23.
     {"B2 (001, IA only, later examination)", "001", "B", iaOnly, "00000001/S1010 = 23; 00000002/S1010 = 0"},
     // 029 totals A: fpercent 45100 / 600 = 75, f50per round(37.5, 0) = 38; FACTMARKS round(38 + 33, 0) = 71;
-    // round(71 * 70 / 100, 0) = round(49.7) = 50. Student 2: 50, 25; round(25 * 70 / 100, 0) = round(17.5) = 18.
-    {"B2 (029, all earlier examinations)", "029", "B", studentTotals, "00000001/S1010 = 50; 00000002/S1010 = 18",
-     "F50PER", "00000001/S1010 F50PER = 38; 00000002/S1010 F50PER = 25"},
+    // round(71 * 70 / 100, 0) = round(49.7) = 50. Student 2: 50, 25; round(25 * 70 / 100, 0) = round(17.5)
+    // = 18.
+    {"B2 (029, all earlier examinations)", "029", "B", studentTotals,
+     "00000001/S1010 = 50; 00000002/S1010 = 18", "F50PER",
+     "00000001/S1010 F50PER = 38; 00000002/S1010 F50PER = 25"},
     // C2: rC = round(65 / 2, 2) = 32.5; FACTMARKS round(32.84 + 32.5, 2) = 65.34;
-    // ceiling(65.34 * 70 / 100) = ceiling(45.738) = 46. Student 2: ceiling(20.09 * 70 / 100) = ceiling(14.063) = 15.
+    // ceiling(65.34 * 70 / 100) = ceiling(45.738) = 46. Student 2: ceiling(20.09 * 70 / 100) =
+    // ceiling(14.063) = 15.
     {"C2 (039)", "039", "B", previousMarks, "00000001/S1010 = 46; 00000002/S1010 = 15"},
     // C1: rC = 65; FACTMARKS 65; ceiling(65 * 70 / 100) = ceiling(45.5) = 46.
     {"C1 (039, IA only, first examination)", "039", "A", iaOnly, "00000001/S1010 = 46; 00000002/S1010 = 0"},
@@ -96,15 +97,17 @@ const FormulaCase kCases[] = {
     // 026 takes the student's totals: fpercent 75 (truncated), f50per 37.5; tD = 37.5 + 32.5 = 70;
     // FACTMARKS 70; ceiling((70 - 19.5) * 70 / 70) = ceiling(50.5) = 51. (Without the truncation: 52.)
     // Student 2: 50, 25; tD 25; 25.
-    {"D2 (026, student totals)", "026", "B", studentTotals, "00000001/S1010 = 51; 00000002/S1010 = 25", "F50PER",
-     "00000001/S1010 F50PER = 37.5; 00000002/S1010 F50PER = 25"},
+    {"D2 (026, student totals)", "026", "B", studentTotals, "00000001/S1010 = 51; 00000002/S1010 = 25",
+     "F50PER", "00000001/S1010 F50PER = 37.5; 00000002/S1010 F50PER = 25"},
     // D1: round(65 / 2, 0) = 33; FACTMARKS ceiling(33 * 100 / 100) = 33;
     // ceiling(round(33, 0) * 70 / 100) = ceiling(23.1) = 24.
     {"D1 (033, IA only)", "033", "B", iaOnly, "00000001/S1010 = 24; 00000002/S1010 = 0", "FACTMARKS",
      "00000001/S1010 FACTMARKS = 33; 00000002/S1010 FACTMARKS = 0"},
     // E: tE = 32.84 + round(48.75 / 2, 2) = 32.84 + 24.38 = 57.22; FACTMARKS ceiling(57.22) = 58;
-    // xE = 58 - round(19.5 * 30 / 40, 0) = 58 - 15 = 43; ceiling(ceiling(43 * 140 / (100 - 30)) * 1 / 1) = 86;
-    // FUNIVMARKS2 ceiling(57.22 - 15) = 43. Student 2: tE 20.09, FACTMARKS 21, xE 21; ceiling(21 * 140 / 70) = 42.
+    // xE = 58 - round(19.5 * 30 / 40, 0) = 58 - 15 = 43; ceiling(ceiling(43 * 140 / (100 - 30)) * 1 / 1) =
+    // 86;
+    // FUNIVMARKS2 ceiling(57.22 - 15) = 43. Student 2: tE 20.09, FACTMARKS 21, xE 21; ceiling(21 * 140 / 70)
+    // = 42.
     {"E (017)", "017", "B", previousMarks, "00000001/S1010 = 86; 00000002/S1010 = 42", "FUNIVMARKS2",
      "00000001/S1010 FUNIVMARKS2 = 43; 00000002/S1010 FUNIVMARKS2 = 21"},
 };
@@ -150,10 +153,15 @@ TEST(GeneralFormulas, Code045HalvesPapersWithAnIaMaximumOf10) {
   exam.standardPapers();
   exam.subject("S102", "0", {.smax = 90, .max = 100, .valmax = 90, .qpcode = "Q102"});
   exam.subject("S102", "1", {.smax = 10, .max = 100, .valmax = 20, .intass = "T", .retain = "T"});
-  exam.student("00000001").prevCredits("P201", 67.5).prevCredits("P202", 31).ia("S1011", 19.5).ia("S1021", 15);
+  exam.student("00000001")
+      .prevCredits("P201", 67.5)
+      .prevCredits("P202", 31)
+      .ia("S1011", 19.5)
+      .ia("S1021", 15);
   exam.student("00000002").prevCredits("P201", 40).prevCredits("P202", 20.25).absent("S1011");
   EXPECT_EQ(Outcome::Completed, exam.process());
-  EXPECT_EQ("00000001: 98.5/200 = 49.25, half 24.63; 00000002: 60.25/200 = 30.13, half 15.07", exam.percents());
+  EXPECT_EQ("00000001: 98.5/200 = 49.25, half 24.63; 00000002: 60.25/200 = 30.13, half 15.07",
+            exam.percents());
   EXPECT_EQ("00000001/S1010 = 35; 00000001/S1020 = 24; 00000002/S1010 = 16", exam.written());
 }
 

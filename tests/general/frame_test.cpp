@@ -1,11 +1,12 @@
 // The frame of a general run: the input stops, the refusals, the confirmation, the failure
 // reports and their recovery, and the statements a --print-sql run prints.
+#include "procedures/frame.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
 #include "db/tables.h"
-#include "procedures/frame.h"
 #include "procedures/general/general_procedure.h"
 #include "procedures/general/run_parameters.h"
 #include "tests/general/general_exam.h"
@@ -59,7 +60,8 @@ TEST(GeneralFrame, NamesThatCannotBePlainIdentifiersAreRefusedBeforeAnythingIsSe
   } cases[] = {
       {"previous database", kPrevDb, "PREV]..x",
        "[exclamation] Prev. Database 'PREV]..x' is not accepted: use letters, digits and _ only!!"},
-      {"current database", kCurrDb, "CUR R", "[exclamation] Curr. Database 'CUR R' is not accepted: use letters, digits and _ only!!"},
+      {"current database", kCurrDb, "CUR R",
+       "[exclamation] Curr. Database 'CUR R' is not accepted: use letters, digits and _ only!!"},
       {"semester", kSemester, "'", "[exclamation] Semester ''' is not accepted: use one letter or digit!!"},
   };
   for (const auto& c : cases) {
@@ -123,7 +125,8 @@ TEST(GeneralFrame, NoResultRowsStopsWithFocusOnDegree) {
   // A previous percentage but no IA marks: no result row.
   exam.student("00000001").prevPaper("P2010", 67.5);
   EXPECT_EQ(Outcome::Completed, exam.process());
-  EXPECT_EQ((Shown{"[question] Are you sure?", "[exclamation] No records found!!", "[focus] 0"}), exam.op.shown());
+  EXPECT_EQ((Shown{"[question] Are you sure?", "[exclamation] No records found!!", "[focus] 0"}),
+            exam.op.shown());
   EXPECT_EQ("Step 1", exam.op.lastCaption());
   EXPECT_EQ("00000001: 67.5/100 = 67.5, half 33.75", exam.percents());
 }
@@ -157,7 +160,8 @@ TEST(GeneralFrame, FailureIsReportedWithDescriptionAndNumber) {
          oneStudent(e);
          e.controls.text[kPrevDb] = "NOPE";
        },
-       "[exclamation] Database 'NOPE' does not exist. Make sure that the name is entered correctly. 911", "Step 1"},
+       "[exclamation] Database 'NOPE' does not exist. Make sure that the name is entered correctly. 911",
+       "Step 1"},
       {"code 029 with no earlier examination", "029", "A", oneStudent,
        "[exclamation] Semester A has no earlier examination to total 5", "Step 1"},
   };

@@ -40,9 +40,8 @@ void GeneralExam::insert(const std::string& database, const std::string& table, 
   Sql q = db->sql();
   const std::string target = database == "CURR" ? q.table(table) : q.table(database, table);
   const size_t n = values.size();
-  Status s = db->execute(
-      q.statement("INSERT INTO " + target + " (" + columns + ") VALUES (" + placeholders(n) + ")",
-                  std::move(values)));
+  Status s = db->execute(q.statement(
+      "INSERT INTO " + target + " (" + columns + ") VALUES (" + placeholders(n) + ")", std::move(values)));
   EXPECT_TRUE(s.ok()) << s.report();
 }
 
@@ -66,7 +65,8 @@ GeneralExam::Student& GeneralExam::Student::totals(char letter, std::optional<do
   return *this;
 }
 
-GeneralExam::Student& GeneralExam::Student::prev(std::optional<double> marks, std::optional<double> maxMarks) {
+GeneralExam::Student& GeneralExam::Student::prev(std::optional<double> marks,
+                                                 std::optional<double> maxMarks) {
   return totals(e_.prevExamNo_[0], marks, maxMarks);
 }
 
@@ -87,8 +87,9 @@ GeneralExam::Student& GeneralExam::Student::prevResult(const std::string& result
   return *this;
 }
 
-GeneralExam::Student& GeneralExam::Student::prevPaper(const std::string& paperCode, double marks, double grace,
-                                                      const std::string& pass, const std::string& passMethod) {
+GeneralExam::Student& GeneralExam::Student::prevPaper(const std::string& paperCode, double marks,
+                                                      double grace, const std::string& pass,
+                                                      const std::string& passMethod) {
   ensurePrevResult();
   e_.insert("PREV", tables::marks(e_.prevExamNo_),
             "fdegree, fexamno, fregno, fsubcode, fmarks, fgracemark, fpass, fpassmth",
@@ -120,16 +121,18 @@ GeneralExam::Student& GeneralExam::Student::absent(const std::string& paperCode)
 void GeneralExam::subject(const std::string& subCode, const std::string& subSubCode, const SubjectRow& row,
                           const std::string& examNo) {
   auto text = [](const std::string& s) { return s.empty() ? Value() : Value(s); };
-  insert("CURR", std::string(tables::kSubject),
-         "fdegree, fexamno, fsubcode, fssubcode, fsubname, fqpcode, fsmaxmarks, fmaxmarks, fvalmax, ftheory,"
-         " fintass, fretain, fcredits",
-         {kDegreeCode, examNo.empty() ? examNo_ : examNo, subCode, subSubCode, "Subject " + subCode, row.qpcode,
-          row.smax, row.max, row.valmax, text(row.theory), text(row.intass), text(row.retain), row.credits});
+  insert(
+      "CURR", std::string(tables::kSubject),
+      "fdegree, fexamno, fsubcode, fssubcode, fsubname, fqpcode, fsmaxmarks, fmaxmarks, fvalmax, ftheory,"
+      " fintass, fretain, fcredits",
+      {kDegreeCode, examNo.empty() ? examNo_ : examNo, subCode, subSubCode, "Subject " + subCode, row.qpcode,
+       row.smax, row.max, row.valmax, text(row.theory), text(row.intass), text(row.retain), row.credits});
 }
 
 void GeneralExam::standardPapers() {
   subject("S101", "0", {.smax = 70, .max = 100, .valmax = 140, .qpcode = "Q101"});
-  subject("S101", "1", {.smax = 30, .max = 100, .valmax = 40, .intass = "T", .retain = "T", .qpcode = "Q101I"});
+  subject("S101", "1",
+          {.smax = 30, .max = 100, .valmax = 40, .intass = "T", .retain = "T", .qpcode = "Q101I"});
   subject("P201", "0", {.smax = 100, .max = 100}, prevExamNo_);
   subject("P202", "0", {.smax = 50, .max = 50}, prevExamNo_);
 }
@@ -177,11 +180,12 @@ std::string GeneralExam::written() {
 std::string GeneralExam::writtenRow(const std::string& regNo, const std::string& paperCode) {
   Rows rows = rowsOf(
       "SELECT fpacket, fregcode, fqpcode, fentord, fmarks11, fmarks12, fmarks21, fmarks22 FROM TABULATE"
-      " WHERE fmetype = 'C' AND fregno = '" + regNo + "' AND fsubcode = '" + paperCode + "'");
+      " WHERE fmetype = 'C' AND fregno = '" +
+      regNo + "' AND fsubcode = '" + paperCode + "'");
   return dump(rows, [&](size_t i) {
     std::string line;
-    for (const char* c : {"fpacket", "fregcode", "fqpcode", "fentord", "fmarks11", "fmarks12", "fmarks21",
-                          "fmarks22"}) {
+    for (const char* c :
+         {"fpacket", "fregcode", "fqpcode", "fentord", "fmarks11", "fmarks12", "fmarks21", "fmarks22"}) {
       line += (line.empty() ? "" : " ") + rows.text(i, c);
     }
     return line;
@@ -197,7 +201,8 @@ std::string GeneralExam::percents() {
 }
 
 std::string GeneralExam::computed(const std::string& column) {
-  Rows rows = rowsOf("SELECT FREGNO, FSUBCODE, " + column + " AS v FROM tmppromot2 ORDER BY FREGNO, FSUBCODE");
+  Rows rows =
+      rowsOf("SELECT FREGNO, FSUBCODE, " + column + " AS v FROM tmppromot2 ORDER BY FREGNO, FSUBCODE");
   return dump(rows, [&](size_t i) {
     return rows.text(i, "FREGNO") + "/" + rows.text(i, "FSUBCODE") + " " + column + " = " + rows.text(i, "v");
   });
@@ -207,7 +212,8 @@ std::string GeneralExam::rowsText(const std::string& sql) {
   Rows rows = rowsOf(sql);
   return dump(rows, [&](size_t i) {
     std::string line;
-    for (size_t c = 0; c < rows.columns().size(); ++c) line += (c == 0 ? "" : " ") + rows.text(i, rows.columns()[c]);
+    for (size_t c = 0; c < rows.columns().size(); ++c)
+      line += (c == 0 ? "" : " ") + rows.text(i, rows.columns()[c]);
     return line;
   });
 }

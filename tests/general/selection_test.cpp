@@ -28,7 +28,9 @@ const PercentCase kPercentCases[] = {
      [](GeneralExam& e) { e.student("00000001").prevPaper("P2010", 67.5, 2.5); },
      "00000001: 70/100 = 70, half 35"},
     {"SUB-EX papers are left out", "011",
-     [](GeneralExam& e) { e.student("00000001").prevPaper("P2010", 67.5).prevPaper("P2020", 31, 0, "T", "SUB-EX"); },
+     [](GeneralExam& e) {
+       e.student("00000001").prevPaper("P2010", 67.5).prevPaper("P2020", 31, 0, "T", "SUB-EX");
+     },
      "00000001: 67.5/100 = 67.5, half 33.75"},
     {"a withdrawn result counts for no code", "008",
      [](GeneralExam& e) { e.student("00000001").prevPaper("P2010", 67.5).prevResult("W"); }, ""},
@@ -38,7 +40,8 @@ const PercentCase kPercentCases[] = {
      [](GeneralExam& e) { e.student("00000001").prevPaper("P2010", 67.5).prevResult("F"); },
      "00000001: 67.5/100 = 67.5, half 33.75"},
     {"041 rounds the half to a whole number", "041",
-     [](GeneralExam& e) { e.student("00000001").prevPaper("P2010", 67.5); }, "00000001: 67.5/100 = 67.5, half 34"},
+     [](GeneralExam& e) { e.student("00000001").prevPaper("P2010", 67.5); },
+     "00000001: 67.5/100 = 67.5, half 34"},
     {"a paper without a subject row in CurrDb is not counted", "011",
      [](GeneralExam& e) { e.student("00000001").prevPaper("P2010", 67.5).prevPaper("P9990", 50); },
      "00000001: 67.5/100 = 67.5, half 33.75"},
@@ -120,17 +123,34 @@ TEST(GeneralSelection, Code043MapsPreviousSubjectsToCurrentOnes) {
   GeneralExam exam("043");
   exam.standardPapers();
   exam.subject("P201", "1", {.smax = 50, .max = 150}, "A");
-  exam.insert("CURR", "covid_mapsub", "fprevdeg, fprevexam, fprevsub, fsubcode", {kDegreeCode, "A", "P201", "S101"});
-  exam.student("00000001").prevPaper("P2010", 67.5).prevPaper("P2011", 31).prevPaper("P2020", 20).ia("S1011", 19.5);
+  exam.insert("CURR", "covid_mapsub", "fprevdeg, fprevexam, fprevsub, fsubcode",
+              {kDegreeCode, "A", "P201", "S101"});
+  exam.student("00000001")
+      .prevPaper("P2010", 67.5)
+      .prevPaper("P2011", 31)
+      .prevPaper("P2020", 20)
+      .ia("S1011", 19.5);
   EXPECT_EQ(Outcome::Completed, exam.process());
-  EXPECT_EQ("P201 S101; P202 ",
-            [&] {
-              Rows r = exam.rowsOf("SELECT fsubcode, fnewsub FROM tmppromot ORDER BY fsubcode");
-              return r.text(0, "fsubcode") + " " + r.text(0, "fnewsub") + "; " + r.text(1, "fsubcode") + " " +
-                     r.text(1, "fnewsub");
-            }());
+  EXPECT_EQ("P201 S101; P202 ", [&] {
+    Rows r = exam.rowsOf("SELECT fsubcode, fnewsub FROM tmppromot ORDER BY fsubcode");
+    return r.text(0, "fsubcode") + " " + r.text(0, "fnewsub") + "; " + r.text(1, "fsubcode") + " " +
+           r.text(1, "fnewsub");
+  }());
   EXPECT_EQ("00000001/S1010 F50PER = 32.84", exam.computed("F50PER"));
   EXPECT_EQ("00000001/S1010 = 47", exam.written());
+}
+
+// Code 043 on IA marks only: the zero rows have no subject and so no mapping, and no paper is marked.
+TEST(GeneralSelection, Code043OnIaMarksOnlyFindsNothing) {
+  GeneralExam exam("043");
+  exam.standardPapers();
+  exam.controls.iaMarksOnly = true;
+  exam.insert("CURR", "covid_mapsub", "fprevdeg, fprevexam, fprevsub, fsubcode",
+              {kDegreeCode, "A", "P201", "S101"});
+  exam.student("00000001").prev(0, 600).prevPaper("P2010", 67.5).ia("S1011", 19.5);
+  EXPECT_EQ(Outcome::Completed, exam.process());
+  EXPECT_EQ("00000001  ", exam.rowsText("SELECT fregno, fsubcode, fnewsub FROM tmppromot"));
+  EXPECT_EQ("[exclamation] No records found!!", exam.op.messages().back());
 }
 
 // Code 039 counts an IA component only for the papers of its own kind; other codes for every paper
@@ -144,7 +164,8 @@ TEST(GeneralSelection, Code039MatchesTheoryAndPractical) {
     SCOPED_TRACE(c.code);
     GeneralExam exam(c.code);
     exam.standardPapers();
-    // A practical paper of 35: for 011 (D2, tD 65.34, FACTMARKS 66) ceiling(46.5 * 35 / 70) = ceiling(23.25) = 24.
+    // A practical paper of 35: for 011 (D2, tD 65.34, FACTMARKS 66) ceiling(46.5 * 35 / 70) = ceiling(23.25)
+    // = 24.
     exam.subject("S101", "2", {.smax = 35, .max = 100, .theory = "P"});
     exam.student("00000001").prevPaper("P2010", 67.5).prevPaper("P2020", 31).ia("S1011", 19.5);
     exam.process();
@@ -167,12 +188,13 @@ const IaCase kIaCases[] = {
        e.student("00000001").ia("S1011", 19.5).ia("S1013", -1);
      },
      "00000001/S1010 FIAMAX = 30", "00000001/S1010 = 47"},
-    {"a null mark is left out", [](GeneralExam& e) { e.student("00000001").ia("S1011", std::nullopt); }, "", ""},
+    {"a null mark is left out", [](GeneralExam& e) { e.student("00000001").ia("S1011", std::nullopt); }, "",
+     ""},
     // iaPct = 1950 / 60 = 32.5; tD = 32.84 + 16.25 = 49.09; FACTMARKS 50;
     // ceiling((50 - 19.5) * 70 / (100 - 60)) = ceiling(53.375) = 54.
     {"a mark and an absence both count",
-     [](GeneralExam& e) { e.student("00000001").ia("S1011", 19.5).absent("S1011"); }, "00000001/S1010 FIAMAX = 60",
-     "00000001/S1010 = 54"},
+     [](GeneralExam& e) { e.student("00000001").ia("S1011", 19.5).absent("S1011"); },
+     "00000001/S1010 FIAMAX = 60", "00000001/S1010 = 54"},
     // tD = 32.84 + 0; FACTMARKS 33; ceiling(33 * 70 / 70) = 33.
     {"an absence counts 0 of the full maximum", [](GeneralExam& e) { e.student("00000001").absent("S1011"); },
      "00000001/S1010 FIAMAX = 30", "00000001/S1010 = 33"},
@@ -190,8 +212,10 @@ TEST(GeneralSelection, IaMarksAndAbsences) {
     GeneralExam exam("011");
     exam.standardPapers();
     c.arrange(exam);
-    exam.insert("PREV", "marksA", "fdegree, fexamno, fregno, fsubcode, fmarks", {kDegreeCode, "A", "00000001", "P2010", 67.5});
-    exam.insert("PREV", "marksA", "fdegree, fexamno, fregno, fsubcode, fmarks", {kDegreeCode, "A", "00000001", "P2020", 31});
+    exam.insert("PREV", "marksA", "fdegree, fexamno, fregno, fsubcode, fmarks",
+                {kDegreeCode, "A", "00000001", "P2010", 67.5});
+    exam.insert("PREV", "marksA", "fdegree, fexamno, fregno, fsubcode, fmarks",
+                {kDegreeCode, "A", "00000001", "P2020", 31});
     exam.insert("PREV", "resultA", "fdegree, fexamno, fregno, fcollcode, factive, fresult",
                 {kDegreeCode, "A", "00000001", kCollege, "T", "P"});
     exam.process();
@@ -207,7 +231,8 @@ TEST(GeneralSelection, Code020MarksUnretainedIaPapersFromThePercentage) {
   exam.standardPapers();
   exam.subject("S103", "1", {.smax = 25, .intass = "T", .qpcode = "Q103"});
   exam.student("00000001").prevPaper("P2010", 67.5).prevPaper("P2020", 31).ia("S1011", 19.5);
-  exam.insert("CURR", "marksB", "fdegree, fexamno, fregno, fsubcode", {kDegreeCode, "B", "00000001", "S1031"});
+  exam.insert("CURR", "marksB", "fdegree, fexamno, fregno, fsubcode",
+              {kDegreeCode, "B", "00000001", "S1031"});
   EXPECT_EQ(Outcome::Completed, exam.process());
   EXPECT_EQ("00000001/S1010 = 46; 00000001/S1031 = 16", exam.written());
   EXPECT_EQ("00000001/S1010 FIAMAX = 30; 00000001/S1031 FIAMAX = 0", exam.computed("FIAMAX"));
@@ -218,7 +243,8 @@ TEST(GeneralSelection, Code020ExtraRowsDoNotCountAsResults) {
   exam.standardPapers();
   exam.subject("S103", "1", {.smax = 25, .intass = "T"});
   exam.student("00000001").prevPaper("P2010", 67.5);
-  exam.insert("CURR", "marksB", "fdegree, fexamno, fregno, fsubcode", {kDegreeCode, "B", "00000001", "S1031"});
+  exam.insert("CURR", "marksB", "fdegree, fexamno, fregno, fsubcode",
+              {kDegreeCode, "B", "00000001", "S1031"});
   EXPECT_EQ(Outcome::Completed, exam.process());
   EXPECT_EQ("[exclamation] No records found!!", exam.op.messages().back());
   EXPECT_EQ(1, exam.count("tmppromot2"));

@@ -123,7 +123,8 @@ TEST(GeneralWriting, DeleteAndProcessForOneStudent) {
     const char* to;
     const char* written;  // every 'C' row: degree, examination, register number, paper, mark
   } cases[] = {
-      {"ticked, one student", true, "00000001", "00000001", "BSC B 00000001 S1010 86; BSC B 00000002 S1010 30"},
+      {"ticked, one student", true, "00000001", "00000001",
+       "BSC B 00000001 S1010 86; BSC B 00000002 S1010 30"},
       {"not ticked", false, "00000001", "00000001",
        "BSC B 00000001 S1010 40; BSC B 00000002 S1010 30; MSC A 00000001 M1010 20"},
       {"a range", true, "00000001", "00000002",
@@ -155,8 +156,10 @@ TEST(GeneralWriting, DeleteAndProcessForOneStudent) {
 TEST(GeneralWriting, IdenticalRowsAreWrittenOnce) {
   GeneralExam exam("043");
   exam.standardPapers();
-  exam.insert("CURR", "covid_mapsub", "fprevdeg, fprevexam, fprevsub, fsubcode", {kDegreeCode, "A", "P201", "S101"});
-  exam.insert("CURR", "covid_mapsub", "fprevdeg, fprevexam, fprevsub, fsubcode", {kDegreeCode, "A", "P202", "S101"});
+  exam.insert("CURR", "covid_mapsub", "fprevdeg, fprevexam, fprevsub, fsubcode",
+              {kDegreeCode, "A", "P201", "S101"});
+  exam.insert("CURR", "covid_mapsub", "fprevdeg, fprevexam, fprevsub, fsubcode",
+              {kDegreeCode, "A", "P202", "S101"});
   exam.student("00000001").prevPaper("P2010", 50).prevPaper("P2020", 25).ia("S1011", 19.5);
   EXPECT_EQ(Outcome::Completed, exam.process());
   EXPECT_EQ(2, exam.count("tmppromot2"));
