@@ -1,6 +1,7 @@
 // libFuzzer target over both workbook readers: each input is written to a file and opened as the
 // import opens a college's workbook, so the choice by content, the .xlsx reader (libzip, expat) and
-// the .xls reader (FreeXL) all see it. Any outcome but a crash, a hang or a leak is fine.
+// the .xls reader (compound file, BIFF records) all see it. Any outcome but a crash, a hang or a
+// leak is fine.
 #include <unistd.h>
 
 #include <cstdint>
