@@ -1,4 +1,8 @@
 // ORVAIMP: its controls, the browse dialog and "&Import" over a real embedded EXAM database.
+#include <filesystem>
+
+#include <xlsxwriter.h>
+
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,6 +90,37 @@ class ImportWindowTest : public quorvex::testing::GuiTestCase {
     quorvex::Status s = program.db().query(q.statement("SELECT COUNT(*) AS n FROM " + q.table("TABUCOLLDATA")), &rows);
     QVERIFY2(s.ok(), s.report().c_str());
     QCOMPARE(QString::fromStdString(rows.text(0, "n")), QStringLiteral("0"));
+  }
+
+  void importRunsToItsSummary() {
+    GuiProgram program("005");
+    const std::string home = program.home().str();
+    std::filesystem::create_directory(program.home().path() / "CSV");
+    const std::string path = program.home().file("college.xlsx");
+    {
+      lxw_workbook* book = workbook_new(path.c_str());
+      lxw_worksheet* sheet = workbook_add_worksheet(book, "Sheet1");
+      const char* titles[] = {"Degree", "Semester", "AnswerBook", "Reg.No", "QPCode", "Marks1", "Marks2"};
+      for (int c = 0; c < 7; ++c) worksheet_write_string(sheet, 0, c, titles[c], nullptr);
+      const char* row[] = {"BSC", "A", "1", "00000001", "QP1"};
+      for (int c = 0; c < 5; ++c) worksheet_write_string(sheet, 1, c, row[c], nullptr);
+      worksheet_write_number(sheet, 1, 5, 40, nullptr);
+      worksheet_write_number(sheet, 1, 6, 40, nullptr);
+      QCOMPARE(int(workbook_close(book)), int(LXW_NO_ERROR));
+    }
+    QTest::keyClicks(control<QLineEdit>(program.import(), "text6"), QString::fromStdString(path));
+    gui::MessageBox::setNextAnswer(QMessageBox::Yes);
+    click(program.import(), "Command1");
+    // The degree is not in this examination: the row goes to the error file.
+    const QString errorFile = QString::fromStdString(home + "/CSV/imppromerr.csv");
+    const QStringList shown = shownBoxes();
+    QCOMPARE(shown.size(), 2);
+    QVERIFY2(shown[0].startsWith("[question] Have you verified the columns"), qPrintable(shown[0]));
+    QCOMPARE(shown[1], "[information] Importing Completed!!|Total Records : 1, Total Imported : 0|"
+                       "Updated : 0, Error Count : 1|Error file saved in " + errorFile);
+    // The rows checked were shown in the import window's caption, not the promote window's.
+    QCOMPARE(program.import()->windowTitle(), QStringLiteral("BSC, QP1, 00000001"));
+    QCOMPARE(program.promote()->windowTitle(), QStringLiteral("Promote Utility . . ."));
   }
 
   void holdingTableFailureStopsTheImport() {
