@@ -12,7 +12,7 @@ Status SampleDb::open(const std::string& file) {
     return failure("Cannot open " + file);
   }
   // The file is new and rebuilt from the seed when lost, so crash safety buys nothing while it is
-  // filled: no journal, no sync, a cache that holds the key indexes. WAL is set back on close.
+  // filled: no journal, no sync, a cache that holds the key indexes. WAL is set on close.
   for (const char* pragma : {"PRAGMA journal_mode=OFF", "PRAGMA synchronous=OFF",
                              "PRAGMA cache_size=-262144"}) {
     if (Status s = exec(pragma); !s.ok()) return s;
@@ -22,7 +22,11 @@ Status SampleDb::open(const std::string& file) {
 
 Status SampleDb::close() {
   if (db_ == nullptr) return Status::OK();
-  Status wal = exec("PRAGMA journal_mode=WAL");
+  // Statistics on the keys, as a server keeps them on its own tables: without them SQLite's planner
+  // takes a register-number range over the equality of a correlated key lookup, and a run over
+  // TABULATE becomes quadratic in the number of students.
+  Status wal = exec("ANALYZE");
+  if (wal.ok()) wal = exec("PRAGMA journal_mode=WAL");
   const int rc = sqlite3_close(db_);
   db_ = nullptr;
   if (rc != SQLITE_OK) return Status::Failure(rc, "Cannot close " + file_);
