@@ -18,6 +18,7 @@ Usage: bench/run.sh [--build DIR] [--work DIR] [--students N] [--students-018 N]
   --students-018 N   students of the code-018 benches (default 20000)
   --seed S           seed of every sample (default 1)
   --keep             leave the samples in place afterwards
+  --no-baseline      skip the sqlite3-shell baseline of general-041 (see bench/README.md)
   BENCH              any of: general-041 general-011 import-005 code-005 code-018 code-018-ia
                      (default: all, in that order; import-005 goes before code-005, code-018
                      before code-018-ia, as each works on what the one before wrote)
@@ -32,6 +33,7 @@ students=50000
 students018=20000
 seed=1
 keep=0
+baseline=1
 benches=()
 while (($#)); do
   case "$1" in
@@ -41,6 +43,7 @@ while (($#)); do
     --students-018) students018=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
     --keep) keep=1; shift ;;
+    --no-baseline) baseline=0; shift ;;
     -h|--help) usage; exit 0 ;;
     -*) echo "run.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
     *) benches+=("$1"); shift ;;
@@ -127,13 +130,45 @@ process() {
     --semester B --from "$(regno 0)" --to "$(regno $((n - 1)))" "$@"
 }
 
+# The statements of general-041's Step 1 and Step 3 alone in the sqlite3 shell, with the engine's
+# extension, on a copy of the sample taken before the program ran; then the shell's result table
+# against the program's.
+run_baseline() {
+  local data="$work/baseline-041" ext="$build/db/libsqlserver_functions.so"
+  if ! command -v sqlite3 >/dev/null; then
+    printf 'baseline-041\tskipped: no sqlite3 shell\t0\t\t\n' >>"$rows_file"
+    return
+  fi
+  [[ -f $ext ]] || cmake --build "$build" --target sqlserver_functions -j4 >/dev/null
+  sed -e "s|@EXTENSION@|${ext%.so}|" -e "s|@FROM@|$(regno 0)|g" \
+    -e "s|@TO@|$(regno $((students - 1)))|g" "$here/baseline-general-041.sql" >"$data/baseline.sql"
+  (cd "$data" && sqlite3 CURR.sqlite <baseline.sql) >"$work/baseline-041.log" 2>&1 || {
+    printf 'baseline-041\tfailed, see baseline-041.log\t0\t\t\n' >>"$rows_file"
+    return
+  }
+  awk '/^label / { sub(/^label /, ""); if (!($0 in t)) order[n++] = $0; l = $0; next }
+       /^Run Time: real/ { t[l] += $4 }
+       END { for (i = 0; i < n; i++) printf "baseline-041\t%s\t%.3f\t\t\n", order[i], t[order[i]]
+             for (k in t) total += t[k]; printf "baseline-041\ttotal of the statements\t%.3f\t\t", total }' \
+    "$work/baseline-041.log" >>"$rows_file"
+  local cols="FDEGREE, FEXAMNO, FREGNO, FSUBCODE, FIAPER, F100MARKS, FUNIVMARKS, FDELETED" differing
+  differing=$(sqlite3 "$data/CURR.sqlite" "ATTACH '$work/sample-041/CURR.sqlite' AS P;
+    SELECT (SELECT COUNT(*) FROM (SELECT $cols FROM main.tmppromot2 EXCEPT SELECT $cols FROM P.tmppromot2))
+         + (SELECT COUNT(*) FROM (SELECT $cols FROM P.tmppromot2 EXCEPT SELECT $cols FROM main.tmppromot2));")
+  printf 'rows differing from the program'"'"'s tmppromot2: %s\n' "$differing" >>"$rows_file"
+}
+
 mkdir -p "$work/home/CSV"
 for b in "${benches[@]}"; do
   case "$b" in
     general-041|general-011)
       code=${b#general-}
       generate "sample-$code" "$code" "$students"
-      process "$b" "sample-$code" "$students" --prev PREV --curr CURR ;;
+      if [[ $code == 041 ]] && ((baseline)); then
+        rm -rf "$work/baseline-041" && cp -r "$work/sample-041" "$work/baseline-041"
+      fi
+      process "$b" "sample-$code" "$students" --prev PREV --curr CURR
+      if [[ $code == 041 ]] && ((baseline)); then run_baseline; fi ;;
     import-005)
       generate sample-005 005 "$students" --workbook-rows "$students"
       timed "$b" "$run_bin" --home "$work/home" --data "$work/sample-005" --yes import --curr CURR \
@@ -153,4 +188,4 @@ done
 
 printf '\n%-12s %-28s %10s  %-9s %s\n' bench step seconds "peak RSS" result
 awk -F'\t' '{ printf "%-12s %-28s %10.3f  %-9s %s\n", $1, $2, $3, $4, $5 }' "$rows_file"
-((keep)) || rm -rf "$work"/sample-*
+((keep)) || rm -rf "$work"/sample-* "$work/baseline-041"
