@@ -1,5 +1,6 @@
 // The product's tables as the embedded engine holds them, for the sample generator and the tests.
-// Whole-number columns are INTEGER, decimal(p,s) columns REAL, text TEXT.
+// Whole-number columns are INTEGER, decimal(p,s) columns REAL, text TEXT. TABULATE.fentord, the
+// entry stamp the procedures write as a number, is INTEGER; error.fdeleted is TEXT.
 #pragma once
 
 #include <array>
