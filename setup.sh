@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(build-essential cmake pkg-config qt6-base-dev libxlsxwriter-dev libfreexl-dev libzip-dev
+packages=(build-essential cmake pkg-config qt6-base-dev libxlsxwriter-dev libzip-dev
           libexpat1-dev unixodbc-dev libsqliteodbc libsqlite3-dev sqlite3 libgtest-dev)
 
 install_missing() {

@@ -61,6 +61,12 @@ class SqlServerDialect : public Dialect {
                    "TABLE_SCHEMA = 'dbo') CREATE TABLE dbo.",
                    quote(name), " (", columns, ")"});
   }
+  std::string createIndexIfMissing(std::string_view table, std::string_view index,
+                                   std::string_view columns) const override {
+    return joined({"IF NOT EXISTS (SELECT * FROM sys.indexes WHERE name = ? AND object_id = OBJECT_ID(?)) "
+                   "CREATE INDEX ",
+                   quote(index), " ON dbo.", quote(table), " (", columns, ")"});
+  }
   std::string addColumn(std::string_view table, std::string_view column,
                         ColumnType type) const override {
     return joined({"ALTER TABLE ", table, " ADD ", column, " ", columnType(type)});
@@ -115,6 +121,10 @@ class SqliteDialect : public Dialect {
   }
   std::string createIfMissing(std::string_view name, std::string_view columns) const override {
     return joined({"CREATE TABLE IF NOT EXISTS ", table(name), " (", columns, ")"});
+  }
+  std::string createIndexIfMissing(std::string_view table, std::string_view index,
+                                   std::string_view columns) const override {
+    return joined({"CREATE INDEX IF NOT EXISTS main.", quote(index), " ON ", quote(table), " (", columns, ")"});
   }
   std::string addColumn(std::string_view table, std::string_view column,
                         ColumnType type) const override {

@@ -42,6 +42,10 @@ class Dialect {
   virtual std::string dropIfExists(std::string_view name) const = 0;
   // CREATE TABLE <name> (<columns>) when the default database has no table of that name.
   virtual std::string createIfMissing(std::string_view name, std::string_view columns) const = 0;
+  // CREATE INDEX <index> ON <table> (<columns>) unless the table has an index of that name. The
+  // SQL Server form takes the index name and the owner-qualified table name as bound values.
+  virtual std::string createIndexIfMissing(std::string_view table, std::string_view index,
+                                           std::string_view columns) const = 0;
   virtual std::string addColumn(std::string_view table, std::string_view column, ColumnType type) const = 0;
   virtual std::string columnType(ColumnType type) const = 0;
 };

@@ -98,7 +98,23 @@ Status SqliteConnection::setDefaultDatabase(std::string_view name) {
   if (registerSqlServerFunctions(db_) != SQLITE_OK) return failure();
   // One commit per statement stays cheap with a write-ahead log.
   sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+  gatherStatistics("main");
   return Status::OK();
+}
+
+void SqliteConnection::gatherStatistics(const std::string& schema) {
+  // A server keeps statistics on its tables by itself. Without them SQLite's planner can take a
+  // register-number range for the best index and scan the tabulation table once per row, so a
+  // database that has none gets them once (sampled, so that this stays quick).
+  Rows rows;
+  Statement has;
+  has.sql = "SELECT count(*) FROM " + std::string(schema == "main" ? "main" : "\"" + schema + "\"") +
+            ".sqlite_master WHERE name = 'sqlite_stat1'";
+  if (!run(has, &rows, nullptr).ok() || rows.empty() || std::get<long long>(rows.rows()[0][0]) > 0) return;
+  std::string analyze = "PRAGMA analysis_limit=1000; ANALYZE " +
+                        std::string(schema == "main" ? "main" : "\"" + schema + "\"") + ";";
+  sqlite3_exec(db_, analyze.c_str(), nullptr, nullptr, nullptr);
+  clearCache();
 }
 
 std::string SqliteConnection::localText(const Statement& statement) const {
@@ -161,6 +177,7 @@ Status SqliteConnection::attach(const std::string& alias, const std::vector<std:
   std::string pragma = "PRAGMA \"" + alias + "\".journal_mode=WAL; PRAGMA \"" + alias +
                        "\".synchronous=NORMAL;";
   sqlite3_exec(db_, pragma.c_str(), nullptr, nullptr, nullptr);
+  gatherStatistics(alias);
   return Status::OK();
 }
 

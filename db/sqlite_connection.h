@@ -40,6 +40,8 @@ class SqliteConnection : public Connection {
   std::string localText(const Statement& statement) const;
   Status prepared(const std::string& text, sqlite3_stmt** stmt);
   Status bind(sqlite3_stmt* stmt, const Statement& statement);
+  // Gathers the planner's statistics of a database (main or an attached alias) that has none.
+  void gatherStatistics(const std::string& schema);
   Status failure() const;
   Status failure(int rc) const;
   void clearCache();

@@ -52,6 +52,17 @@ Statement Sql::createIfMissing(std::string_view name, std::string_view columns) 
   return statement(std::move(text), std::move(params));
 }
 
+Statement Sql::createIndexIfMissing(std::string_view table, std::string_view index,
+                                    std::string_view columns) const {
+  std::string text = dialect_->createIndexIfMissing(table, index, columns);
+  std::vector<Value> params;
+  if (text.find('?') != std::string::npos) {
+    params.emplace_back(std::string(index));
+    params.emplace_back("dbo." + std::string(table));
+  }
+  return statement(std::move(text), std::move(params));
+}
+
 Statement Sql::addColumn(std::string_view table, std::string_view column, ColumnType type) const {
   return statement(dialect_->addColumn(dialect_->table(table), column, type));
 }

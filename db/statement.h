@@ -47,6 +47,9 @@ class Sql {
   Statement dropIfExists(std::string_view name) const;
   // CREATE TABLE <name> (<columns>) in the default database unless the catalogue lists it already.
   Statement createIfMissing(std::string_view name, std::string_view columns) const;
+  // CREATE INDEX <index> ON <table> (<columns>) in the default database unless it exists already.
+  Statement createIndexIfMissing(std::string_view table, std::string_view index,
+                                 std::string_view columns) const;
   Statement addColumn(std::string_view table, std::string_view column, ColumnType type) const;
 
  private:

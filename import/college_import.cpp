@@ -77,6 +77,12 @@ Statement createCollegeMarksTable(const Sql& q) {
                                " NULL, fmarks12 " + dec + " NULL, fqpcode " + v10 + " NULL");
 }
 
+// Every row of an import looks its student and paper up in the holding table; without an index
+// each look-up reads the whole table, and an import takes time with the square of its rows.
+Statement indexCollegeMarksTable(const Sql& q) {
+  return q.createIndexIfMissing(tables::kCollegeMarks, "IX_TABUCOLLDATA_FREGNO", "fdegree, fregno, fqpcode");
+}
+
 // Check 3.
 Statement degreeOfExam(const Sql& q, const std::string& degree, const std::string& examNo) {
   return q.statement("SELECT fdegree FROM " + q.table(tables::kDegree) +
@@ -333,7 +339,11 @@ class Import {
 
 }  // namespace
 
-Status ensureCollegeMarksTable(Connection& db) { return db.execute(createCollegeMarksTable(db.sql())); }
+Status ensureCollegeMarksTable(Connection& db) {
+  Status s = db.execute(createCollegeMarksTable(db.sql()));
+  if (!s.ok()) return s;
+  return db.execute(indexCollegeMarksTable(db.sql()));
+}
 
 Outcome import_excel(Connection& db, Operator& op, const ImportInput& input) {
   return Import(db, op, input).run();

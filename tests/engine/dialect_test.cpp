@@ -31,6 +31,10 @@ TEST(DialectTest, RendersEachHelper) {
       {"add column", ms.addColumn("[t]", "f", ColumnType::Decimal12_2),
        lite.addColumn("main.\"t\"", "f", ColumnType::Decimal12_2), "ALTER TABLE [t] ADD f decimal(12,2)",
        "ALTER TABLE main.\"t\" ADD COLUMN f REAL"},
+      {"index", ms.createIndexIfMissing("T", "IX", "a, b"), lite.createIndexIfMissing("T", "IX", "a, b"),
+       "IF NOT EXISTS (SELECT * FROM sys.indexes WHERE name = ? AND object_id = OBJECT_ID(?)) CREATE INDEX [IX] "
+       "ON dbo.[T] (a, b)",
+       "CREATE INDEX IF NOT EXISTS main.\"IX\" ON \"T\" (a, b)"},
       {"varchar", ms.columnType(ColumnType::Varchar50), lite.columnType(ColumnType::Varchar50), "varchar(50)",
        "TEXT"},
   };
