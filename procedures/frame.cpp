@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "db/tables.h"
+#include "report/verification_sheet.h"
 
 namespace quorvex::frame {
 
@@ -157,6 +158,27 @@ Status insertComputedRows(ProcedureContext& context, StatementRunner& runner, co
                       q.table(context.state.resultTable) + " WHERE " + q.isnull("fdeleted", "''") + " <> 'X'",
                   {dayMonthNumber(runDate)}),
       created);
+}
+
+Status writeUnmarkedRows(ProcedureContext& context, StatementRunner& runner, const RunInputs& inputs,
+                         const std::string& noVal, const std::tm& runDate, long long* created) {
+  context.op.caption("Step 3");
+  Status s = markRowsWithMarks(context, runner, inputs);
+  if (!s.ok()) return s;
+  context.op.caption("Step 4");
+  return insertComputedRows(context, runner, noVal, runDate, created);
+}
+
+Outcome stopWithNoRecords(ProcedureContext& context) {
+  context.op.message("No records found!!", Icon::Exclamation);
+  context.op.focus(kDegree);
+  return Outcome::Completed;
+}
+
+Outcome showVerificationSheet(ProcedureContext& context) {
+  const Status shown = Gen_Rep(context);
+  context.op.pointer(Pointer::Default);
+  return shown.ok() ? Outcome::Completed : Outcome::Failed;
 }
 
 void reportCreated(ProcedureContext& context, long long created) {

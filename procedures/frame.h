@@ -82,6 +82,18 @@ Status markRowsWithMarks(ProcedureContext& context, StatementRunner& runner, con
 Status insertComputedRows(ProcedureContext& context, StatementRunner& runner,
                           const std::string& noVal, const std::tm& runDate, long long* created);
 
+// Steps 3 and 4 under their captions: the rows whose paper has a mark already are marked, the
+// others inserted; `created` gets the number of rows written.
+Status writeUnmarkedRows(ProcedureContext& context, StatementRunner& runner, const RunInputs& inputs,
+                         const std::string& noVal, const std::tm& runDate, long long* created);
+
+// The result table got no rows: "No records found!!" and the focus on the Degree box.
+Outcome stopWithNoRecords(ProcedureContext& context);
+
+// Verification only: the sheet lists the result table and nothing is written. The sheet shows its
+// own failures; the run ends here either way, with the normal pointer.
+Outcome showVerificationSheet(ProcedureContext& context);
+
 // "Updated!!" CR LF "Total Records Created <n>" (exclamation).
 void reportCreated(ProcedureContext& context, long long created);
 

@@ -4,7 +4,6 @@
 
 #include "procedures/code005/code005_statements.h"
 #include "procedures/frame.h"
-#include "report/verification_sheet.h"
 
 namespace quorvex {
 
@@ -62,27 +61,14 @@ Status buildResultTable(Run& run, long long* rows) {
   return run.runner.execute(code005::createResultTable(run.runner.sql(), run.in), rows);
 }
 
-// Verification only: the sheet shows the result table and nothing is written. The sheet reports
-// its own failures; the run ends here either way.
-Outcome showVerificationSheet(ProcedureContext& context) {
-  const Status shown = Gen_Rep(context);
-  context.op.pointer(Pointer::Default);
-  return shown.ok() ? Outcome::Completed : Outcome::Failed;
-}
-
 // Steps 3 and 4: the marks into TABULATE, never over marks already there, and the count created.
 Outcome writeMarks(Run& run, const std::tm& runDate) {
   ProcedureContext& context = run.context;
   Status s = frame::deleteAndProcess(context, run.runner);
   if (!s.ok()) return frame::reportFailure(context, s);
 
-  context.op.caption("Step 3");
-  s = frame::markRowsWithMarks(context, run.runner, run.in);
-  if (!s.ok()) return frame::reportFailure(context, s);
-
-  context.op.caption("Step 4");
   long long created = 0;
-  s = frame::insertComputedRows(context, run.runner, run.noVal, runDate, &created);
+  s = frame::writeUnmarkedRows(context, run.runner, run.in, run.noVal, runDate, &created);
   if (!s.ok()) return frame::reportFailure(context, s);
   frame::reportCreated(context, created);
 
@@ -116,13 +102,8 @@ Outcome ORVA_UPD_COVID(ProcedureContext& context, const std::tm& runDate) {
   long long resultRows = 0;
   s = buildResultTable(run, &resultRows);
   if (!s.ok()) return frame::reportFailure(context, s);
-  if (resultRows <= 0) {
-    context.op.message("No records found!!", Icon::Exclamation);
-    context.op.focus(kDegree);
-    return Outcome::Completed;
-  }
-
-  if (context.controls.verificationList) return showVerificationSheet(context);
+  if (resultRows <= 0) return frame::stopWithNoRecords(context);
+  if (context.controls.verificationList) return frame::showVerificationSheet(context);
   return writeMarks(run, runDate);
 }
 

@@ -6,7 +6,6 @@
 #include "db/tables.h"
 #include "procedures/frame.h"
 #include "procedures/general/steps.h"
-#include "report/verification_sheet.h"
 
 namespace quorvex {
 
@@ -50,11 +49,7 @@ Status writeMarks(ProcedureContext& context, StatementRunner& runner, const RunP
     s = replaceComputedRows(runner, run);
   }
   if (!s.ok()) return s;
-  context.op.caption("Step 3");
-  s = frame::markRowsWithMarks(context, runner, run.inputs);
-  if (!s.ok()) return s;
-  context.op.caption("Step 4");
-  return frame::insertComputedRows(context, runner, run.noVal, frame::today(), created);
+  return frame::writeUnmarkedRows(context, runner, run.inputs, run.noVal, frame::today(), created);
 }
 
 }  // namespace
@@ -82,18 +77,8 @@ Outcome QUELT_UPD_COVID(ProcedureContext& context) {
   long long results = 0;
   s = computeMarks(context, runner, run, &results);
   if (!s.ok()) return frame::reportFailure(context, s);
-  if (results <= 0) {
-    context.op.message("No records found!!", Icon::Exclamation);
-    context.op.focus(kDegree);
-    return Outcome::Completed;
-  }
-
-  if (context.controls.verificationList) {
-    // Gen_Rep shows its own failures; the run ends here either way, with nothing written.
-    s = Gen_Rep(context);
-    context.op.pointer(Pointer::Default);
-    return s.ok() ? Outcome::Completed : Outcome::Failed;
-  }
+  if (results <= 0) return frame::stopWithNoRecords(context);
+  if (context.controls.verificationList) return frame::showVerificationSheet(context);
 
   long long created = 0;
   s = writeMarks(context, runner, run, &created);
