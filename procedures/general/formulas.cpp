@@ -33,11 +33,6 @@ Ia iaQuantities(const Sql& q) {
   return ia;
 }
 
-// IA marks against the valuation maxima, sets E to G; the others against the components' maxima.
-bool valuationScale(FormulaSet set) {
-  return set == FormulaSet::E || set == FormulaSet::F || set == FormulaSet::G;
-}
-
 // The awarded figures of sets B to G, from the IA share on.
 struct Shares {
   std::string ia50per, marks100, actMarks;
