@@ -67,6 +67,9 @@ class SqlServerDialect : public Dialect {
                    "CREATE INDEX ",
                    quote(index), " ON dbo.", quote(table), " (", columns, ")"});
   }
+  std::string updateStatistics(std::string_view table) const override {
+    return joined({"UPDATE STATISTICS dbo.", quote(table)});
+  }
   std::string addColumn(std::string_view table, std::string_view column,
                         ColumnType type) const override {
     return joined({"ALTER TABLE ", table, " ADD ", column, " ", columnType(type)});
@@ -125,6 +128,9 @@ class SqliteDialect : public Dialect {
   std::string createIndexIfMissing(std::string_view table, std::string_view index,
                                    std::string_view columns) const override {
     return joined({"CREATE INDEX IF NOT EXISTS main.", quote(index), " ON ", quote(table), " (", columns, ")"});
+  }
+  std::string updateStatistics(std::string_view table) const override {
+    return "ANALYZE " + this->table(table);
   }
   std::string addColumn(std::string_view table, std::string_view column,
                         ColumnType type) const override {

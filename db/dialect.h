@@ -46,6 +46,8 @@ class Dialect {
   // SQL Server form takes the index name and the owner-qualified table name as bound values.
   virtual std::string createIndexIfMissing(std::string_view table, std::string_view index,
                                            std::string_view columns) const = 0;
+  // Refreshes the planner's statistics of a table of the default database after a bulk change.
+  virtual std::string updateStatistics(std::string_view table) const = 0;
   virtual std::string addColumn(std::string_view table, std::string_view column, ColumnType type) const = 0;
   virtual std::string columnType(ColumnType type) const = 0;
 };

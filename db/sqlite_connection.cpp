@@ -104,15 +104,23 @@ Status SqliteConnection::setDefaultDatabase(std::string_view name) {
 
 void SqliteConnection::gatherStatistics(const std::string& schema) {
   // A server keeps statistics on its tables by itself. Without them SQLite's planner can take a
-  // register-number range for the best index and scan the tabulation table once per row, so a
-  // database that has none gets them once (sampled, so that this stays quick).
-  Rows rows;
-  Statement has;
-  has.sql = "SELECT count(*) FROM " + std::string(schema == "main" ? "main" : "\"" + schema + "\"") +
-            ".sqlite_master WHERE name = 'sqlite_stat1'";
-  if (!run(has, &rows, nullptr).ok() || rows.empty() || std::get<long long>(rows.rows()[0][0]) > 0) return;
-  std::string analyze = "PRAGMA analysis_limit=1000; ANALYZE " +
-                        std::string(schema == "main" ? "main" : "\"" + schema + "\"") + ";";
+  // register-number range for the best index and scan another table once per row, so every indexed
+  // table that has none gets them once (sampled, so that this stays quick).
+  const std::string prefix = schema == "main" ? std::string("main") : "\"" + schema + "\"";
+  Rows stat;
+  Statement hasStat;
+  hasStat.sql = "SELECT count(*) FROM " + prefix + ".sqlite_master WHERE name = 'sqlite_stat1'";
+  if (!run(hasStat, &stat, nullptr).ok() || stat.empty()) return;
+  const bool anyStatistics = std::get<long long>(stat.rows()[0][0]) > 0;
+  Rows tables;
+  Statement unanalysed;
+  unanalysed.sql = "SELECT DISTINCT i.tbl_name FROM " + prefix + ".sqlite_master i WHERE i.type = 'index'" +
+                   (anyStatistics ? " AND i.tbl_name NOT IN (SELECT tbl FROM " + prefix + ".sqlite_stat1)" : "");
+  if (!run(unanalysed, &tables, nullptr).ok() || tables.empty()) return;
+  std::string analyze = "PRAGMA analysis_limit=1000;";
+  for (const auto& row : tables.rows()) {
+    analyze += " ANALYZE " + prefix + "." + dialect().quote(toText(row[0])) + ";";
+  }
   sqlite3_exec(db_, analyze.c_str(), nullptr, nullptr, nullptr);
   clearCache();
 }

@@ -35,6 +35,8 @@ TEST(DialectTest, RendersEachHelper) {
        "IF NOT EXISTS (SELECT * FROM sys.indexes WHERE name = ? AND object_id = OBJECT_ID(?)) CREATE INDEX [IX] "
        "ON dbo.[T] (a, b)",
        "CREATE INDEX IF NOT EXISTS main.\"IX\" ON \"T\" (a, b)"},
+      {"statistics", ms.updateStatistics("T"), lite.updateStatistics("T"), "UPDATE STATISTICS dbo.[T]",
+       "ANALYZE main.\"T\""},
       {"varchar", ms.columnType(ColumnType::Varchar50), lite.columnType(ColumnType::Varchar50), "varchar(50)",
        "TEXT"},
   };
