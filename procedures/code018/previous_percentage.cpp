@@ -9,9 +9,18 @@ namespace {
 
 std::string letterText(char letter) { return std::string(1, letter); }
 
-// The select of one earlier examination letter: its results, marks and papers, IA papers, withdrawn
-// and unresulted records left out, within the degree and range, only students active in the current
-// semester and not left out.
+// IA papers, withdrawn and unresulted records left out, within the degree and range, only students
+// active in the current semester. Three ?: degree, from, to.
+std::string collectionFilters(const Sql& q, const Inputs& in, const std::string& letter) {
+  return "(s.fintass IS NULL OR s.fintass <> 'T') AND r.factive = 'T' "
+         "AND r.fresult IS NOT NULL AND r.fresult <> '' AND r.fresult <> 'W' "
+         "AND r.fdegree = ? AND r.fexamno = '" + letter + "' AND r.fregno BETWEEN ? AND ? "
+         "AND r.fregno IN (SELECT c.fregno FROM " + q.table(tables::result(in.semester)) +
+         " c WHERE c.factive = 'T')";
+}
+
+// The select of one earlier examination letter: its results, marks and papers under the collection's
+// filters, students left out excluded.
 std::string collectLetter(const Sql& q, const Inputs& in, const WorkTables& t, const std::string& database,
                           char letter) {
   const std::string l = letterText(letter);
@@ -21,11 +30,7 @@ std::string collectLetter(const Sql& q, const Inputs& in, const WorkTables& t, c
          "INNER JOIN " + q.table(database, tables::marks(l)) + " m "
          "ON r.fdegree = m.fdegree AND r.fexamno = m.fexamno AND r.fregno = m.fregno "
          "INNER JOIN " + q.table(database, tables::kSubject) + " s ON " + samePaper(q, "m", "s") + " "
-         "WHERE (s.fintass IS NULL OR s.fintass <> 'T') AND r.factive = 'T' "
-         "AND r.fresult IS NOT NULL AND r.fresult <> '' AND r.fresult <> 'W' "
-         "AND r.fdegree = ? AND r.fexamno = '" + l + "' AND r.fregno BETWEEN ? AND ? "
-         "AND r.fregno IN (SELECT c.fregno FROM " + q.table(tables::result(in.semester)) +
-         " c WHERE c.factive = 'T') "
+         "WHERE " + collectionFilters(q, in, l) + " "
          "AND r.fregno NOT IN (SELECT e.fregno FROM " + q.table(t.e7) + " e)";
 }
 
@@ -40,7 +45,7 @@ std::string leftOutLetter(const Sql& q, char letter) {
 
 }  // namespace
 
-Statement createEmptyCollection(const Sql& q, const WorkTables& t) {
+Statement createEmptyCollection(const Sql& q, const Inputs& in, const WorkTables& t) {
   const std::string select =
       "r.fdegree, r.fexamno, r.fregno, m.fsubcode, s.fsmaxmarks, m.fmarks + " +
       q.isnull("m.fgracemark", "0") + " AS fmarks, m.fpass, r.fyear, r.fexamtype";
@@ -48,8 +53,9 @@ Statement createEmptyCollection(const Sql& q, const WorkTables& t) {
       "FROM " + q.table(tables::result("a")) + " r "
       "INNER JOIN " + q.table(tables::marks("a")) + " m "
       "ON r.fdegree = m.fdegree AND r.fexamno = m.fexamno AND r.fregno = m.fregno "
-      "INNER JOIN " + q.table(tables::kSubject) + " s ON " + samePaper(q, "m", "s") + " WHERE 1 = 0";
-  return q.selectInto(t.e1, select, rest);
+      "INNER JOIN " + q.table(tables::kSubject) + " s ON " + samePaper(q, "m", "s") + " "
+      "WHERE 1 = 0 AND " + collectionFilters(q, in, "A");
+  return q.selectInto(t.e1, select, rest, {in.degree, in.regNoFrom, in.regNoTo});
 }
 
 Statement createEmptyLeftOut(const Sql& q, const WorkTables& t) {
@@ -105,7 +111,9 @@ Statement createBestPercentage(const Sql& q, const WorkTables& t) {
                           " GROUP BY fdegree, fregno HAVING SUM(fper) > 0 ORDER BY fdegree, fregno");
 }
 
-Status createCollectionTable(Run& run) { return run.execute(createEmptyCollection(run.sql(), run.tables)); }
+Status createCollectionTable(Run& run) {
+  return run.execute(createEmptyCollection(run.sql(), run.in, run.tables));
+}
 
 Status collectPreviousResults(Run& run) {
   Status s = run.execute(createEmptyLeftOut(run.sql(), run.tables));

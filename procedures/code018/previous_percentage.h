@@ -15,8 +15,10 @@ Status createCollectionTable(Run& run);   // Step 1
 Status collectPreviousResults(Run& run);  // Step 2
 Status keepBestPercentage(Run& run);      // Step 3
 
-// Step 1: C19E1 without rows, its columns typed as EXAM's resulta, marksa and subject.
-Statement createEmptyCollection(const Sql& q, const WorkTables& t);
+// Step 1: C19E1 without rows, its columns typed as EXAM's resulta, marksa and subject. It reads what
+// the collection reads, so a semester without its results table stops the run here; C19E7 does not
+// exist yet, so the left-out students are not among its filters.
+Statement createEmptyCollection(const Sql& q, const Inputs& in, const WorkTables& t);
 
 // Step 2.
 Statement createEmptyLeftOut(const Sql& q, const WorkTables& t);

@@ -150,11 +150,15 @@ TEST_F(FrameTest, AFailingRecoveryDropIsReported) {
 TEST_F(FrameTest, EmptyDegreeAndSemesterNameTheBareSuffixes) {
   controls_.text[kDegree] = "";
   controls_.text[kSemester] = "";
+  // Left by an earlier run with empty boxes: cleared by this one.
+  for (const char* name : {"C19E1", "C19E2", "C19E3", "C19E4", "C19E5", "C19E6", "C19E7"})
+    exec("CREATE TABLE \"" + std::string(name) + "\" (x INTEGER)");
   EXPECT_EQ(Outcome::Failed, process());
-  // The results table of the semester is then "result", which an examination database lacks.
+  // The results table of the semester is then "result", which an examination database lacks; the
+  // empty C19E1 is made with the collection's filters, which read it, so the run stops there.
   EXPECT_EQ(std::vector<std::string>{"[exclamation] no such table: main.result 1"}, op_.messages());
-  EXPECT_TRUE(tableExists("C19E1"));
-  EXPECT_TRUE(tableExists("C19E7"));
+  EXPECT_EQ("Step 1", op_.lastCaption());
+  EXPECT_TRUE(rowsOf("SELECT name FROM sqlite_master WHERE name LIKE '%C19E%'").empty());
 }
 
 // --print-sql: the recording engine runs nothing and reports one row for every statement but
