@@ -91,6 +91,32 @@ TEST(GeneralSelection, Code029SumsEveryEarlierExamination) {
   EXPECT_EQ("50", exam.rowsOf("SELECT FPER FROM tmppromot WHERE fregno = '00000001'").text(0, "FPER"));
 }
 
+// Code 029 takes the degree and the register range exactly as the boxes hold them; every other
+// statement takes them trimmed. A leading blank therefore matches no student for 029 only
+// (" 0000099" sorts before "00000001"). 45100 / 600 truncates to 75; 029 rounds the half to 38.
+TEST(GeneralSelection, Code029TakesTheBoxesUntrimmed) {
+  static const struct {
+    const char* code;
+    int box;
+    const char* text;
+    const char* percents;
+  } cases[] = {
+      {"029", kDegree, " BSC", ""},
+      {"029", kRegNoTo, " 0000099", ""},
+      {"026", kDegree, " BSC", "00000001: 451/600 = 75, half 37.5"},
+      {"026", kRegNoTo, " 0000099", "00000001: 451/600 = 75, half 37.5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " box " + std::to_string(c.box) + " '" + c.text + "'");
+    GeneralExam exam(c.code);
+    exam.standardPapers();
+    exam.student("00000001").totals('A', 451, 600).ia("S1011", 19.5);
+    exam.controls.text[c.box] = c.text;
+    exam.process();
+    EXPECT_EQ(c.percents, exam.percents());
+  }
+}
+
 // Based on IA marks only, the marks groups select nothing; a student registered now whose previous
 // total is 0 gets a zero row, one with another total none.
 TEST(GeneralSelection, IaOnlyGivesZeroRowsToStudentsWithoutPreviousMarks) {
