@@ -484,7 +484,12 @@ class BiffReader {
       at = r.next();
       const uint16_t type = r.type();
       if (type == kEof) return true;
-      if (type == kBof) return fail(why, "its worksheet holds a nested stream");
+      if (type == kBof) {
+        // A chart placed on the sheet keeps its own substream among the sheet's drawing records,
+        // with cell records of its own (the cached series values); none of them is the sheet's.
+        if (!skipSubstream(&at)) return fail(why, "its worksheet is cut short");
+        continue;
+      }
       uint16_t row = 0, column = 0, xf = 0;
       const bool cell = type == kLabelSst || type == kLabel || type == kRString || type == kNumber ||
                         type == kRk || type == kBoolErr || type == kFormula;
@@ -563,6 +568,19 @@ class BiffReader {
   }
 
  private:
+  // Moves `at` past the EOF that ends a substream whose BOF has just been read, and past any
+  // substreams nested in it.
+  bool skipSubstream(size_t* at) const {
+    for (size_t depth = 1; depth > 0;) {
+      RecordReader r(stream_, *at);
+      if (!r.ok()) return false;
+      *at = r.next();
+      if (r.type() == kBof) ++depth;
+      if (r.type() == kEof) --depth;
+    }
+    return true;
+  }
+
   static bool fail(std::string* why, const char* text) {
     *why = text;
     return false;

@@ -47,6 +47,23 @@ TEST(XlsRecords, EachCellRecordAsText) {
   for (const auto& e : expected) EXPECT_EQ(sheet->cell(e.address), e.text) << e.address;
 }
 
+// A chart on the sheet (as Excel and LibreOffice save one) is a substream of its own inside the
+// sheet's, with its series values in cell records; the sheet's cells around it are read, the
+// chart's are not.
+TEST(XlsRecords, ChartOnTheSheetIsPassedOver) {
+  const ByteString chartBof = record(0x0809, le16(0x0600) + le16(0x0020) + le16(0) + le16(0) + le32(0) + le32(0));
+  const ByteString chartEof = record(0x000A, "");
+  const ByteString cells = label(1, 0, "D1") + chartBof + number(1, 0, 99) + number(5, 5, 7) + chartEof +
+                           number(1, 5, 45.5);
+  std::unique_ptr<Worksheet> sheet;
+  Status s = readBytes(compoundFile(workbookStream({{"Sheet1", cells}})), &sheet);
+  ASSERT_TRUE(s.ok()) << s.report();
+  EXPECT_EQ(sheet->cell("A2"), "D1");
+  EXPECT_EQ(sheet->cell("F2"), "45.5");
+  EXPECT_EQ(sheet->cell("F6"), "");
+  EXPECT_EQ(sheet->cellCount(), 2u);
+}
+
 TEST(XlsRecords, DamageRefusedWithItsDescription) {
   const ByteString good = workbookStream({{"Sheet1", number(1, 0, 1)}});
   ByteString farSheet = good;
