@@ -14,6 +14,12 @@ constexpr uint32_t kMaxColumn = 16384;  // XFD
 
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+int hexDigit(char c) {
+  if (isDigit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
 
 }  // namespace
 
@@ -74,6 +80,59 @@ std::string numberText(double value) {
   // The C library writes at least two exponent digits ("1E+20", "1E-05"), as the application does;
   // both write no trailing zeros in the mantissa with %G.
   return s;
+}
+
+void appendUtf8(std::string* out, uint32_t cp) {
+  if (cp < 0x80) {
+    *out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    *out += static_cast<char>(0xC0 | (cp >> 6));
+    *out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    *out += static_cast<char>(0xE0 | (cp >> 12));
+    *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    *out += static_cast<char>(0xF0 | (cp >> 18));
+    *out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+std::string unescapedXlsxText(std::string_view stored) {
+  // The code unit of an escape at `at`, or -1 when there is none there.
+  auto escapeAt = [&](size_t at) -> long {
+    if (at + 7 > stored.size() || stored[at] != '_' || stored[at + 1] != 'x' || stored[at + 6] != '_')
+      return -1;
+    long unit = 0;
+    for (size_t i = at + 2; i < at + 6; ++i) {
+      const int digit = hexDigit(stored[i]);
+      if (digit < 0) return -1;
+      unit = unit * 16 + digit;
+    }
+    return unit;
+  };
+  if (stored.find("_x") == std::string_view::npos) return std::string(stored);
+  std::string text;
+  for (size_t at = 0; at < stored.size();) {
+    const long unit = escapeAt(at);
+    if (unit < 0) {
+      text += stored[at++];
+      continue;
+    }
+    at += 7;
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      const long low = escapeAt(at);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        appendUtf8(&text, 0x10000 + ((uint32_t(unit) - 0xD800) << 10) + (uint32_t(low) - 0xDC00));
+        at += 7;
+        continue;
+      }
+    }
+    appendUtf8(&text, unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : uint32_t(unit));
+  }
+  return text;
 }
 
 Status openWorkbookSheet(const std::string& path, std::string_view sheetName,

@@ -2,7 +2,8 @@
 // a row, so every cell is looked up in a map rather than read from the file again.
 //
 // Values are texts in the cell's own form, as the spreadsheet application turns a cell into text:
-//   - text as stored (rich-text runs joined, phonetic guides left out);
+//   - text as stored (rich-text runs joined, phonetic guides left out, the .xlsx escapes "_xHHHH_"
+//     decoded);
 //   - a number as decimal text of at most 15 significant digits, trailing zeros dropped
 //     (45 as "45", 5.25 as "5.25", 15.000000000000002 as "15", 1e20 as "1E+20");
 //   - a boolean as "True" or "False";
@@ -53,6 +54,14 @@ bool sameSheetName(std::string_view a, std::string_view b);
 
 // A number as the spreadsheet application writes it as text (see above).
 std::string numberText(double value);
+
+// Appends code point `cp` to `out` in UTF-8.
+void appendUtf8(std::string* out, uint32_t cp);
+
+// The text of an .xlsx string as stored, with each "_xHHHH_" (a UTF-16 code unit in hexadecimal,
+// the file format's escape for characters XML cannot carry, such as a carriage return) replaced by
+// its character; "_x005F_" stands for the underscore that begins a literal "_xHHHH_".
+std::string unescapedXlsxText(std::string_view stored);
 
 // Opens the workbook at `path` (used exactly as given) and reads the worksheet named `sheetName`
 // (compared without regard to case, as the spreadsheet application finds it). The kind of file is

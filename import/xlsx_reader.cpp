@@ -259,7 +259,7 @@ struct SharedStringsHandler : XmlHandler {
   void end(std::string_view name) override {
     if (name == "si" && inItem) {
       inItem = false;
-      strings.push_back(std::move(item.value));
+      strings.push_back(unescapedXlsxText(item.value));
     } else if (inItem) {
       item.end(name);
     }
@@ -347,7 +347,7 @@ struct SheetHandler : XmlHandler {
 
   bool cellText(std::string* text) {
     if (type == "inlineStr") {
-      *text = std::move(inlineText.value);
+      *text = unescapedXlsxText(inlineText.value);
       return true;
     }
     if (value.empty()) return true;  // a cell without a value (a formatted blank, or not calculated)
@@ -370,7 +370,7 @@ struct SheetHandler : XmlHandler {
       *text = numberText(number);
     } else {
       // "str" (a formula's text result), "e" (an error such as #N/A), "d" (a date as ISO text).
-      *text = std::move(value);
+      *text = unescapedXlsxText(value);
     }
     return true;
   }

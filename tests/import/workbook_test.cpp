@@ -127,6 +127,13 @@ TEST(XlsxReader, HandWrittenForms) {
       {"escaped text", "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>a &amp; b, &lt;c&gt;</t></is></c></row>", "",
        {{"A2", "a & b, <c>"}}},
       {"boolean false", "<row r=\"2\"><c r=\"A2\" t=\"b\"><v>0</v></c></row>", "", {{"A2", "False"}}},
+      // As the spreadsheet application writes a carriage return, a character beyond the basic
+      // plane and a literal "_x0041_"; a malformed escape stays as it is.
+      {"characters escaped by the file format",
+       "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c><c r=\"B2\" t=\"inlineStr\"><is><t>_xD83D__xDE00_ 5</t></is></c>"
+       "<c r=\"C2\" t=\"str\"><f>D2</f><v>_x005F_x0041_</v></c><c r=\"D2\" t=\"s\"><v>1</v></c></row>",
+       "<si><t>45_x000D_</t></si><si><t>_x00G1_ _x004</t></si>",
+       {{"A2", "45\r"}, {"B2", "\xF0\x9F\x98\x80 5"}, {"C2", "_x0041_"}, {"D2", "_x00G1_ _x004"}}},
   };
   for (const auto& c : cases) {
     testing::TempDir dir;
