@@ -216,12 +216,19 @@ class Import {
     // The workbook is opened with the path exactly as the box holds it.
     std::unique_ptr<Worksheet> sheet;
     Status s = openWorkbookSheet(in_.path, kSheetName, &sheet);
-    if (!s.ok()) return failed(s);
+    if (!s.ok() && s.number() != workbook_errnum::kSheetMissing) return failed(s);
+    // Sheet1 is first looked for when the first cell is read, after the error file has been
+    // replaced: a workbook without it leaves the header alone in the file.
+    const Status sheetMissing = s;
 
     const std::string errorPath = importErrorFilePath(in_.home);
     ErrorFile errors;
     s = errors.create(errorPath);
     if (!s.ok()) return failed(s);
+    if (!sheetMissing.ok()) {
+      errors.close();
+      return failed(sheetMissing);
+    }
 
     entryDate_ = dayMonthYear(in_.date ? *in_.date : localToday());
     for (uint32_t r = 2;; ++r) {

@@ -372,10 +372,14 @@ TEST_F(CollegeImport, FileThatIsNoWorkbook) {
   EXPECT_EQ(errors(), "kept\r\n");  // the workbook is opened before the error file is touched
 }
 
+// The sheet is looked for at the first cell read, once the error file has been replaced.
 TEST_F(CollegeImport, WorkbookWithoutSheet1) {
+  testing::writeFile(errorPath(), "an earlier import's lines\r\n");
   ASSERT_TRUE(testing::writeXlsx(input.path, {testing::SheetSpec{"Marks", sheet({kGoodRow})}}));
   EXPECT_EQ(import_excel(*db, op, input), Outcome::Failed);
   EXPECT_EQ(op.shown().back(), "[exclamation] The workbook '" + input.path + "' has no worksheet named 'Sheet1' 9");
+  EXPECT_EQ(errors(), kHeader);
+  EXPECT_EQ(held(), "");
 }
 
 // The workbook is opened with the path as the box holds it; only the existence test trims it.
