@@ -1,0 +1,133 @@
+// promote-run on the sample examination: what an operator's script sees.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+#include "tests/cli/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace quorvex {
+namespace {
+
+long long count(const std::string& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  long long n = -1;
+  if (sqlite3_open(file.c_str(), &db) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+      n = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return n;
+}
+
+class EndToEndTest : public ::testing::Test {
+ protected:
+  void sample(const std::string& code) {
+    testing::ProgramRun r = testing::runProgram(
+        PROMOTE_SAMPLE, {"--data", data.str(), "--code", code, "--students", "40", "--seed", "7"});
+    ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+  }
+  testing::ProgramRun run(std::vector<std::string> args) {
+    std::vector<std::string> all = {"--home", home.str(), "--data", data.str()};
+    all.insert(all.end(), args.begin(), args.end());
+    return testing::runProgram(PROMOTE_RUN, all);
+  }
+  long long computedRows() {
+    return count(data.file("CURR.sqlite"), "SELECT count(*) FROM TABULATE WHERE fmetype = 'C'");
+  }
+  const std::vector<std::string> range = {"--degree", "bsc", "--semester", "b", "--from", "20BS0001",
+                                          "--to",     "20BS0040", "--prev",  "PREV", "--curr", "CURR"};
+  std::vector<std::string> process(std::vector<std::string> before, std::vector<std::string> after = {}) {
+    before.push_back("process");
+    before.insert(before.end(), range.begin(), range.end());
+    before.insert(before.end(), after.begin(), after.end());
+    return before;
+  }
+
+  testing::TempDir home, data;
+};
+
+TEST_F(EndToEndTest, AGeneralRunWritesOnceAndASecondRunCreatesNothing) {
+  sample("041");
+  const long long before = computedRows();
+  testing::ProgramRun first = run(process({"--yes"}));
+  ASSERT_EQ(first.exitStatus, 0) << first.out << first.err;
+  EXPECT_EQ(first.out.rfind("[question] Are you sure?\n[exclamation] Updated!!\nTotal Records Created ", 0), 0u)
+      << first.out;
+  const long long created = computedRows() - before;
+  EXPECT_GT(created, 0);
+  EXPECT_NE(first.out.find("Total Records Created " + std::to_string(created) + "\n"), std::string::npos);
+  EXPECT_NE(first.err.find("Step 1\nStep 3\nStep 4\nUtility\n"), std::string::npos) << first.err;
+
+  testing::ProgramRun second = run(process({"--yes"}));
+  EXPECT_EQ(second.exitStatus, 0);
+  EXPECT_NE(second.out.find("Total Records Created 0\n"), std::string::npos) << second.out;
+  EXPECT_EQ(computedRows() - before, created);
+}
+
+TEST_F(EndToEndTest, WithoutATerminalTheAnswerIsNoAndNothingIsWritten) {
+  sample("041");
+  const long long before = computedRows();
+  testing::ProgramRun r = run(process({}));
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(r.out, "[question] Are you sure?\n");
+  EXPECT_EQ(computedRows(), before);
+}
+
+TEST_F(EndToEndTest, PrintSqlSendsNothingAndShowsTheServersStatements) {
+  sample("041");
+  const long long before = computedRows();
+  testing::ProgramRun r = run(process({"--yes"}, {"--print-sql"}));
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(computedRows(), before);
+  for (const char* text : {"USE [CURR]", "INTO [tmppromot2]", "INSERT INTO [TABULATE]", "  -- ? = 'BSC', 'B'"})
+    EXPECT_NE(r.out.find(text), std::string::npos) << text;
+  EXPECT_EQ(r.out.find("main."), std::string::npos);
+}
+
+TEST_F(EndToEndTest, RefusalsExitWithTwo) {
+  sample("005");
+  testing::ProgramRun badPath = run({"--yes", "import", "--curr", "CURR", data.file("no-such.xlsx")});
+  EXPECT_EQ(badPath.exitStatus, 2);
+  EXPECT_EQ(badPath.out, "[exclamation] Invaid file path / name\n");
+
+  testing::ProgramRun emptyBox = run({"--yes", "process", "--degree", "BSC", "--semester", "B"});
+  EXPECT_EQ(emptyBox.exitStatus, 2);
+  EXPECT_EQ(emptyBox.out, "[exclamation] Information should be entered!!\n");
+
+  std::vector<std::string> firstExam = process({"--yes"});
+  firstExam[firstExam.size() - 9] = "A";  // the semester
+  testing::ProgramRun invalidExam = run(firstExam);
+  EXPECT_EQ(invalidExam.exitStatus, 2);
+  EXPECT_EQ(invalidExam.out, "[exclamation] Invalid Exam\n");
+}
+
+TEST_F(EndToEndTest, AFailureReportExitsWithOne) {
+  sample("041");
+  std::vector<std::string> args = process({"--yes"});
+  args.back() = "NOSUCHDB";  // the current database
+  testing::ProgramRun r = run(args);
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_NE(r.out.find("[exclamation] Database 'NOSUCHDB' does not exist."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" 911\n"), std::string::npos) << r.out;
+}
+
+TEST_F(EndToEndTest, Code005ImportThenProcess) {
+  sample("005");
+  std::filesystem::create_directories(home.path() / "CSV");
+  testing::ProgramRun imported = run({"--yes", "import", "--curr", "CURR", data.file("college-marks.xlsx")});
+  ASSERT_EQ(imported.exitStatus, 0) << imported.out;
+  EXPECT_NE(imported.out.find("[information] Importing Completed!!\nTotal Records : "), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(home.path() / "CSV" / "imppromerr.csv"));
+  const long long before = computedRows();
+  testing::ProgramRun processed = run(process({"--yes"}));
+  EXPECT_EQ(processed.exitStatus, 0) << processed.out;
+  EXPECT_GT(computedRows(), before);
+}
+
+}  // namespace
+}  // namespace quorvex
