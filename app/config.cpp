@@ -1,5 +1,7 @@
 #include "app/config.h"
 
+#include "db/text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -8,18 +10,8 @@ namespace quorvex {
 
 namespace {
 
-std::string trimmed(std::string_view s, const char* blanks = " \t\r\n") {
-  size_t b = s.find_first_not_of(blanks);
-  if (b == std::string_view::npos) return {};
-  size_t e = s.find_last_not_of(blanks);
-  return std::string(s.substr(b, e - b + 1));
-}
-
-bool sameText(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
-}
+// A line of the file without its surrounding blanks and line end.
+std::string trimmedLine(std::string_view s) { return trimmed(s, " \t\r\n"); }
 
 // The profile reader hands back at most 254 characters.
 constexpr size_t kMaxValueLength = 254;
@@ -45,16 +37,16 @@ std::string readProfileString(const std::string& path, const std::string& sectio
   std::string line;
   bool inSection = false;
   while (std::getline(in, line)) {
-    std::string text = trimmed(line);
+    std::string text = trimmedLine(line);
     if (text.empty() || text[0] == ';') continue;
     if (text.front() == '[') {
       size_t close = text.find(']');
-      inSection = close != std::string::npos && sameText(trimmed(text.substr(1, close - 1)), section);
+      inSection = close != std::string::npos && sameIgnoringCase(trimmedLine(text.substr(1, close - 1)), section);
       continue;
     }
     if (!inSection) continue;
     size_t eq = text.find('=');
-    if (eq == std::string::npos || !sameText(trimmed(text.substr(0, eq)), key)) continue;
+    if (eq == std::string::npos || !sameIgnoringCase(trimmedLine(text.substr(0, eq)), key)) continue;
     std::string value = trimmed(text.substr(eq + 1), " \t");
     if (value.size() > kMaxValueLength) value.resize(kMaxValueLength);
     return value;

@@ -14,6 +14,7 @@
 #include "app/startup.h"
 #include "cli/cli_operator.h"
 #include "db/connection.h"
+#include "db/text.h"
 #include "import/college_import.h"
 #include "promote/dispatch.h"
 
@@ -127,11 +128,8 @@ std::optional<int> parse(int argc, char** argv, Options* o) {
   return std::nullopt;
 }
 
-std::string typed(const std::string& value) {
-  std::string upper = value;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
-}
+// Letters typed into the boxes are upper-cased as they are typed.
+std::string typed(const std::string& value) { return upperCase(value); }
 
 // The promote window as the options fill it; a usage error refuses the run.
 std::optional<int> fillControls(const Options& o, const std::string& univCode, PromoteControls* c) {

@@ -1,5 +1,7 @@
 #include "db/connection.h"
 
+#include "db/text.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -7,12 +9,7 @@ namespace quorvex {
 
 int Rows::column(std::string_view name) const {
   for (size_t i = 0; i < columns_.size(); ++i) {
-    const std::string& c = columns_[i];
-    if (std::equal(c.begin(), c.end(), name.begin(), name.end(), [](char x, char y) {
-          return std::tolower(static_cast<unsigned char>(x)) ==
-                 std::tolower(static_cast<unsigned char>(y));
-        }))
-      return static_cast<int>(i);
+    if (sameIgnoringCase(columns_[i], name)) return static_cast<int>(i);
   }
   return -1;
 }

@@ -1,5 +1,7 @@
 #include "db/dialect.h"
 
+#include "db/text.h"
+
 #include <cctype>
 
 namespace quorvex {
@@ -101,7 +103,8 @@ class SqliteDialect : public Dialect {
   }
   std::string table(std::string_view name) const override { return "main." + quote(name); }
   std::string table(std::string_view db, std::string_view name) const override {
-    return quote(upper(db)) + "." + quote(name);
+    // The embedded engine attaches each database under its name in capitals.
+    return quote(upperCase(db)) + "." + quote(name);
   }
   std::string concat(std::string_view a, std::string_view b) const override {
     return joined({a, " || ", b});
@@ -138,13 +141,6 @@ class SqliteDialect : public Dialect {
   }
   std::string columnType(ColumnType type) const override {
     return type == ColumnType::Decimal12_2 ? "REAL" : "TEXT";
-  }
-
-  // The embedded engine attaches each database under its name in capitals.
-  static std::string upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
   }
 };
 

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "db/connection.h"
+#include "db/text.h"
 
 namespace quorvex {
 
@@ -59,10 +60,7 @@ std::vector<std::string> secretsOf(const std::string& text) {
   while (at < text.size()) {
     size_t eq = text.find('=', at);
     if (eq == std::string::npos) break;
-    std::string key = text.substr(at, eq - at);
-    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    key.erase(0, key.find_first_not_of(" \t"));
-    key.erase(key.find_last_not_of(" \t") + 1);
+    const std::string key = upperCase(trimmed(text.substr(at, eq - at), " \t"));
     std::string value;
     size_t end = eq + 1;
     if (end < text.size() && text[end] == '{') {
@@ -114,8 +112,7 @@ bool changesOnlyRows(const std::string& sql) {
   if (start == std::string::npos) return false;
   size_t end = start;
   while (end < sql.size() && std::isalpha(static_cast<unsigned char>(sql[end]))) ++end;
-  std::string word = sql.substr(start, end - start);
-  for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string word = upperCase(sql.substr(start, end - start));
   return word == "INSERT" || word == "UPDATE" || word == "DELETE";
 }
 

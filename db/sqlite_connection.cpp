@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "db/sqlserver_functions.h"
+#include "db/text.h"
 
 namespace quorvex {
 
@@ -15,11 +16,6 @@ namespace {
 constexpr size_t kMaxAttached = 10;
 constexpr size_t kMaxCachedStatements = 200;
 
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
 
 }  // namespace
 
@@ -49,10 +45,10 @@ Status SqliteConnection::open() {
 }
 
 std::string SqliteConnection::databaseFile(std::string_view name) const {
-  const std::string wanted = upper(name) + ".SQLITE";
+  const std::string wanted = upperCase(name) + ".SQLITE";
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
-    if (entry.is_regular_file(ec) && upper(entry.path().filename().string()) == wanted)
+    if (entry.is_regular_file(ec) && upperCase(entry.path().filename().string()) == wanted)
       return entry.path().string();
   }
   return {};
@@ -93,7 +89,7 @@ Status SqliteConnection::setDefaultDatabase(std::string_view name) {
   db_ = db;
   attached_.clear();
   defaultDb_ = std::string(name);
-  defaultAlias_ = upper(name);
+  defaultAlias_ = upperCase(name);
   sqlite3_busy_timeout(db_, 10000);
   if (registerSqlServerFunctions(db_) != SQLITE_OK) return failure();
   // One commit per statement stays cheap with a write-ahead log.
@@ -139,7 +135,7 @@ std::string SqliteConnection::localText(const Statement& statement) const {
 Status SqliteConnection::attachDatabasesOf(const Statement& statement) {
   std::vector<std::string> needed;
   for (const std::string& db : statement.databases) {
-    std::string alias = upper(db);
+    std::string alias = upperCase(db);
     if (alias != defaultAlias_) needed.push_back(alias);
   }
   for (const std::string& alias : needed) {

@@ -1,21 +1,15 @@
 #include "db/statement.h"
 
+#include "db/text.h"
+
 #include <algorithm>
 #include <cctype>
 
 namespace quorvex {
 
-namespace {
-bool sameName(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-  });
-}
-}  // namespace
-
 std::string Sql::table(std::string_view database, std::string_view name) const {
   auto known = std::find_if(databases_.begin(), databases_.end(),
-                            [&](const std::string& d) { return sameName(d, database); });
+                            [&](const std::string& d) { return sameIgnoringCase(d, database); });
   if (known == databases_.end()) databases_.emplace_back(database);
   return dialect_->table(database, name);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "db/tables.h"
+#include "db/text.h"
 #include "import/workbook.h"
 
 namespace quorvex {
@@ -35,12 +36,7 @@ constexpr std::string_view kInvalidRegNoForCollege = ",-1,-1,-1,-1,-1,Invalid Re
 constexpr int kPathFileAccessError = 75;
 
 // The run time's Trim: spaces only.
-std::string trimmed(std::string_view s) {
-  size_t from = s.find_first_not_of(' ');
-  if (from == std::string_view::npos) return {};
-  size_t to = s.find_last_not_of(' ');
-  return std::string(s.substr(from, to - from + 1));
-}
+std::string trimmed(std::string_view s) { return trimmedSpaces(s); }
 
 // A whole-number text as a bound value: a whole number when it fits, else a decimal.
 Value wholeNumber(const std::string& text) {

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "db/tables.h"
+#include "db/text.h"
 #include "report/verification_sheet.h"
 
 namespace quorvex::frame {
@@ -10,12 +11,7 @@ namespace quorvex::frame {
 namespace {
 
 // The boxes are trimmed of blanks only, as the product's own forms trim them.
-std::string trimmed(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
+std::string trimmed(std::string_view text) { return trimmedSpaces(text); }
 
 }  // namespace
 
