@@ -285,8 +285,7 @@ Status SqliteConnection::run(const Statement& statement, Rows* rows, long long* 
 }
 
 Status SqliteConnection::execute(const Statement& statement, long long* affected) {
-  long long ignored = 0;
-  return run(statement, nullptr, affected != nullptr ? affected : &ignored);
+  return run(statement, nullptr, affected);
 }
 
 Status SqliteConnection::query(const Statement& statement, Rows* rows) {

@@ -125,7 +125,6 @@ Status deleteAndProcess(ProcedureContext& context, StatementRunner& runner) {
 Status markRowsWithMarks(ProcedureContext& context, StatementRunner& runner, const RunInputs& inputs) {
   Sql q = runner.sql();
   const std::string result = q.table(context.state.resultTable);
-  long long affected = 0;
   return runner.execute(
       q.statement("UPDATE " + result + " SET FDELETED = 'X' WHERE EXISTS (SELECT * FROM " +
                       q.table(tables::kTabulate) + " T1 WHERE T1.FDEGREE = " + result +
@@ -135,8 +134,7 @@ Status markRowsWithMarks(ProcedureContext& context, StatementRunner& runner, con
                       " AND T1.FREGNO IS NOT NULL AND T1.FREGNO <> '' AND T1.FSUBCODE IS NOT NULL"
                       " AND T1.FSUBCODE <> '' AND " +
                       q.isnull("T1.FMARKS11", "-1") + " > -1)",
-                  {inputs.degree, inputs.examNo, inputs.regNoFrom, inputs.regNoTo}),
-      &affected);
+                  {inputs.degree, inputs.examNo, inputs.regNoFrom, inputs.regNoTo}));
 }
 
 Status insertComputedRows(ProcedureContext& context, StatementRunner& runner, const std::string& noVal,

@@ -34,8 +34,7 @@ Statement iaTable(const Sql& q, const RunParameters& run) {
 Status buildIaTable(StatementRunner& runner, const RunParameters& run) {
   Sql q = runner.sql();
   Status s = runner.execute(q.dropIfExists(tables::kIaTable));
-  long long rows = 0;
-  if (s.ok()) s = runner.execute(iaTable(q, run), &rows);
+  if (s.ok()) s = runner.execute(iaTable(q, run));
   return s;
 }
 

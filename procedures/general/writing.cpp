@@ -30,8 +30,7 @@ Statement deleteMarkedComputedRows(const Sql& q, const RunParameters& run) {
 
 Status replaceComputedRows(StatementRunner& runner, const RunParameters& run) {
   Sql q = runner.sql();
-  long long marked = 0;
-  Status s = runner.execute(markComputedRowsAgain(q, run), &marked);
+  Status s = runner.execute(markComputedRowsAgain(q, run));
   if (s.ok()) s = runner.execute(deleteMarkedComputedRows(q, run));
   return s;
 }
