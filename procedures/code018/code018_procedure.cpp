@@ -12,12 +12,10 @@ namespace {
 
 using code018::Run;
 
-// Degree and Semester become parts of the work tables' and the results tables' names.
+// Degree and Semester become parts of the work tables' and the results tables' names ("BA" + "B" +
+// "C19E1", "result" + "B"); unlike the other procedures' names, either may be left empty.
 bool nameAccepted(ProcedureContext& context, const std::string& caption, const std::string& value) {
-  if (code018::acceptedAsNamePart(value)) return true;
-  context.op.message(caption + " '" + value + "' is not accepted: use letters, digits and _ only!!",
-                     Icon::Exclamation);
-  return false;
+  return value.empty() || frame::namesAccepted(context, {{caption, value}});
 }
 
 // Step 1 begins by clearing what an earlier run for the same degree and semester left.

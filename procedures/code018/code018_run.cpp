@@ -7,8 +7,6 @@ Inputs readInputs(const PromoteControls& controls) {
                 controls.text[kRegNoTo], controls.iaMarksOnly};
 }
 
-bool acceptedAsNamePart(const std::string& text) { return text.empty() || isPlainIdentifier(text); }
-
 WorkTables workTablesFor(const Inputs& in) {
   const std::string stem = in.degree + in.semester;
   return WorkTables{stem + "C19E1", stem + "C19E2", stem + "C19E3", stem + "C19E4",

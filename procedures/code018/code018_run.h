@@ -22,10 +22,6 @@ struct Inputs {
 };
 Inputs readInputs(const PromoteControls& controls);
 
-// Degree and Semester become parts of table names ("BA" + "B" + "C19E1", "result" + "B"), so they
-// may hold letters, digits and underscores only; either may be empty.
-bool acceptedAsNamePart(const std::string& text);
-
 // The seven work tables: Degree + Semester + "C19E1" .. "C19E7".
 struct WorkTables {
   std::string e1, e2, e3, e4, e5, e6, e7;
