@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "db/entry_date.h"
 #include "db/tables.h"
 #include "db/text.h"
 #include "import/workbook.h"
@@ -43,18 +44,6 @@ Value wholeNumber(const std::string& text) {
   const size_t digits = text.size() - (text.front() == '-' ? 1 : 0);
   if (digits <= 18) return std::stoll(text);
   return std::stod(text);
-}
-
-// ddmmyy as a number: 5 September 2026 gives 50926.
-long long dayMonthYear(const std::tm& date) {
-  return date.tm_mday * 10000LL + (date.tm_mon + 1) * 100LL + (date.tm_year + 1900) % 100;
-}
-
-std::tm localToday() {
-  std::time_t now = std::time(nullptr);
-  std::tm date{};
-  localtime_r(&now, &date);
-  return date;
 }
 
 // The statements, one per check or write. Each has the same text for every row (the marks table's
@@ -226,7 +215,7 @@ class Import {
       return failed(sheetMissing);
     }
 
-    entryDate_ = dayMonthYear(in_.date ? *in_.date : localToday());
+    entryDate_ = dayMonthYearNumber(in_.date ? *in_.date : localToday());
     for (uint32_t r = 2;; ++r) {
       SheetRow row;
       if (!readKeys(*sheet, r, &row)) break;

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "db/entry_date.h"
 #include "db/tables.h"
 #include "db/text.h"
 #include "report/verification_sheet.h"
@@ -102,15 +103,6 @@ StatementRunner workTableRunner(ProcedureContext& context, std::vector<std::stri
 Outcome reportFailure(ProcedureContext& context, const Status& failure) {
   context.op.message(failure.report(), Icon::Exclamation);
   return Outcome::Failed;
-}
-
-long long dayMonthNumber(const std::tm& date) { return date.tm_mday * 100LL + (date.tm_mon + 1); }
-
-std::tm today() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local;
 }
 
 Status deleteAndProcess(ProcedureContext& context, StatementRunner& runner) {

@@ -60,11 +60,6 @@ StatementRunner workTableRunner(ProcedureContext& context,
 // Shows the failure's description, a blank and its number (exclamation); the run stops there.
 Outcome reportFailure(ProcedureContext& context, const Status& failure);
 
-// The run date as the number DDMM (5 September gives 509), as written into FENTORD.
-long long dayMonthNumber(const std::tm& date);
-// Today's local date.
-std::tm today();
-
 // The statements below show no caption; the caller shows its step's caption before each.
 
 // "Delete and Process": when ticked, and the two register-number boxes hold the same text (as the

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "db/entry_date.h"
 #include "procedures/code005/code005_statements.h"
 #include "procedures/frame.h"
 
@@ -78,7 +79,7 @@ Outcome writeMarks(Run& run, const std::tm& runDate) {
 
 }  // namespace
 
-Outcome ORVA_UPD_COVID(ProcedureContext& context) { return ORVA_UPD_COVID(context, frame::today()); }
+Outcome ORVA_UPD_COVID(ProcedureContext& context) { return ORVA_UPD_COVID(context, localToday()); }
 
 Outcome ORVA_UPD_COVID(ProcedureContext& context, const std::tm& runDate) {
   if (!frame::inputsEntered(context)) return Outcome::Refused;

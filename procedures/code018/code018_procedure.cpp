@@ -1,5 +1,6 @@
 #include "procedures/code018/code018_procedure.h"
 
+#include "db/entry_date.h"
 #include "procedures/code018/code018_run.h"
 #include "procedures/code018/ia_marks.h"
 #include "procedures/code018/missing_marks.h"
@@ -110,7 +111,7 @@ Outcome runSteps(Run& run) {
 
 }  // namespace
 
-Outcome TELMAR_UPD_COVID(ProcedureContext& context) { return TELMAR_UPD_COVID(context, frame::today()); }
+Outcome TELMAR_UPD_COVID(ProcedureContext& context) { return TELMAR_UPD_COVID(context, localToday()); }
 
 Outcome TELMAR_UPD_COVID(ProcedureContext& context, const std::tm& runDate) {
   code018::Inputs in = code018::readInputs(context.controls);

@@ -1,5 +1,7 @@
 #include "procedures/code018/code018_run.h"
 
+#include "db/entry_date.h"
+
 namespace quorvex::code018 {
 
 Inputs readInputs(const PromoteControls& controls) {
@@ -13,10 +15,6 @@ WorkTables workTablesFor(const Inputs& in) {
                     stem + "C19E5", stem + "C19E6", stem + "C19E7"};
 }
 
-long long entryStamp(const std::tm& date) {
-  return date.tm_mday * 10000LL + (date.tm_mon + 1) * 100LL + (date.tm_year + 1900) % 100;
-}
-
 const std::vector<std::string>& earlierDatabases() {
   static const std::vector<std::string> names = {"OCT15", "APR16", "OCT16", "APR17", "OCT17", "APR18",
                                                  "OCT18", "APR19", "OCT19", "APR20", "OCT20"};
@@ -27,7 +25,7 @@ Run::Run(ProcedureContext& ctx, Inputs inputs, const std::tm& runDate)
     : context(ctx),
       in(std::move(inputs)),
       tables(workTablesFor(in)),
-      stamp(entryStamp(runDate)),
+      stamp(dayMonthYearNumber(runDate)),
       runner_(ctx.db, [names = tables.recoverable()] { return names; }) {}
 
 }  // namespace quorvex::code018

@@ -38,9 +38,6 @@ inline std::vector<Value> degreeSemesterRange(const Inputs& in) {
   return {in.degree, in.semester, in.regNoFrom, in.regNoTo};
 }
 
-// The run date as the number DDMMYY, written into FENTORD: 5 March 2021 gives 50321.
-long long entryStamp(const std::tm& date);
-
 // The earlier examination databases, oldest first.
 const std::vector<std::string>& earlierDatabases();
 // The examination letters that have their own result and marks tables, in order.

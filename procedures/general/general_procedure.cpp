@@ -3,6 +3,7 @@
 // TABULATE as computed rows (or, on request, only lists them on the verification sheet).
 #include "procedures/general/general_procedure.h"
 
+#include "db/entry_date.h"
 #include "db/tables.h"
 #include "procedures/frame.h"
 #include "procedures/general/steps.h"
@@ -49,7 +50,7 @@ Status writeMarks(ProcedureContext& context, StatementRunner& runner, const RunP
     s = replaceComputedRows(runner, run);
   }
   if (!s.ok()) return s;
-  return frame::writeUnmarkedRows(context, runner, run.inputs, run.noVal, frame::today(), created);
+  return frame::writeUnmarkedRows(context, runner, run.inputs, run.noVal, localToday(), created);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // second valuation, the entry stamp, and the verification-only branch that writes nothing.
 #include "tests/code005/code005_fixture.h"
 
+#include "db/entry_date.h"
 #include "procedures/frame.h"
 
 namespace quorvex::testing {
@@ -120,9 +121,9 @@ TEST_F(Code005Writing, EntryStampIsDayAndMonth) {
 
 TEST_F(Code005Writing, ProcessRunsThisProcedureForCode005WithTodaysDate) {
   ProcedureContext context{*db_, op_, univCode_, controls_, state_};
-  const long long before = frame::dayMonthNumber(frame::today());
+  const long long before = dayMonthNumber(localToday());
   EXPECT_EQ(Outcome::Completed, quorvex::process(context));
-  const long long after = frame::dayMonthNumber(frame::today());  // a run across midnight
+  const long long after = dayMonthNumber(localToday());  // a run across midnight
   const std::string row = writtenRow("00000001", "S1010");
   EXPECT_TRUE(row.find("fentord=" + std::to_string(before) + " ") != std::string::npos ||
               row.find("fentord=" + std::to_string(after) + " ") != std::string::npos)

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "db/entry_date.h"
 #include "db/tables.h"
 #include "procedures/general/general_procedure.h"
 #include "procedures/general/run_parameters.h"
@@ -225,7 +226,7 @@ TEST(GeneralFrame, RunDateIsTheNumberDayMonth) {
     std::tm date{};
     date.tm_mday = c.day;
     date.tm_mon = c.month - 1;
-    EXPECT_EQ(c.number, frame::dayMonthNumber(date)) << c.day << "/" << c.month;
+    EXPECT_EQ(c.number, dayMonthNumber(date)) << c.day << "/" << c.month;
   }
 }
 

@@ -2,6 +2,7 @@
 // and the verification list that writes nothing.
 #include <gtest/gtest.h>
 
+#include "db/entry_date.h"
 #include "procedures/frame.h"
 #include "tests/general/general_exam.h"
 
@@ -16,7 +17,7 @@ void twoStudents(GeneralExam& exam) {
   exam.student("00000002").prevPaper("P2010", 40).prevPaper("P2020", 20.25).absent("S1011");
 }
 
-std::string today() { return std::to_string(frame::dayMonthNumber(frame::today())); }
+std::string today() { return std::to_string(dayMonthNumber(localToday())); }
 
 TEST(GeneralWriting, RowsCarryTheRunsColumns) {
   GeneralExam exam("011");
