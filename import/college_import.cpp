@@ -36,9 +36,6 @@ constexpr std::string_view kInvalidRegNoForCollege = ",-1,-1,-1,-1,-1,Invalid Re
 // File errors as the run time numbers them.
 constexpr int kPathFileAccessError = 75;
 
-// The run time's Trim: spaces only.
-std::string trimmed(std::string_view s) { return trimmedSpaces(s); }
-
 // A whole-number text as a bound value: a whole number when it fits, else a decimal.
 Value wholeNumber(const std::string& text) {
   const size_t digits = text.size() - (text.front() == '-' ? 1 : 0);
@@ -190,7 +187,7 @@ class Import {
   Import(Connection& db, Operator& op, const ImportInput& in) : db_(db), op_(op), in_(in) {}
 
   Outcome run() {
-    const std::string path = trimmed(in_.path);
+    const std::string path = trimmedSpaces(in_.path);
     std::error_code ec;
     if (path.empty() || !fs::is_regular_file(path, ec)) {
       op_.message(kInvalidPath, Icon::Exclamation);
@@ -244,14 +241,14 @@ class Import {
   // A row whose degree, examination, register number or QP code is empty ends the sheet.
   static bool readKeys(const Worksheet& sheet, uint32_t r, SheetRow* row) {
     const std::string n = std::to_string(r);
-    row->degree = trimmed(sheet.cell("A" + n));
+    row->degree = trimmedSpaces(sheet.cell("A" + n));
     if (row->degree.empty()) return false;
-    row->examNo = trimmed(sheet.cell("B" + n));
+    row->examNo = trimmedSpaces(sheet.cell("B" + n));
     if (row->examNo.empty()) return false;
-    row->answerBook = trimmed(sheet.cell("C" + n));
-    row->regNo = trimmed(sheet.cell("D" + n));
+    row->answerBook = trimmedSpaces(sheet.cell("C" + n));
+    row->regNo = trimmedSpaces(sheet.cell("D" + n));
     if (row->regNo.empty()) return false;
-    row->qpCode = trimmed(sheet.cell("E" + n));
+    row->qpCode = trimmedSpaces(sheet.cell("E" + n));
     return !row->qpCode.empty();
   }
 
@@ -261,13 +258,13 @@ class Import {
     *rejected = true;
 
     std::string first = sheet.cell("F" + n);
-    if (trimmed(first).empty()) first = "-1";
+    if (trimmedSpaces(first).empty()) first = "-1";
     std::string firstCeiling;
     if (!marksCeiling(first, &firstCeiling)) return errors.line(marksLine(row, first, "-1"));
 
     const std::string second = sheet.cell("G" + n);
     std::string secondCeiling;  // checked, not stored
-    if (trimmed(second).empty() || !marksCeiling(second, &secondCeiling))
+    if (trimmedSpaces(second).empty() || !marksCeiling(second, &secondCeiling))
       return errors.line(marksLine(row, firstCeiling, second));
     // The third marks value (H) is neither checked nor stored.
 
@@ -350,7 +347,7 @@ std::string importErrorFilePath(const std::string& home) {
 }
 
 bool marksCeiling(std::string_view text, std::string* ceiling) {
-  const std::string t = trimmed(text);
+  const std::string t = trimmedSpaces(text);
   size_t i = 0;
   bool negative = false;
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';

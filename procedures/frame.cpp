@@ -1,7 +1,5 @@
 #include "procedures/frame.h"
 
-#include <string_view>
-
 #include "db/entry_date.h"
 #include "db/tables.h"
 #include "db/text.h"
@@ -9,16 +7,9 @@
 
 namespace quorvex::frame {
 
-namespace {
-
-// The boxes are trimmed of blanks only, as the product's own forms trim them.
-std::string trimmed(std::string_view text) { return trimmedSpaces(text); }
-
-}  // namespace
-
 bool inputsEntered(ProcedureContext& context) {
   for (int box = kDegree; box <= kCurrDb; ++box) {
-    if (trimmed(context.controls.text[box]).empty()) {
+    if (trimmedSpaces(context.controls.text[box]).empty()) {
       context.op.message("Information should be entered!!", Icon::Exclamation);
       context.op.focus(box);
       return false;
@@ -29,8 +20,9 @@ bool inputsEntered(ProcedureContext& context) {
 
 RunInputs readInputs(ProcedureContext& context) {
   const auto& text = context.controls.text;
-  RunInputs inputs{trimmed(text[kDegree]),  trimmed(text[kSemester]), trimmed(text[kRegNoFrom]),
-                   trimmed(text[kRegNoTo]), trimmed(text[kPrevDb]),   trimmed(text[kCurrDb])};
+  RunInputs inputs{trimmedSpaces(text[kDegree]),   trimmedSpaces(text[kSemester]),
+                   trimmedSpaces(text[kRegNoFrom]), trimmedSpaces(text[kRegNoTo]),
+                   trimmedSpaces(text[kPrevDb]),    trimmedSpaces(text[kCurrDb])};
   context.state.prevDb = inputs.prevDb;
   context.state.currDb = inputs.currDb;
   return inputs;

@@ -11,7 +11,7 @@
 
 namespace quorvex::frame {
 
-// The six boxes, trimmed of blanks.
+// The six boxes, trimmed of spaces as the product's own forms trim them (the run time's Trim).
 struct RunInputs {
   std::string degree;
   std::string examNo;
