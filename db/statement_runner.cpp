@@ -30,6 +30,14 @@ Status StatementRunner::execute(const Statement& statement, long long* affected)
   return runWithRecovery([&] { return connection_.execute(statement, affected); });
 }
 
+Status StatementRunner::executeInOrder(const std::vector<Statement>& statements) {
+  for (const Statement& statement : statements) {
+    Status s = execute(statement);
+    if (!s.ok()) return s;
+  }
+  return Status::OK();
+}
+
 Status StatementRunner::query(const Statement& statement, Rows* rows) {
   return runWithRecovery([&] { return connection_.query(statement, rows); });
 }

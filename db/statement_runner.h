@@ -24,6 +24,9 @@ class StatementRunner {
   StatementRunner(Connection& connection, std::function<std::vector<std::string>()> workTables);
 
   Status execute(const Statement& statement, long long* affected = nullptr);
+  // The statements one after another, each as execute() runs it; the first failure stops the rest
+  // and is returned.
+  Status executeInOrder(const std::vector<Statement>& statements);
   Status query(const Statement& statement, Rows* rows);
 
   Connection& connection() { return connection_; }

@@ -77,9 +77,8 @@ Status clearWorkTables(ProcedureContext& context, StatementRunner& runner) {
   context.state.percentTable = std::string(tables::kPercentTable);
   context.state.resultTable = std::string(tables::kResultTable);
   Sql q = runner.sql();
-  Status s = runner.execute(q.dropIfExists(context.state.percentTable));
-  if (!s.ok()) return s;
-  return runner.execute(q.dropIfExists(context.state.resultTable));
+  return runner.executeInOrder(
+      {q.dropIfExists(context.state.percentTable), q.dropIfExists(context.state.resultTable)});
 }
 
 StatementRunner workTableRunner(ProcedureContext& context, std::vector<std::string> extraWorkTables) {

@@ -1,7 +1,5 @@
 #include "procedures/code005/code005_procedure.h"
 
-#include <initializer_list>
-
 #include "db/entry_date.h"
 #include "procedures/code005/code005_statements.h"
 #include "procedures/frame.h"
@@ -20,14 +18,6 @@ struct Run {
   std::string prevExamNo;
   std::string noVal;
 };
-
-Status executeInOrder(StatementRunner& runner, std::initializer_list<Statement> statements) {
-  for (const Statement& statement : statements) {
-    Status s = runner.execute(statement);
-    if (!s.ok()) return s;
-  }
-  return Status::OK();
-}
 
 // The first examination ("A") has no previous one to take a percentage from.
 bool semesterHasPrevious(ProcedureContext& context, const std::string& examNo) {
@@ -52,9 +42,9 @@ Status buildPercentTable(Run& run) {
   const Sql q = run.runner.sql();
   Status s = run.runner.execute(code005::createPercentTable(q, run.in, run.prevExamNo));
   if (!s.ok()) return s;
-  return executeInOrder(run.runner, {code005::addPercentColumn(q), code005::addHalfPercentColumn(q),
-                                     code005::addDeletedColumn(q), code005::maximumOneWhereNoMarks(q),
-                                     code005::setPercent(q), code005::setHalfPercent(q)});
+  return run.runner.executeInOrder({code005::addPercentColumn(q), code005::addHalfPercentColumn(q),
+                                    code005::addDeletedColumn(q), code005::maximumOneWhereNoMarks(q),
+                                    code005::setPercent(q), code005::setHalfPercent(q)});
 }
 
 // Still step 1: the marks per student and paper; `rows` gets the number of result rows.

@@ -22,11 +22,9 @@ bool nameAccepted(ProcedureContext& context, const std::string& caption, const s
 // Step 1 begins by clearing what an earlier run for the same degree and semester left.
 Status clearWorkTables(Run& run) {
   const Sql q = run.sql();
-  for (const std::string& name : run.tables.all()) {
-    Status s = run.execute(q.dropIfExists(name));
-    if (!s.ok()) return s;
-  }
-  return Status::OK();
+  std::vector<Statement> drops;
+  for (const std::string& name : run.tables.all()) drops.push_back(q.dropIfExists(name));
+  return run.executeInOrder(drops);
 }
 
 // Steps 1 to 3, up to each student's best previous percentage.

@@ -57,6 +57,10 @@ class Run {
   Sql sql() const { return runner_.sql(); }
   // A statement whose count is not used.
   Status execute(const Statement& statement) { return runner_.execute(statement); }
+  // Statements whose counts are not used, in order, up to the first failure.
+  Status executeInOrder(const std::vector<Statement>& statements) {
+    return runner_.executeInOrder(statements);
+  }
   // A statement that reports the affected-row count: it becomes affected().
   Status executeCounted(const Statement& statement) { return runner_.execute(statement, &affected_); }
   // The count of the most recent statement that reported one.

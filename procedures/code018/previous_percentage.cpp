@@ -132,13 +132,9 @@ Status collectPreviousResults(Run& run) {
 
 Status keepBestPercentage(Run& run) {
   const Sql q = run.sql();
-  for (const Statement& statement :
-       {deleteDummyPapers(q, run.tables), addPercentColumn(q, run.tables), zeroPercent(q, run.tables),
-        setPercent(q, run.tables), createBestPercentage(q, run.tables)}) {
-    Status s = run.execute(statement);
-    if (!s.ok()) return s;
-  }
-  return Status::OK();
+  return run.executeInOrder({deleteDummyPapers(q, run.tables), addPercentColumn(q, run.tables),
+                             zeroPercent(q, run.tables), setPercent(q, run.tables),
+                             createBestPercentage(q, run.tables)});
 }
 
 }  // namespace quorvex::code018

@@ -206,6 +206,21 @@ TEST(GeneralFrame, LeftoverWorkTableIsDroppedAndTheStatementRepeated) {
   }
 }
 
+// A step's statements run in order and the first failure stops the rest: nothing after it is sent.
+TEST(GeneralFrame, StatementsInOrderStopAtTheFirstFailure) {
+  GeneralExam exam("011");
+  ProcedureContext context{*exam.db, exam.op, "011", exam.controls, exam.state};
+  StatementRunner runner = frame::workTableRunner(context);
+  Sql q = runner.sql();
+  Status s = runner.executeInOrder({q.statement("CREATE TABLE firstdone (x INTEGER)"),
+                                    q.statement("INSERT INTO nosuchtable VALUES (1)"),
+                                    q.statement("CREATE TABLE neverdone (x INTEGER)")});
+  EXPECT_FALSE(s.ok());
+  EXPECT_NE(std::string::npos, s.description().find("nosuchtable")) << s.report();
+  EXPECT_TRUE(hasTable(exam, "firstdone"));
+  EXPECT_FALSE(hasTable(exam, "neverdone"));
+}
+
 // A work-table name that cannot be dropped as a table: the failure of the drop ends the run.
 TEST(GeneralFrame, FailingDropOfAWorkTableIsReported) {
   GeneralExam exam("011");
