@@ -201,12 +201,7 @@ int runImport(const Options& o, Session& session, CliOperator& op) {
       return s.number() == errnum::kRefusedName ? kExitUsage : kExitFailure;
     }
   }
-  Status table = ensureCollegeMarksTable(db);
-  if (!table.ok()) {
-    op.message(table.report(), Icon::Exclamation);
-    return kExitFailure;
-  }
-  return exitStatus(import_excel(db, op, ImportInput{o.file, o.home}));
+  return exitStatus(importCollegeMarks(db, op, ImportInput{o.file, o.home}));
 }
 
 int run(int argc, char** argv) {

@@ -342,6 +342,15 @@ Outcome import_excel(Connection& db, Operator& op, const ImportInput& input) {
   return Import(db, op, input).run();
 }
 
+Outcome importCollegeMarks(Connection& db, Operator& op, const ImportInput& input) {
+  Status s = ensureCollegeMarksTable(db);
+  if (!s.ok()) {
+    op.message(s.report(), Icon::Exclamation);
+    return Outcome::Failed;
+  }
+  return import_excel(db, op, input);
+}
+
 std::string importErrorFilePath(const std::string& home) {
   return (fs::path(home) / "CSV" / "imppromerr.csv").string();
 }

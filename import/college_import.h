@@ -28,6 +28,11 @@ Status ensureCollegeMarksTable(Connection& db);
 // The window's caption shows "<degree>, <QP code>, <register number>" for each row checked.
 Outcome import_excel(Connection& db, Operator& op, const ImportInput& input);
 
+// What the import window's "&Import" does (and the batch runner's import command): makes sure the
+// holding table exists, then runs import_excel. A failure to create the table is reported as
+// description and number and gives Failed; nothing is read then.
+Outcome importCollegeMarks(Connection& db, Operator& op, const ImportInput& input);
+
 // <home>/CSV/imppromerr.csv.
 std::string importErrorFilePath(const std::string& home);
 

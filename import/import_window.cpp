@@ -74,12 +74,7 @@ void ImportWindow::Command2_Click() {
 }
 
 void ImportWindow::Command1_Click() {
-  Status s = ensureCollegeMarksTable(db_);
-  if (!s.ok()) {
-    operator_.message(s.report(), Icon::Exclamation);
-    return;
-  }
-  import_excel(db_, operator_, ImportInput{text6_->text().toStdString(), home_});
+  importCollegeMarks(db_, operator_, ImportInput{text6_->text().toStdString(), home_});
 }
 
 }  // namespace quorvex::gui

@@ -401,6 +401,17 @@ TEST_F(CollegeImport, FailingStatementStopsAndKeepsWhatWasDone) {
   EXPECT_EQ(errors(), kHeader + "D9,A,AB1,00000001,QP1,-1,-1,-1,-1,-1,Invalid Degree or Exam No.\r\n");
 }
 
+// The Import button makes the holding table first; when that fails nothing else happens.
+TEST_F(CollegeImport, HoldingTableThatCannotBeMadeStopsBeforeTheQuestion) {
+  sql("DROP TABLE TABUCOLLDATA");
+  sql("CREATE VIEW TABUCOLLDATA AS SELECT 1 AS fdegree, 1 AS fregno, 1 AS fqpcode");
+  ASSERT_TRUE(testing::writeXlsx(input.path, sheet({kGoodRow})));
+  EXPECT_EQ(importCollegeMarks(*db, op, input), Outcome::Failed);
+  ASSERT_EQ(op.shown().size(), 1u);
+  EXPECT_NE(op.shown()[0].find("views may not be indexed"), std::string::npos) << op.shown()[0];
+  EXPECT_FALSE(fs::exists(errorPath()));
+}
+
 TEST_F(CollegeImport, ReadsAnXlsWorkbook) {
   input.path = data.file("college.xls");
   fs::copy_file(std::string(IMPORT_FIXTURES) + "/college.xls", input.path);
