@@ -14,6 +14,12 @@ int Rows::column(std::string_view name) const {
   return -1;
 }
 
+Status acceptedDatabaseName(std::string_view name) {
+  if (isPlainIdentifier(name)) return Status::OK();
+  return Status::Failure(errnum::kRefusedName,
+                         "Database name refused (letters, digits and _ only): '" + std::string(name) + "'");
+}
+
 const Value& Rows::field(size_t row, std::string_view name) const {
   static const Value null;
   int c = column(name);

@@ -58,6 +58,11 @@ class Connection {
   Sql sql() const { return Sql(dialect()); }
 };
 
+// Every engine's answer, before anything is sent, to a default database named by input: OK for a
+// plain identifier (letters, digits and _), else the refusal, since the name becomes part of a
+// statement (or, for the embedded engine, of a file name).
+Status acceptedDatabaseName(std::string_view name);
+
 // The embedded engine: `folder` is the "server", one file <NAME>.sqlite per database.
 Status openEmbedded(const std::string& folder, std::unique_ptr<Connection>* connection);
 // SQL Server (or any ODBC data source) from an ODBC connection text.

@@ -170,10 +170,8 @@ class OdbcConnection : public Connection {
   const Dialect& dialect() const override { return sqlServerDialect(); }
 
   Status setDefaultDatabase(std::string_view name) override {
-    if (!isPlainIdentifier(name)) {
-      return Status::Failure(errnum::kRefusedName, "Database name refused (letters, digits and _ only): '" +
-                                                       std::string(name) + "'");
-    }
+    Status accepted = acceptedDatabaseName(name);
+    if (!accepted.ok()) return accepted;
     // A statement prepared in the old database would keep naming its tables.
     clearCache();
     std::string catalog(name);

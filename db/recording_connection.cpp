@@ -47,13 +47,11 @@ class RecordingConnection : public Connection {
   const Dialect& dialect() const override { return sqlServerDialect(); }
 
   Status setDefaultDatabase(std::string_view name) override {
-    if (!isPlainIdentifier(name)) {
-      return Status::Failure(errnum::kRefusedName, "Database name refused (letters, digits and _ only): '" +
-                                                       std::string(name) + "'");
-    }
+    Status s = acceptedDatabaseName(name);
+    if (!s.ok()) return s;
     Statement use;
     use.sql = "USE " + dialect().quote(name);
-    Status s = print(use);
+    s = print(use);
     if (!s.ok()) return s;
     defaultDb_ = std::string(name);
     return Status::OK();

@@ -44,14 +44,20 @@ Status SqliteConnection::open() {
   return Status::OK();
 }
 
-std::string SqliteConnection::databaseFile(std::string_view name) const {
+Status SqliteConnection::databaseFile(std::string_view name, std::string* file) const {
+  Status s = acceptedDatabaseName(name);
+  if (!s.ok()) return s;
   const std::string wanted = upperCase(name) + ".SQLITE";
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
-    if (entry.is_regular_file(ec) && upperCase(entry.path().filename().string()) == wanted)
-      return entry.path().string();
+    if (entry.is_regular_file(ec) && upperCase(entry.path().filename().string()) == wanted) {
+      *file = entry.path().string();
+      return Status::OK();
+    }
   }
-  return {};
+  return Status::Failure(errnum::kDatabaseMissing,
+                         "Database '" + std::string(name) +
+                             "' does not exist. Make sure that the name is entered correctly.");
 }
 
 Status SqliteConnection::failure() const { return failure(sqlite3_extended_errcode(db_)); }
@@ -68,20 +74,13 @@ void SqliteConnection::clearCache() {
 }
 
 Status SqliteConnection::setDefaultDatabase(std::string_view name) {
-  if (!isPlainIdentifier(name)) {
-    return Status::Failure(errnum::kRefusedName,
-                           "Database name refused (letters, digits and _ only): '" + std::string(name) + "'");
-  }
-  const std::string file = databaseFile(name);
-  if (file.empty()) {
-    return Status::Failure(errnum::kDatabaseMissing,
-                           "Database '" + std::string(name) +
-                               "' does not exist. Make sure that the name is entered correctly.");
-  }
+  std::string file;
+  Status s = databaseFile(name, &file);
+  if (!s.ok()) return s;
   clearCache();
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-    Status s = Status::Failure(sqlite3_errcode(db), sqlite3_errmsg(db) + std::string(": ") + file);
+    s = Status::Failure(sqlite3_errcode(db), sqlite3_errmsg(db) + std::string(": ") + file);
     sqlite3_close(db);
     return s;
   }
@@ -151,15 +150,9 @@ Status SqliteConnection::attachDatabasesOf(const Statement& statement) {
 }
 
 Status SqliteConnection::attach(const std::string& alias, const std::vector<std::string>& needed) {
-  if (!isPlainIdentifier(alias)) {
-    return Status::Failure(errnum::kRefusedName, "Database name refused: '" + alias + "'");
-  }
-  const std::string file = databaseFile(alias);
-  if (file.empty()) {
-    return Status::Failure(errnum::kDatabaseMissing,
-                           "Database '" + alias +
-                               "' does not exist. Make sure that the name is entered correctly.");
-  }
+  std::string file;
+  Status s = databaseFile(alias, &file);
+  if (!s.ok()) return s;
   while (attached_.size() >= kMaxAttached) {
     auto victim = std::find_if(attached_.rbegin(), attached_.rend(), [&](const std::string& a) {
       return std::find(needed.begin(), needed.end(), a) == needed.end();

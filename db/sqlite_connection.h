@@ -32,8 +32,9 @@ class SqliteConnection : public Connection {
   Status open();
 
  private:
-  // The file of database `name` in the folder, compared without regard to case; empty when none.
-  std::string databaseFile(std::string_view name) const;
+  // The file of database `name` in the folder, compared without regard to case. A name that is not
+  // a plain identifier is refused, and a database without a file fails as the server's would.
+  Status databaseFile(std::string_view name, std::string* file) const;
   Status attachDatabasesOf(const Statement& statement);
   Status attach(const std::string& alias, const std::vector<std::string>& needed);
   // The statement's text with the default database's own prefix turned into main.
