@@ -1,9 +1,16 @@
 #include "db/text.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace quorvex {
+
+namespace {
+
+// ASCII only, whatever the locale: the window program's toolkit sets the user's locale, and under a
+// single-byte one std::toupper would also change other letters (Latin-1 é to É).
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
 
 std::string trimmed(std::string_view text, std::string_view blanks) {
   const size_t first = text.find_first_not_of(blanks);
@@ -14,14 +21,13 @@ std::string trimmed(std::string_view text, std::string_view blanks) {
 
 std::string upperCase(std::string_view text) {
   std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : upper) c = upperAscii(c);
   return upper;
 }
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-  });
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return upperAscii(x) == upperAscii(y); });
 }
 
 }  // namespace quorvex

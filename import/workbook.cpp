@@ -65,12 +65,6 @@ void Worksheet::put(uint32_t row, uint32_t column, std::string text) {
   cells_[key(row, column)] = std::move(text);
 }
 
-bool sameSheetName(std::string_view a, std::string_view b) {
-  auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [&](char x, char y) { return fold(x) == fold(y); });
-}
-
 std::string numberText(double value) {
   if (std::isnan(value) || std::isinf(value)) return "#NUM!";
   char buf[40];

@@ -49,9 +49,6 @@ class Worksheet {
 // a column beyond XFD or a row beyond 1048576).
 bool parseCellAddress(std::string_view address, uint32_t* row, uint32_t* column);
 
-// Sheet names as the spreadsheet application matches them: letters compared without regard to case.
-bool sameSheetName(std::string_view a, std::string_view b);
-
 // A number as the spreadsheet application writes it as text (see above).
 std::string numberText(double value);
 
@@ -64,7 +61,7 @@ void appendUtf8(std::string* out, uint32_t cp);
 std::string unescapedXlsxText(std::string_view stored);
 
 // Opens the workbook at `path` (used exactly as given) and reads the worksheet named `sheetName`
-// (compared without regard to case, as the spreadsheet application finds it). The kind of file is
+// (ASCII letters compared without regard to case, as the spreadsheet application finds it). The kind of file is
 // told by its content, not its name: a zip archive is read as .xlsx, an OLE2 compound file as .xls.
 // A missing file, a file of another kind, a damaged workbook or a missing sheet fails with a
 // description naming the file; nothing else is reported and nothing is left open.

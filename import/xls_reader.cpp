@@ -10,6 +10,7 @@
 #include <iterator>
 #include <vector>
 
+#include "db/text.h"
 #include "import/workbook.h"
 
 namespace quorvex {
@@ -88,7 +89,7 @@ class CompoundFile {
         uint16_t c = u16(e + 2 * i);
         name += (c < 128) ? static_cast<char>(c) : '?';
       }
-      if (!sameSheetName(name, a) && !sameSheetName(name, b)) continue;
+      if (!sameIgnoringCase(name, a) && !sameIgnoringCase(name, b)) continue;
       if (size < miniCutoff_) {
         if (!readMiniFat(why)) return false;
         Bytes mini;
@@ -597,7 +598,7 @@ Status readXlsSheet(const std::string& path, std::string_view sheetName, Workshe
   std::vector<SheetEntry> sheets;
   if (!biff.globals(&sheets, &why)) return damaged(why);
   for (const SheetEntry& e : sheets) {
-    if (!sameSheetName(e.name, sheetName)) continue;
+    if (!sameIgnoringCase(e.name, sheetName)) continue;
     if (!biff.cells(e.offset, &why)) return damaged(why);
     return Status::OK();
   }

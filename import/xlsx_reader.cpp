@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "db/text.h"
 #include "import/workbook.h"
 
 namespace quorvex {
@@ -217,7 +218,7 @@ struct WorkbookHandler : XmlHandler {
     const char* sheetName = attribute(attrs, "name");
     const char* id = attribute(attrs, "id", true);
     if (sheetName == nullptr || id == nullptr) return;
-    if (sameSheetName(sheetName, wanted)) {
+    if (sameIgnoringCase(sheetName, wanted)) {
       found = true;
       relationshipId = id;
     }
