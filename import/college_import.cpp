@@ -65,21 +65,21 @@ Statement indexCollegeMarksTable(const Sql& q) {
   return q.createIndexIfMissing(tables::kCollegeMarks, "IX_TABUCOLLDATA_FREGNO", "fdegree, fregno, fqpcode");
 }
 
-// Check 3.
+// The degree holds the examination.
 Statement degreeOfExam(const Sql& q, const std::string& degree, const std::string& examNo) {
   return q.statement("SELECT fdegree FROM " + q.table(tables::kDegree) +
                          " WHERE fdegree = ? AND fexamno = ?",
                      {degree, examNo});
 }
 
-// Checks 4 and 7.
+// The student belongs to the degree; the row gives the college code.
 Statement studentOfDegree(const Sql& q, const std::string& degree, const std::string& regNo) {
   return q.statement("SELECT fcollcode FROM " + q.table(tables::kStudent) +
                          " WHERE fdegree = ? AND fregno = ?",
                      {degree, regNo});
 }
 
-// Check 5: the paper of the QP code, among the papers the student has a marks row for.
+// The paper of the QP code, among the papers the student has a marks row for.
 Statement paperOfQpCode(const Sql& q, const std::string& marksTable, const std::string& degree,
                         const std::string& examNo, const std::string& qpCode, const std::string& regNo) {
   const std::string paper = q.concat("s.fsubcode", "s.fssubcode");
@@ -91,7 +91,7 @@ Statement paperOfQpCode(const Sql& q, const std::string& marksTable, const std::
                      {degree, examNo, qpCode, regNo});
 }
 
-// Check 6.
+// The student's marks row of that paper.
 Statement marksRowOfPaper(const Sql& q, const std::string& marksTable, const std::string& degree,
                           const std::string& examNo, const std::string& regNo,
                           const std::string& paper) {
@@ -272,30 +272,32 @@ class Import {
     const Sql q = db_.sql();
     Rows rows;
 
-    // Check 3. The examination number becomes part of the marks table's name.
+    // The degree and examination. The examination number becomes part of the marks table's name.
     if (!isPlainIdentifier(row.examNo)) return errors.line(row.keyFields() + std::string(kInvalidDegreeOrExam));
     Status s = db_.query(degreeOfExam(q, row.degree, row.examNo), &rows);
     if (!s.ok()) return s;
     if (rows.empty()) return errors.line(row.keyFields() + std::string(kInvalidDegreeOrExam));
 
-    // Check 4.
+    // The student.
     s = db_.query(studentOfDegree(q, row.degree, row.regNo), &rows);
     if (!s.ok()) return s;
     if (rows.empty()) return errors.line(row.keyFields() + std::string(kInvalidRegNo));
 
-    // Check 5.
+    // The paper of the QP code.
     const std::string marksTable = tables::marks(row.examNo);
     s = db_.query(paperOfQpCode(q, marksTable, row.degree, row.examNo, row.qpCode, row.regNo), &rows);
     if (!s.ok()) return s;
     if (rows.empty()) return errors.line(row.keyFields() + std::string(kInvalidQpCode));
     const std::string paper = rows.text(0, "fsubcode");
 
-    // Check 6.
+    // The student takes the paper. The paper was found through a marks row already, but the product
+    // asks again, and a row whose marks row went meanwhile is rejected with this reason.
     s = db_.query(marksRowOfPaper(q, marksTable, row.degree, row.examNo, row.regNo, paper), &rows);
     if (!s.ok()) return s;
     if (rows.empty()) return errors.line(row.keyFields() + std::string(kSubjectNotTaken));
 
-    // Check 7: the college code.
+    // The college code, from the student asked for again as the product does; a student who went
+    // meanwhile is rejected with this reason.
     s = db_.query(studentOfDegree(q, row.degree, row.regNo), &rows);
     if (!s.ok()) return s;
     if (rows.empty()) return errors.line(row.keyFields() + std::string(kInvalidRegNoForCollege));

@@ -233,8 +233,8 @@ TEST_F(CollegeImport, EachRowCheckedInOrder) {
   }
 }
 
-// Checks 6 and 7 ask again what checks 5 and 4 found; they can only fail when someone else changes
-// the database in between.
+// The marks row and the student are asked for a second time (for the paper and for the college
+// code); the second questions can only fail when someone else changes the database in between.
 TEST_F(CollegeImport, RowsChangedBetweenTwoChecks) {
   ChangedMeanwhile marksGone(*db, "SELECT fmarks FROM", 1, "DELETE FROM marksA WHERE fregno = '00000001'");
   EXPECT_EQ(importRows({kGoodRow}, &marksGone), Outcome::Completed);
