@@ -375,7 +375,7 @@ TEST_F(CollegeImport, FileThatIsNoWorkbook) {
 // The sheet is looked for at the first cell read, once the error file has been replaced.
 TEST_F(CollegeImport, WorkbookWithoutSheet1) {
   testing::writeFile(errorPath(), "an earlier import's lines\r\n");
-  ASSERT_TRUE(testing::writeXlsx(input.path, {testing::SheetSpec{"Marks", sheet({kGoodRow})}}));
+  ASSERT_TRUE(testing::writeXlsx(input.path, {testing::NamedSheet{"Marks", sheet({kGoodRow})}}));
   EXPECT_EQ(import_excel(*db, op, input), Outcome::Failed);
   EXPECT_EQ(op.shown().back(), "[exclamation] The workbook '" + input.path + "' has no worksheet named 'Sheet1' 9");
   EXPECT_EQ(errors(), kHeader);

@@ -35,7 +35,7 @@ struct CellWriter {
 
 }  // namespace
 
-bool writeXlsx(const std::string& path, const std::vector<SheetSpec>& sheets, const XlsxOptions& options) {
+bool writeXlsx(const std::string& path, const std::vector<NamedSheet>& sheets, const XlsxOptions& options) {
   lxw_workbook_options wo = {};
   wo.constant_memory = options.inlineStrings ? LXW_TRUE : LXW_FALSE;
   lxw_workbook* book = workbook_new_opt(path.c_str(), &wo);
@@ -45,13 +45,13 @@ bool writeXlsx(const std::string& path, const std::vector<SheetSpec>& sheets, co
   }
   lxw_format* bordered = workbook_add_format(book);
   format_set_border(bordered, LXW_BORDER_THIN);
-  for (const SheetSpec& spec : sheets) {
-    lxw_worksheet* sheet = workbook_add_worksheet(book, spec.name.c_str());
-    for (size_t r = 0; r < spec.rows.size(); ++r) {
-      for (size_t c = 0; c < spec.rows[r].size(); ++c) {
+  for (const NamedSheet& named : sheets) {
+    lxw_worksheet* sheet = workbook_add_worksheet(book, named.name.c_str());
+    for (size_t r = 0; r < named.rows.size(); ++r) {
+      for (size_t c = 0; c < named.rows[r].size(); ++c) {
         lxw_error e = std::visit(CellWriter{sheet, bordered, static_cast<lxw_row_t>(r),
                                             static_cast<lxw_col_t>(c)},
-                                 spec.rows[r][c]);
+                                 named.rows[r][c]);
         if (e != LXW_NO_ERROR) {
           ADD_FAILURE() << "libxlsxwriter: " << lxw_strerror(e);
           workbook_close(book);
@@ -69,7 +69,7 @@ bool writeXlsx(const std::string& path, const std::vector<SheetSpec>& sheets, co
 }
 
 bool writeXlsx(const std::string& path, const SheetRows& rows) {
-  return writeXlsx(path, {SheetSpec{"Sheet1", rows}});
+  return writeXlsx(path, {NamedSheet{"Sheet1", rows}});
 }
 
 bool writeZip(const std::string& path, const std::map<std::string, std::string>& parts) {

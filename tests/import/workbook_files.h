@@ -21,7 +21,8 @@ struct Blank {};  // a formatted cell without a value
 using Cell = std::variant<std::monostate, std::string, double, Boolean, Formula, Blank>;
 using SheetRows = std::vector<std::vector<Cell>>;  // from row 1, column A
 
-struct SheetSpec {
+// A worksheet to write: its name and its rows.
+struct NamedSheet {
   std::string name;
   SheetRows rows;
 };
@@ -32,7 +33,7 @@ struct XlsxOptions {
 
 // Writes the sheets, in order, into a new .xlsx file at `path`; false (with a gtest failure) if
 // libxlsxwriter reports an error.
-bool writeXlsx(const std::string& path, const std::vector<SheetSpec>& sheets,
+bool writeXlsx(const std::string& path, const std::vector<NamedSheet>& sheets,
                const XlsxOptions& options = {});
 // One sheet named Sheet1.
 bool writeXlsx(const std::string& path, const SheetRows& rows);

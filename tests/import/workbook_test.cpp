@@ -13,7 +13,7 @@ using testing::Blank;
 using testing::Boolean;
 using testing::Formula;
 using testing::SheetRows;
-using testing::SheetSpec;
+using testing::NamedSheet;
 
 struct Expect {
   const char* address;
@@ -77,7 +77,7 @@ TEST(XlsxReader, EveryValueKindAsText) {
   for (bool inlineStrings : {false, true}) {
     testing::TempDir dir;
     const std::string path = dir.file("values.xlsx");
-    ASSERT_TRUE(testing::writeXlsx(path, {SheetSpec{"Sheet1", valueRows()}}, {inlineStrings}));
+    ASSERT_TRUE(testing::writeXlsx(path, {NamedSheet{"Sheet1", valueRows()}}, {inlineStrings}));
     auto sheet = open(path);
     ASSERT_TRUE(sheet);
     expectCells(*sheet, kValueCells, inlineStrings ? "inline strings" : "shared strings");
@@ -87,8 +87,8 @@ TEST(XlsxReader, EveryValueKindAsText) {
 TEST(XlsxReader, FindsTheSheetByNameWithoutRegardToCase) {
   testing::TempDir dir;
   const std::string path = dir.file("sheets.xlsx");
-  ASSERT_TRUE(testing::writeXlsx(path, {SheetSpec{"Other", {{std::string("other")}}},
-                                        SheetSpec{"sheet1", {{std::string("mine")}}}}));
+  ASSERT_TRUE(testing::writeXlsx(path, {NamedSheet{"Other", {{std::string("other")}}},
+                                        NamedSheet{"sheet1", {{std::string("mine")}}}}));
   auto sheet = open(path);
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->cell("A1"), "mine");
