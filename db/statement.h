@@ -51,6 +51,10 @@ class Sql {
   Statement createIndexIfMissing(std::string_view table, std::string_view index,
                                  std::string_view columns) const;
   Statement addColumn(std::string_view table, std::string_view column, ColumnType type) const;
+  // Refreshes the planner's statistics of a table of the default database after a bulk change.
+  Statement updateStatistics(std::string_view table) const {
+    return statement(dialect_->updateStatistics(table));
+  }
 
  private:
   const Dialect* dialect_;

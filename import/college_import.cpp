@@ -226,7 +226,7 @@ class Import {
     if (!s.ok()) return failed(s);
     // The code-005 procedure joins the holding table by register number; the planner needs to
     // know how the import changed it.
-    s = db_.execute(db_.sql().statement(db_.dialect().updateStatistics(tables::kCollegeMarks)));
+    s = db_.execute(db_.sql().updateStatistics(tables::kCollegeMarks));
     if (!s.ok()) return failed(s);
 
     op_.message("Importing Completed!!\r\nTotal Records : " + std::to_string(processed_) +
