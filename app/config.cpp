@@ -2,8 +2,6 @@
 
 #include "db/text.h"
 
-#include <algorithm>
-#include <cctype>
 #include <fstream>
 
 namespace quorvex {

@@ -2,7 +2,6 @@
 // filled from options as if typed, the check boxes and options from flags, and "&Process" or the
 // import window's Import is pressed.
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <iostream>
 #include <map>

@@ -2,9 +2,6 @@
 
 #include "db/text.h"
 
-#include <algorithm>
-#include <cctype>
-
 namespace quorvex {
 
 int Rows::column(std::string_view name) const {

@@ -1,7 +1,6 @@
 #include "db/sqlite_connection.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 #include "db/sqlserver_functions.h"

@@ -3,7 +3,6 @@
 #include "db/text.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace quorvex {
 
