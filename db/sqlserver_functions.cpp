@@ -7,6 +7,7 @@ SQLITE_EXTENSION_INIT3
 #include <sqlite3.h>
 #endif
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,9 +17,13 @@ namespace quorvex {
 
 double decimalValue(double x) {
   if (!std::isfinite(x) || x == 0) return x;
+  // The same digits as printf's %.15g and strtod, both correctly rounded, without their cost: a
+  // statement calls this a few times for every row it computes.
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.15g", x);
-  return std::strtod(buf, nullptr);
+  const auto written = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 15);
+  double value = x;
+  std::from_chars(buf, written.ptr, value);
+  return value;
 }
 
 namespace {
