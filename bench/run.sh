@@ -53,10 +53,11 @@ done
 
 run_bin="$build/cli/promote-run"
 sample_bin="$build/sample/promote-sample"
-if [[ ! -x $run_bin || ! -x $sample_bin ]]; then
-  echo "Building promote-run and promote-sample in $build (Release)" >&2
+import_bin="$build/bench/import-bench"
+if [[ ! -x $run_bin || ! -x $sample_bin || ! -x $import_bin ]]; then
+  echo "Building promote-run, promote-sample and import-bench in $build (Release)" >&2
   cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPROMOTE_GUI=OFF >/dev/null
-  cmake --build "$build" --target promote-run promote-sample -j4 >/dev/null
+  cmake --build "$build" --target promote-run promote-sample import-bench -j4 >/dev/null
 fi
 
 time_bin=""
@@ -158,6 +159,20 @@ run_baseline() {
   printf 'rows differing from the program'"'"'s tmppromot2: %s\n' "$differing" >>"$rows_file"
 }
 
+# The same import on a copy of the sample, through import-bench: rows per second, statements sent
+# per row, and the time to read the workbook alone, the floor below which no import can go.
+import_figures() {
+  local out
+  out=$("$import_bin" --data "$work/import-copy-005" --home "$work/home" --curr CURR \
+        "$work/import-copy-005/college-marks.xlsx")
+  rm -rf "$work/import-copy-005"
+  awk -v OFS='\t' '
+    /^workbook read alone/ { print "import-005", "workbook read alone (floor)", $5, "", $7 " cells" }
+    /^import /             { secs = $2; rate = $6 }
+    /^statements per row/  { print "import-005", "import (import-bench)", secs, "", rate " rows/s, " $4 " statements per row" }
+  ' <<<"$out" >>"$rows_file"
+}
+
 mkdir -p "$work/home/CSV"
 for b in "${benches[@]}"; do
   case "$b" in
@@ -171,8 +186,10 @@ for b in "${benches[@]}"; do
       if [[ $code == 041 ]] && ((baseline)); then run_baseline; fi ;;
     import-005)
       generate sample-005 005 "$students" --workbook-rows "$students"
+      rm -rf "$work/import-copy-005" && cp -r "$work/sample-005" "$work/import-copy-005"
       timed "$b" "$run_bin" --home "$work/home" --data "$work/sample-005" --yes import --curr CURR \
-        "$work/sample-005/college-marks.xlsx" ;;
+        "$work/sample-005/college-marks.xlsx"
+      import_figures ;;
     code-005)
       [[ -d $work/sample-005 ]] || { echo "run.sh: code-005 needs import-005 first" >&2; exit 2; }
       process "$b" sample-005 "$students" --prev PREV --curr CURR ;;
