@@ -26,20 +26,22 @@ TEST(StartupTest, ReadsTheFirstUniversityCode) {
   EXPECT_EQ(session.connection->defaultDatabase(), "EXAM");
 }
 
-TEST(StartupTest, EmptyControlTableGivesAnEmptyCodeAndNoFailure) {
-  testing::TempDir home, data;
-  makeExam(data, "CREATE TABLE control (funivcode TEXT);");
-  Session session;
-  ASSERT_TRUE(startUp(StartOptions{home.str(), data.str()}, &session).ok());
-  EXPECT_EQ(session.univCode, "");
-}
-
-TEST(StartupTest, NullCodeReadsAsEmpty) {
-  testing::TempDir home, data;
-  makeExam(data, "CREATE TABLE control (funivcode TEXT); INSERT INTO control VALUES (NULL);");
-  Session session;
-  ASSERT_TRUE(startUp(StartOptions{home.str(), data.str()}, &session).ok());
-  EXPECT_EQ(session.univCode, "");
+TEST(StartupTest, NoCodeGivesAnEmptyCodeAndNoFailure) {
+  static const struct {
+    const char* name;
+    const char* control;
+  } cases[] = {
+      {"empty control table", "CREATE TABLE control (funivcode TEXT);"},
+      {"null code", "CREATE TABLE control (funivcode TEXT); INSERT INTO control VALUES (NULL);"},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir home, data;
+    makeExam(data, c.control);
+    Session session;
+    Status s = startUp(StartOptions{home.str(), data.str()}, &session);
+    EXPECT_TRUE(s.ok()) << c.name << ": " << s.report();
+    EXPECT_EQ(session.univCode, "") << c.name;
+  }
 }
 
 TEST(StartupTest, FailuresCarryNumberAndDescription) {
