@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(build-essential cmake pkg-config qt6-base-dev libxlsxwriter-dev libzip-dev
-          libexpat1-dev unixodbc-dev libsqliteodbc libsqlite3-dev sqlite3 libgtest-dev)
+          libexpat1-dev unixodbc-dev libsqliteodbc libsqlite3-dev sqlite3 libgtest-dev
+          lintian)
 
 install_missing() {
   local missing=()
@@ -20,6 +21,8 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 }
 
+as_root() { [ "$(id -u)" -ne 0 ] && echo sudo; true; }
+
 build() {
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build build -j"$(nproc)"
@@ -27,6 +30,8 @@ build() {
 
 case "${1:-}" in
   demo) install_missing; build; bash scripts/demo.sh build ;;
-  test) install_missing; build; QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j"$(nproc)" ;;
+  test) install_missing; build; QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j"$(nproc)"
+        # The Debian package: lintian, installed, run, removed.
+        $(as_root) bash scripts/package-check.sh build ;;
   *) echo "usage: $0 demo|test" >&2; exit 2 ;;
 esac

@@ -28,6 +28,18 @@ std::string programFolder() {
 #endif
 }
 
+std::string userConfigFolder() {
+#ifdef _WIN32
+  const char* appData = std::getenv("APPDATA");
+  return (std::filesystem::path(appData ? appData : ".") / "promote").string();
+#else
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config && *config == '/') return (std::filesystem::path(config) / "promote").string();
+  const char* home = std::getenv("HOME");
+  return (std::filesystem::path(home && *home ? home : ".") / ".config" / "promote").string();
+#endif
+}
+
 Status openWithDesktop(const std::string& path) {
 #ifdef _WIN32
   auto rc = reinterpret_cast<intptr_t>(ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOW));

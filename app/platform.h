@@ -11,6 +11,10 @@ namespace quorvex::platform {
 // The folder that holds the running program (Quorvex.INI is read from there).
 std::string programFolder();
 
+// The operator's own folder for this program: the desktop's configuration folder
+// ($XDG_CONFIG_HOME/promote, else ~/.config/promote; %APPDATA%\promote on Windows). Not created.
+std::string userConfigFolder();
+
 // Opens `path` with the application the desktop associates with its type (the spreadsheet
 // application for a workbook). The path is passed as one argument, never through a shell.
 Status openWithDesktop(const std::string& path);

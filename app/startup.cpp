@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/config.h"
+#include "app/home.h"
 #include "db/tables.h"
 
 namespace quorvex {
@@ -24,6 +25,13 @@ Status readUniversityCode(Connection& db, std::string* univCode) {
   return Status::OK();
 }
 
+// The connection's failure, with the folder that was looked in when there was no INI to read.
+Status withConfigurationAdvice(const StartOptions& options, Status failure) {
+  if (failure.ok() || !options.dataDir.empty() || holdsConfiguration(options.home)) return failure;
+  return Status::Failure(failure.number(),
+                         failure.description() + " (" + missingConfigurationAdvice(options.home) + ")");
+}
+
 }  // namespace
 
 Status startUp(const StartOptions& options, Session* session) {
@@ -31,7 +39,7 @@ Status startUp(const StartOptions& options, Session* session) {
   Status s = readServerLogin(options.home, &login);
   if (!s.ok()) return s;
   s = openConnection(options, login, &session->connection);
-  if (!s.ok()) return s;
+  if (!s.ok()) return withConfigurationAdvice(options, s);
   s = session->connection->setDefaultDatabase(tables::kExamDb);
   if (!s.ok()) return s;
   return readUniversityCode(*session->connection, &session->univCode);

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/home.h"
 #include "app/platform.h"
 #include "app/startup.h"
+#include "app/version.h"
 #include "cli/cli_operator.h"
 #include "db/connection.h"
 #include "db/text.h"
@@ -29,11 +31,13 @@ const char* const kUsage = R"(Usage:
   promote-run [--home DIR] [--data DIR] [--yes] process --degree D --semester S --from R --to R
               [--prev DB] [--curr DB] [--ia-only] [--verify FILE.xlsx] [--delete-and-process] [--print-sql]
   promote-run [--home DIR] [--data DIR] [--yes] import [--curr DB] FILE
+  promote-run --version
 
 Runs the promote utility's work without its windows.
 
   --home DIR    the program's folder: Quorvex.INI is read there and the import writes
-                CSV/imppromerr.csv there (default: the folder of this program)
+                CSV/imppromerr.csv there (default: the folder of this program when it holds
+                Quorvex.INI, else the per-user folder ~/.config/promote)
   --data DIR    use the embedded engine on DIR (one file NAME.sqlite per database) instead of the
                 SQL Server named in Quorvex.INI
   --yes         answer Yes to every question ("Are you sure?"); otherwise questions are asked on the
@@ -90,6 +94,9 @@ std::optional<int> parse(int argc, char** argv, Options* o) {
     };
     if (a == "--help" || a == "-h") {
       std::cout << kUsage;
+      return kExitOk;
+    } else if (a == "--version") {
+      std::cout << versionLine("promote-run") << "\n";
       return kExitOk;
     } else if (a == "--home") {
       if (!next(&o->home)) return usage("--home needs a folder");
@@ -206,7 +213,7 @@ int runImport(const Options& o, Session& session, CliOperator& op) {
 int run(int argc, char** argv) {
   Options o;
   if (auto done = parse(argc, argv, &o)) return *done;
-  if (o.home.empty()) o.home = platform::programFolder();
+  o.home = chooseHome(o.home, platform::programFolder(), platform::userConfigFolder());
 
   Session session;
   Status s = startUp(StartOptions{o.home, o.dataDir}, &session);

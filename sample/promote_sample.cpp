@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/version.h"
 #include "db/tables.h"
 #include "sample/generator.h"
 
@@ -117,6 +118,9 @@ int main(int argc, char** argv) {
       o.replace = true;
     } else if (a == "--help" || a == "-h") {
       std::cout << kUsage;
+      return 0;
+    } else if (a == "--version") {
+      std::cout << versionLine("promote-sample") << "\n";
       return 0;
     } else {
       return usage("unknown argument " + a);
