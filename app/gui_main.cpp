@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 
 #include "app/home.h"
 #include "app/main_window.h"
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("promote"));
+  // The installed icon (hicolor theme); a program run from its build folder keeps the toolkit's.
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("promote"), QApplication::windowIcon()));
 
   QCommandLineParser parser;
   parser.addHelpOption();
