@@ -263,7 +263,8 @@ Status SqliteConnection::run(const Statement& statement, Rows* rows, long long* 
   sqlite3_reset(stmt);
   if (rows != nullptr) *rows = Rows(std::move(columns), std::move(data));
   if (affected != nullptr) {
-    *affected = sqlite3_total_changes64(db_) - changesBefore;
+    // The statement's own rows, as SQL Server counts them: not those a trigger on the table changed.
+    *affected = sqlite3_total_changes64(db_) == changesBefore ? 0 : sqlite3_changes64(db_);
     if (!statement.intoTable.empty()) {
       Rows n;
       Statement countRows;
