@@ -6,8 +6,6 @@
 // Server's, and then it must agree with SQL Server at its own six places.
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <functional>
 #include <iostream>
 
@@ -141,23 +139,12 @@ class EngineFunctionsTest : public ServerTest {
   void SetUp() override {
     ServerTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_TRUE(ensureDatabase(*db, kCalcDb).ok());
-    ASSERT_TRUE(db->setDefaultDatabase(kCalcDb).ok());
-    ASSERT_TRUE(executeOnServer(*db, "IF OBJECT_ID('operands') IS NOT NULL DROP TABLE operands").ok());
-    ASSERT_TRUE(executeOnServer(*db,
-                                "CREATE TABLE operands (id int, aw int, bw int, ad decimal(12,2), "
-                                "bd decimal(12,2), cd decimal(12,2))")
-                    .ok());
-
-    sqlite3* file = nullptr;
-    ASSERT_EQ(sqlite3_open(folder.file(std::string(kCalcDb) + ".sqlite").c_str(), &file), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(file, "CREATE TABLE operands (id INTEGER, aw INTEGER, bw INTEGER, ad REAL, bd REAL, cd REAL)",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(file);
-    ASSERT_TRUE(openEmbedded(folder.str(), &embedded).ok());
-    ASSERT_TRUE(embedded->setDefaultDatabase(kCalcDb).ok());
-
+    twinDatabase(kCalcDb,
+                 {"IF OBJECT_ID('operands') IS NOT NULL DROP TABLE operands",
+                  "CREATE TABLE operands (id int, aw int, bw int, ad decimal(12,2), bd decimal(12,2), "
+                  "cd decimal(12,2))"},
+                 "CREATE TABLE operands (id INTEGER, aw INTEGER, bw INTEGER, ad REAL, bd REAL, cd REAL)");
+    if (HasFatalFailure()) return;
     long long id = 0;
     for (const Operands& o : kOperands) {
       for (Connection* engine : {db.get(), embedded.get()}) {
@@ -180,9 +167,6 @@ class EngineFunctionsTest : public ServerTest {
     if (r.status.ok() && !rows.empty()) r.value = rows.field(0, "v");
     return r;
   }
-
-  TempDir folder;
-  std::unique_ptr<Connection> embedded;
 };
 
 TEST_F(EngineFunctionsTest, EveryCaseAgreesWithTheServerAndWithSqlServersDocumentedValue) {

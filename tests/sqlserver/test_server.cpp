@@ -1,5 +1,7 @@
 #include "tests/sqlserver/test_server.h"
 
+#include <sqlite3.h>
+
 #include <cstdlib>
 #include <fstream>
 
@@ -72,6 +74,26 @@ void ServerTest::SetUp() {
   if (db != nullptr) return;
   if (testServerRequired()) FAIL() << reason << " (PROMOTE_REQUIRE_SQLSERVER=1)";
   GTEST_SKIP() << reason;
+}
+
+void ServerTest::twinDatabase(const std::string& name, const std::vector<std::string>& serverSetUp,
+                              const std::string& embeddedSetUp) {
+  ASSERT_TRUE(ensureDatabase(*db, name).ok()) << name;
+  ASSERT_TRUE(db->setDefaultDatabase(name).ok()) << name;
+  for (const std::string& sql : serverSetUp) {
+    Status s = executeOnServer(*db, sql);
+    ASSERT_TRUE(s.ok()) << sql << ": " << s.report();
+  }
+  sqlite3* file = nullptr;
+  ASSERT_EQ(sqlite3_open(folder.file(name + ".sqlite").c_str(), &file), SQLITE_OK);
+  char* error = nullptr;
+  const int rc = sqlite3_exec(file, embeddedSetUp.c_str(), nullptr, nullptr, &error);
+  const std::string message = error == nullptr ? "" : error;
+  sqlite3_free(error);
+  sqlite3_close(file);
+  ASSERT_EQ(rc, SQLITE_OK) << message;
+  ASSERT_TRUE(openEmbedded(folder.str(), &embedded).ok());
+  ASSERT_TRUE(embedded->setDefaultDatabase(name).ok());
 }
 
 }  // namespace quorvex::testing

@@ -11,8 +11,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "db/connection.h"
+#include "tests/support/temp_dir.h"
 
 namespace quorvex::testing {
 
@@ -46,8 +48,16 @@ class ServerTest : public ::testing::Test {
  protected:
   void SetUp() override;
 
+  // The same database on both engines, made the default database of `db` and of `embedded`: on the
+  // server created when missing and given `serverSetUp` in order, on the embedded engine a new file
+  // in `folder` given `embeddedSetUp` (SQLite statements, run as one script).
+  void twinDatabase(const std::string& name, const std::vector<std::string>& serverSetUp,
+                    const std::string& embeddedSetUp);
+
   TestServer server;
   std::unique_ptr<Connection> db;
+  TempDir folder;
+  std::unique_ptr<Connection> embedded;
 };
 
 }  // namespace quorvex::testing
