@@ -402,6 +402,17 @@ class OdbcConnection : public Connection {
     return Status::OK();
   }
 
+  // A server that went away (stopped, or the network between) fails the next statement at once; the
+  // driver may describe that only as "Unknown error" without a number, so the report names the cause.
+  Status withLostLinkNamed(const Status& failure) {
+    constexpr const char* kLinkFailure = "Communication link failure";
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    const bool lost = succeeded(SQLGetConnectAttr(dbc_, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
+                      dead == SQL_CD_TRUE;
+    if (!lost || failure.description().find(kLinkFailure) != std::string::npos) return failure;
+    return Status::Failure(failure.number(), failure.description() + " " + kLinkFailure);
+  }
+
   // The rows the last statement affected when the driver reported no count: SQL Server sends none
   // under SET NOCOUNT ON (and an UPDATE that matched nothing comes back as no data), yet keeps the
   // number in @@ROWCOUNT, which the statements of a trigger leave as the triggering statement set it.
@@ -422,12 +433,12 @@ class OdbcConnection : public Connection {
   Status run(const Statement& statement, Rows* rows, long long* affected) {
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     Status s = prepared(statement.sql, &stmt);
-    if (!s.ok()) return s;
+    if (!s.ok()) return withLostLinkNamed(s);
     s = results(statement, stmt, rows, affected);
     if (!s.ok()) {
       // A statement that failed is prepared afresh next time rather than trusted again.
       forget(statement.sql);
-      return s;
+      return withLostLinkNamed(s);
     }
     SQLFreeStmt(stmt, SQL_CLOSE);
     return Status::OK();

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "app/config.h"
@@ -62,6 +63,34 @@ Status ensureDatabase(Connection& db, const std::string& database) {
   create.params = {database};
   return db.execute(create);
 }
+
+namespace {
+
+#ifdef TSQL_SERVER_SCRIPT
+const char* const kServerScript = TSQL_SERVER_SCRIPT;
+#else
+const char* const kServerScript = "";
+#endif
+
+Status runServerScript(const std::string& command) {
+  // The script's own port setting follows the port the clients are told.
+  if (const char* port = std::getenv("TDSPORT")) setenv("BABEL_TDS_PORT", port, 0);
+  const std::string line = "'" + std::string(kServerScript) + "' " + command + " >/dev/null 2>&1";
+  const int rc = std::system(line.c_str());
+  if (rc != 0) return Status::Failure(rc, "start-server.sh " + command + " failed");
+  return Status::OK();
+}
+
+}  // namespace
+
+bool testServerControl(std::string* reason) {
+  if (*kServerScript != '\0' && std::filesystem::exists(kServerScript)) return true;
+  *reason = std::string("the test server's start-server.sh is not at '") + kServerScript + "'";
+  return false;
+}
+
+Status stopTestServer() { return runServerScript("stop"); }
+Status startTestServer() { return runServerScript("start"); }
 
 void ServerTest::SetUp() {
   std::string reason;

@@ -43,6 +43,13 @@ Status executeOnServer(Connection& db, const std::string& sql);
 // without regard to case).
 Status ensureDatabase(Connection& db, const std::string& database);
 
+// Stopping and starting the test server, with the script that starts it and the environment the
+// tests run in (BABEL_HOME and the ports). False with the reason when there is no such script (a
+// server of one's own).
+bool testServerControl(std::string* reason);
+Status stopTestServer();
+Status startTestServer();
+
 // Tests on the server: SetUp connects (db) or skips/fails with the reason.
 class ServerTest : public ::testing::Test {
  protected:
