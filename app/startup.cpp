@@ -3,6 +3,7 @@
 #include "app/config.h"
 #include "app/home.h"
 #include "db/tables.h"
+#include "db/text.h"
 
 namespace quorvex {
 
@@ -14,14 +15,15 @@ Status openConnection(const StartOptions& options, const ServerLogin& login,
   return openOdbc(connectionText(login), connection);
 }
 
-// The first row's funivcode; an empty control table leaves the code empty.
+// The first row's funivcode; an empty control table leaves the code empty. The column may be a
+// char(n), which the server gives back padded with blanks.
 Status readUniversityCode(Connection& db, std::string* univCode) {
   Sql q = db.sql();
   Rows rows;
   Status s = db.query(q.statement("SELECT funivcode FROM " + q.table(tables::kControl)), &rows);
   if (!s.ok()) return s;
   univCode->clear();
-  if (!rows.empty()) *univCode = rows.text(0, "funivcode");
+  if (!rows.empty()) *univCode = withoutPadding(rows.text(0, "funivcode"));
   return Status::OK();
 }
 

@@ -164,6 +164,7 @@ class OdbcConnection : public Connection {
     rc = SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
                            SQL_IS_UINTEGER);
     if (!succeeded(rc)) return diagnostics(SQL_HANDLE_DBC, dbc_, rc);
+    speaksTsql_ = countingRows();
     return Status::OK();
   }
 
@@ -204,6 +205,14 @@ class OdbcConnection : public Connection {
   Status query(const Statement& statement, Rows* rows) override { return run(statement, rows, nullptr); }
 
  private:
+  // Row counts on, whatever the server's user options give a new session: the procedures report
+  // and stop on them. False for a data source that does not speak T-SQL.
+  bool countingRows() {
+    Statement countsOn;
+    countsOn.sql = "SET NOCOUNT OFF";
+    return run(countsOn, nullptr, nullptr).ok();
+  }
+
   void clearCache() {
     for (auto& [text, stmt] : cache_) SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     cache_.clear();
@@ -372,7 +381,6 @@ class OdbcConnection : public Connection {
     long long count = -1;
     bool haveRows = false;
     SQLRETURN rc = SQLExecute(stmt);
-    if (rc == SQL_NO_DATA) count = 0;  // an UPDATE or DELETE that matched nothing
     for (; rc != SQL_NO_DATA; rc = SQLMoreResults(stmt)) {
       if (!succeeded(rc)) return diagnostics(SQL_HANDLE_STMT, stmt, rc);
       SQLSMALLINT columns = 0;
@@ -390,31 +398,47 @@ class OdbcConnection : public Connection {
       }
     }
     if (rows != nullptr && !haveRows) *rows = Rows();
-    if (affected != nullptr) {
-      *affected = count < 0 ? 0 : count;
-      if (count < 0 && !statement.intoTable.empty()) {
-        // The server did not count the rows it put into the new table (SET NOCOUNT ON).
-        Statement countRows;
-        countRows.sql = "SELECT COUNT(*) FROM " + statement.intoTable;
-        Rows n;
-        s = run(countRows, &n, nullptr);
-        if (!s.ok()) return s;
-        if (!n.empty() && std::holds_alternative<long long>(n.rows()[0][0]))
-          *affected = std::get<long long>(n.rows()[0][0]);
-      }
-    }
+    if (affected != nullptr) *affected = count >= 0 ? count : uncountedRows(statement);
     return Status::OK();
+  }
+
+  // A server that went away (stopped, or the network between) fails the next statement at once; the
+  // driver may describe that only as "Unknown error" without a number, so the report names the cause.
+  Status withLostLinkNamed(const Status& failure) {
+    constexpr const char* kLinkFailure = "Communication link failure";
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    const bool lost = succeeded(SQLGetConnectAttr(dbc_, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
+                      dead == SQL_CD_TRUE;
+    if (!lost || failure.description().find(kLinkFailure) != std::string::npos) return failure;
+    return Status::Failure(failure.number(), failure.description() + " " + kLinkFailure);
+  }
+
+  // The rows the last statement affected when the driver reported no count: SQL Server sends none
+  // under SET NOCOUNT ON (and an UPDATE that matched nothing comes back as no data), yet keeps the
+  // number in @@ROWCOUNT, which the statements of a trigger leave as the triggering statement set it.
+  // A data source without @@ROWCOUNT reports 0, or for a select-into the rows of the new table.
+  long long uncountedRows(const Statement& statement) {
+    Statement ask;
+    if (speaksTsql_)
+      ask.sql = "SELECT @@ROWCOUNT";
+    else if (!statement.intoTable.empty())
+      ask.sql = "SELECT COUNT(*) FROM " + statement.intoTable;
+    else
+      return 0;
+    Rows n;
+    if (!run(ask, &n, nullptr).ok() || n.empty() || !std::holds_alternative<long long>(n.rows()[0][0])) return 0;
+    return std::get<long long>(n.rows()[0][0]);
   }
 
   Status run(const Statement& statement, Rows* rows, long long* affected) {
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     Status s = prepared(statement.sql, &stmt);
-    if (!s.ok()) return s;
+    if (!s.ok()) return withLostLinkNamed(s);
     s = results(statement, stmt, rows, affected);
     if (!s.ok()) {
       // A statement that failed is prepared afresh next time rather than trusted again.
       forget(statement.sql);
-      return s;
+      return withLostLinkNamed(s);
     }
     SQLFreeStmt(stmt, SQL_CLOSE);
     return Status::OK();
@@ -423,6 +447,7 @@ class OdbcConnection : public Connection {
   SQLHENV env_ = SQL_NULL_HENV;
   SQLHDBC dbc_ = SQL_NULL_HDBC;
   bool connected_ = false;
+  bool speaksTsql_ = false;  // SET NOCOUNT and @@ROWCOUNT are known
   std::string defaultDb_;
   std::map<std::string, SQLHSTMT> cache_;  // prepared statements by text
 };

@@ -64,6 +64,17 @@ Status SqliteConnection::failure() const { return failure(sqlite3_extended_errco
 Status SqliteConnection::failure(int rc) const {
   std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
   if (message == kDivideByZeroText) return Status::Failure(errnum::kDivideByZero, message);
+  // A missing table as SQL Server reports it, its name as the statement wrote it ('PREV..marksA'),
+  // so that the operator's report and the work-table recovery see the same failure on both engines.
+  constexpr std::string_view kNoSuchTable = "no such table: ";
+  if (message.rfind(kNoSuchTable, 0) == 0) {
+    std::string name = message.substr(kNoSuchTable.size());
+    if (name.rfind("main.", 0) == 0)
+      name.erase(0, 5);
+    else if (size_t dot = name.find('.'); dot != std::string::npos)
+      name.insert(dot, ".");
+    return Status::Failure(errnum::kInvalidObject, "Invalid object name '" + name + "'.");
+  }
   return Status::Failure(rc, message);
 }
 
@@ -263,7 +274,8 @@ Status SqliteConnection::run(const Statement& statement, Rows* rows, long long* 
   sqlite3_reset(stmt);
   if (rows != nullptr) *rows = Rows(std::move(columns), std::move(data));
   if (affected != nullptr) {
-    *affected = sqlite3_total_changes64(db_) - changesBefore;
+    // The statement's own rows, as SQL Server counts them: not those a trigger on the table changed.
+    *affected = sqlite3_total_changes64(db_) == changesBefore ? 0 : sqlite3_changes64(db_);
     if (!statement.intoTable.empty()) {
       Rows n;
       Statement countRows;

@@ -67,7 +67,8 @@ Status lookUpNumberOfValuations(StatementRunner& runner, const RunInputs& inputs
   const Value& value = rows.field(0, "fnoval");
   // The product reads the field straight into a text, which a null cannot be.
   if (isNull(value)) return Status::Failure(errnum::kInvalidUseOfNull, "Invalid use of Null");
-  *noVal = toText(value);
+  // fnoval may be a char(n), padded with blanks by the server; "2" is what the writing steps test.
+  *noVal = withoutPadding(toText(value));
   return Status::OK();
 }
 

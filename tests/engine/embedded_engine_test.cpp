@@ -60,6 +60,24 @@ TEST_F(EmbeddedEngineTest, UnqualifiedNamesReachOnlyTheDefaultDatabase) {
   EXPECT_NE(s.description().find("only_in_curr"), std::string::npos) << s.description();
 }
 
+// A missing table is reported as SQL Server reports it: number 208, the name as the statement wrote it.
+TEST_F(EmbeddedEngineTest, AMissingTableIsAnInvalidObjectName) {
+  Sql q = conn->sql();
+  static const struct {
+    std::string table;
+    const char* description;
+  } cases[] = {
+      {q.table("marksK"), "Invalid object name 'marksK'."},
+      {q.table("Curr", "marksK"), "Invalid object name 'CURR..marksK'."},
+  };
+  for (const auto& c : cases) {
+    Rows rows;
+    Status s = conn->query(q.statement("SELECT * FROM " + c.table), &rows);
+    EXPECT_EQ(s.number(), 208) << c.table;
+    EXPECT_EQ(s.description(), c.description) << c.table;
+  }
+}
+
 TEST_F(EmbeddedEngineTest, APrefixNamingTheDefaultDatabaseMeansTheMainDatabase) {
   ASSERT_TRUE(conn->setDefaultDatabase("CURR").ok());
   Sql q = conn->sql();

@@ -395,7 +395,7 @@ TEST_F(CollegeImport, FailingStatementStopsAndKeepsWhatWasDone) {
   EXPECT_EQ(importRows({kGoodRow, with(kGoodRow, A, std::string("D9")), with(kGoodRow, B, std::string("K")), kGoodRow}),
             Outcome::Failed);
   ASSERT_EQ(op.shown().size(), 2u);
-  EXPECT_EQ(op.shown()[1].rfind("[exclamation] no such table: main.marksK ", 0), 0u) << op.shown()[1];
+  EXPECT_EQ(op.shown()[1].rfind("[exclamation] Invalid object name 'marksK'. 208", 0), 0u) << op.shown()[1];
   EXPECT_EQ(held(), "D1/A/00000001/S1010 qp=QP1 college=C01 entord=50926 C = 46/46\n");
   // The error file was closed with every line written before the failure.
   EXPECT_EQ(errors(), kHeader + "D9,A,AB1,00000001,QP1,-1,-1,-1,-1,-1,Invalid Degree or Exam No.\r\n");

@@ -340,7 +340,7 @@ TEST_F(VerificationSheetTest, EmptyResultsAndFailuresAreShownAndTheCallerCarries
       {"EmptyResultTable", [](VerificationSheetTest& t) { t.resultTable(kSetBTable); },
        {"[exclamation] No Records found!!", "[focus] 0"}, false, 0, false},
       {"ResultTableMissing", [](VerificationSheetTest&) {},
-       {"[exclamation] no such table: main.tmppromot2*"}, true, 0, false},
+       {"[exclamation] Invalid object name 'tmppromot2'.*"}, true, 0, false},
       {"ResultTableLacksAColumnOfTheGroup", [](VerificationSheetTest& t) {
          t.resultTable(kSetBTable);  // set B has no FEXTMARKS2, which the extra-marks codes list
          t.result();
