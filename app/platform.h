@@ -16,8 +16,15 @@ std::string programFolder();
 std::string userConfigFolder();
 
 // Opens `path` with the application the desktop associates with its type (the spreadsheet
-// application for a workbook). The path is passed as one argument, never through a shell.
+// application for a workbook). The path is passed as one argument, never through a shell. Fails
+// when no application could be started for it.
 Status openWithDesktop(const std::string& path);
+
+// Runs `program` with `path` as its one argument, as the desktop's opener is run, and takes its exit
+// status as the verdict: 0 is success. An opener that is still running after a few seconds has
+// started an application that shows the file (some openers wait for the application to close), and
+// counts as success; it is left to run.
+Status openWith(const std::string& program, const std::string& path);
 
 // A new, empty file in the temporary folder whose name ends with `suffix`.
 Status temporaryFile(const std::string& suffix, std::string* path);

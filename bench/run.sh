@@ -7,8 +7,8 @@ set -euo pipefail
 
 usage() {
   cat <<'EOF'
-Usage: bench/run.sh [--build DIR] [--work DIR] [--students N] [--students-018 N] [--seed S]
-                    [--keep] [BENCH...]
+Usage: bench/run.sh [--build DIR] [--work DIR] [--students N] [--students-018 N]
+                    [--students-window N] [--seed S] [--keep] [BENCH...]
 
   --build DIR        build folder holding cli/promote-run and sample/promote-sample; configured
                      (Release, no windows) and built there when they are missing
@@ -16,12 +16,14 @@ Usage: bench/run.sh [--build DIR] [--work DIR] [--students N] [--students-018 N]
   --work DIR         where the samples go, one folder per bench (default: /tmp/promote-bench)
   --students N       students of the general and code-005 benches (default 50000)
   --students-018 N   students of the code-018 benches (default 20000)
+  --students-window N  students of the window-041 bench (default 20000)
   --seed S           seed of every sample (default 1)
   --keep             leave the samples in place afterwards
   --no-baseline      skip the sqlite3-shell baseline of general-041 (see bench/README.md)
   BENCH              any of: general-041 general-011 import-005 code-005 code-018 code-018-ia
-                     (default: all, in that order; import-005 goes before code-005, code-018
-                     before code-018-ia, as each works on what the one before wrote)
+                     window-041 (default: all, in that order; import-005 goes before code-005,
+                     code-018 before code-018-ia, as each works on what the one before wrote;
+                     window-041 builds the window program into the build folder when missing)
 EOF
 }
 
@@ -31,6 +33,7 @@ build="$repo/../build-bench"
 work=/tmp/promote-bench
 students=50000
 students018=20000
+studentsWindow=20000
 seed=1
 keep=0
 baseline=1
@@ -41,6 +44,7 @@ while (($#)); do
     --work) work=$2; shift 2 ;;
     --students) students=$2; shift 2 ;;
     --students-018) students018=$2; shift 2 ;;
+    --students-window) studentsWindow=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
     --keep) keep=1; shift ;;
     --no-baseline) baseline=0; shift ;;
@@ -49,7 +53,7 @@ while (($#)); do
     *) benches+=("$1"); shift ;;
   esac
 done
-((${#benches[@]})) || benches=(general-041 general-011 import-005 code-005 code-018 code-018-ia)
+((${#benches[@]})) || benches=(general-041 general-011 import-005 code-005 code-018 code-018-ia window-041)
 
 run_bin="$build/cli/promote-run"
 sample_bin="$build/sample/promote-sample"
@@ -58,6 +62,13 @@ if [[ ! -x $run_bin || ! -x $sample_bin || ! -x $import_bin ]]; then
   echo "Building promote-run, promote-sample and import-bench in $build (Release)" >&2
   cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPROMOTE_GUI=OFF >/dev/null
   cmake --build "$build" --target promote-run promote-sample import-bench -j4 >/dev/null
+fi
+
+window_bin="$build/bench/window-bench"
+if [[ " ${benches[*]} " == *" window-041 "* && ! -x $window_bin ]]; then
+  echo "Building window-bench in $build (Release, with the windows)" >&2
+  cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPROMOTE_GUI=ON >/dev/null
+  cmake --build "$build" --target window-bench -j4 >/dev/null
 fi
 
 time_bin=""
@@ -173,6 +184,17 @@ import_figures() {
   ' <<<"$out" >>"$rows_file"
 }
 
+# The window program offscreen: a verification run, then a writing run, each with the longest time
+# its event loop did not run. The operator's home is the work folder (the workbook goes there).
+window_figures() {
+  local name=$1 data=$2 n=$3 out
+  out=$(HOME="$work/home" QT_QPA_PLATFORM=offscreen "$window_bin" --data "$work/$data" --home "$work/home" \
+        --from "$(regno 0)" --to "$(regno $((n - 1)))" 2>/dev/null)
+  awk -F'\t' -v OFS='\t' -v name="$name" \
+    '{ print name, $1 " (window)", $2, "", "longest event-loop gap " $3 " ms; " substr($4, 1, 50) }' \
+    <<<"$out" >>"$rows_file"
+}
+
 mkdir -p "$work/home/CSV"
 for b in "${benches[@]}"; do
   case "$b" in
@@ -199,6 +221,9 @@ for b in "${benches[@]}"; do
     code-018-ia)
       [[ -d $work/sample-018 ]] || { echo "run.sh: code-018-ia needs code-018 first" >&2; exit 2; }
       process "$b" sample-018 "$students018" --ia-only ;;
+    window-041)
+      generate sample-window-041 041 "$studentsWindow"
+      window_figures "$b" sample-window-041 "$studentsWindow" ;;
     *) echo "run.sh: unknown bench $b" >&2; usage >&2; exit 2 ;;
   esac
 done
