@@ -8,6 +8,9 @@
 //                     number stays a whole number, a decimal stays a decimal.
 //   ceiling(x)        the smallest whole number not below x, on the same decimal value (0.1 * 3 * 100
 //                     gives 30, not 31); keeps the argument's type.
+//   x LIKE p          SQLite's pattern match (case of ASCII letters ignored), where blanks at the end
+//                     of x may be left out, as the server leaves them: 'w ' LIKE 'W' holds, 'w' LIKE
+//                     'W ' does not.
 //
 // and the collation kServerCollation, text compared and ordered as the server's usual collation does
 // (db/text.h: compareCollated). SQLite gives a column its collation where the column is declared, so
