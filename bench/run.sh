@@ -164,7 +164,7 @@ run_baseline() {
              for (k in t) total += t[k]; printf "baseline-041\ttotal of the statements\t%.3f\t\t", total }' \
     "$work/baseline-041.log" >>"$rows_file"
   local cols="FDEGREE, FEXAMNO, FREGNO, FSUBCODE, FIAPER, F100MARKS, FUNIVMARKS, FDELETED" differing
-  differing=$(sqlite3 "$data/CURR.sqlite" "ATTACH '$work/sample-041/CURR.sqlite' AS P;
+  differing=$(sqlite3 -cmd ".load ${ext%.so}" "$data/CURR.sqlite" "ATTACH '$work/sample-041/CURR.sqlite' AS P;
     SELECT (SELECT COUNT(*) FROM (SELECT $cols FROM main.tmppromot2 EXCEPT SELECT $cols FROM P.tmppromot2))
          + (SELECT COUNT(*) FROM (SELECT $cols FROM P.tmppromot2 EXCEPT SELECT $cols FROM main.tmppromot2));")
   printf 'rows differing from the program'"'"'s tmppromot2: %s\n' "$differing" >>"$rows_file"

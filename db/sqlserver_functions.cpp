@@ -12,6 +12,9 @@ SQLITE_EXTENSION_INIT3
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+
+#include "db/text.h"
 
 namespace quorvex {
 
@@ -110,6 +113,45 @@ void sqlsrvCeiling(sqlite3_context* ctx, int, sqlite3_value** argv) {
   }
 }
 
+// like(pattern, text [, escape]), as SQLite calls it for text LIKE pattern [ESCAPE escape]: a match of
+// the text itself or of the text with any of its trailing blanks left out.
+void sqlsrvLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+  unsigned int escape = 0;
+  if (argc == 3) {
+    const auto* e = sqlite3_value_text(argv[2]);
+    if (e == nullptr) {
+      sqlite3_result_null(ctx);
+      return;
+    }
+    if (sqlite3_value_bytes(argv[2]) != 1) {
+      sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+      return;
+    }
+    escape = e[0];
+  }
+  if (pattern == nullptr || text == nullptr) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  std::string candidate(text, static_cast<size_t>(sqlite3_value_bytes(argv[1])));
+  for (;;) {
+    if (sqlite3_strlike(pattern, candidate.c_str(), escape) == 0) {
+      sqlite3_result_int(ctx, 1);
+      return;
+    }
+    if (candidate.empty() || candidate.back() != ' ') break;
+    candidate.pop_back();
+  }
+  sqlite3_result_int(ctx, 0);
+}
+
+int serverCollation(void*, int sizeA, const void* a, int sizeB, const void* b) {
+  return compareCollated(std::string_view(static_cast<const char*>(a), static_cast<size_t>(sizeA)),
+                         std::string_view(static_cast<const char*>(b), static_cast<size_t>(sizeB)));
+}
+
 }  // namespace
 
 int registerSqlServerFunctions(sqlite3* db) {
@@ -121,6 +163,10 @@ int registerSqlServerFunctions(sqlite3* db) {
     rc = sqlite3_create_function(db, "round", 2, flags, nullptr, sqlsrvRound, nullptr, nullptr);
   if (rc == SQLITE_OK)
     rc = sqlite3_create_function(db, "ceiling", 1, flags, nullptr, sqlsrvCeiling, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_create_function(db, "like", 2, flags, nullptr, sqlsrvLike, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_create_function(db, "like", 3, flags, nullptr, sqlsrvLike, nullptr, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_create_collation(db, kServerCollation, SQLITE_UTF8, nullptr, serverCollation);
   return rc;
 }
 

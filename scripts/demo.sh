@@ -21,7 +21,8 @@ students=500
 range=(--degree BSC --semester B --from 20BS0001 --to 20BS0500)
 
 say() { printf '\n== %s\n' "$*"; }
-count() { sqlite3 "$1" "$2"; }
+# The shell with the engine's functions and collation, which the sample's text columns declare.
+count() { sqlite3 -cmd ".load $build/db/libsqlserver_functions" "$1" "$2"; }
 
 say "General procedure, university code 041"
 "$sample" --data "$demo/general" --code 041 --students $students | head -n 1

@@ -219,6 +219,23 @@ TEST_F(VerificationSheetTest, RecordsFollowInQueryOrderWithNumbersAsNumbersAndNu
   EXPECT_EQ(xlsx.cell("M5").kind, testing::Cell::Blank);
 }
 
+// The procedures' result table declares its text columns as the engine's convention does, so the
+// records follow the server's order of register numbers: 'a' and 'A' together, before 'B'.
+TEST_F(VerificationSheetTest, RegisterNumbersFollowTheServersOrder) {
+  std::string columns = kSetBTable;
+  const std::string text = " " + conn->sql().dialect().columnType(ColumnType::Varchar50);
+  for (size_t at = columns.find(" TEXT"); at != std::string::npos; at = columns.find(" TEXT", at + text.size()))
+    columns.replace(at, 5, text);
+  resultTable(columns);
+  for (const char* regNo : {"b0002", "A0003", "a0001", "B0004 "}) result({{"FREGNO", regNo}});
+
+  XlsxContents xlsx = sheet("001");
+  std::vector<std::string> listed;
+  for (int row = 3; row <= 6; ++row) listed.push_back(xlsx.rowDump(row, 3));
+  EXPECT_EQ(listed, (std::vector<std::string>{"'BSC'|'C'|'a0001'", "'BSC'|'C'|'A0003'", "'BSC'|'C'|'b0002'",
+                                              "'BSC'|'C'|'B0004 '"}));
+}
+
 TEST_F(VerificationSheetTest, TitleKeepsTheBoxesTextsAsTyped) {
   controls.text[kDegree] = " BSC ";
   controls.text[kSemester] = "3 ";
