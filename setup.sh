@@ -27,6 +27,8 @@ build() {
 
 case "${1:-}" in
   demo) install_missing; build; bash scripts/demo.sh build ;;
-  test) install_missing; build; QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j"$(nproc)" ;;
+  test) packages+=(clang libclang-rt-14-dev); install_missing; build
+        QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j"$(nproc)"
+        bash fuzz/run.sh build-fuzz 60 ;;
   *) echo "usage: $0 demo|test" >&2; exit 2 ;;
 esac
