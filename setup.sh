@@ -93,7 +93,9 @@ run_tests() {
 
 case "${1:-}" in
   demo) install_missing; build; bash scripts/demo.sh build ;;
-  test) install_missing; build; run_tests
+  test) packages+=(clang libclang-rt-14-dev); install_missing; build; run_tests
+        # The fuzz targets, built with clang, for a bounded run.
+        bash fuzz/run.sh build-fuzz 60
         # The Debian package: lintian, installed, run, removed.
         $sudo bash scripts/package-check.sh build ;;
   *) echo "usage: $0 demo|test" >&2; exit 2 ;;
