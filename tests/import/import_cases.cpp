@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 namespace quorvex::testing {
 
@@ -146,6 +147,15 @@ RecordedCase failingLookUp() {
 }
 
 RecordedCase failingWrite() { return {"failing-write", mixedSheet()}; }
+
+ImportInput recordedImportInput(const std::string& path, const std::string& home) {
+  std::filesystem::create_directories(std::filesystem::path(home) / "CSV");
+  std::tm date{};
+  date.tm_mday = 5;
+  date.tm_mon = 8;
+  date.tm_year = 2026 - 1900;
+  return ImportInput{path, home, date};
+}
 
 std::string importResults(Connection& db, const TestOperator& op, const std::string& home) {
   std::string out = "== operator\n";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/connection.h"
+#include "import/college_import.h"
 #include "tests/import/workbook_files.h"
 #include "tests/support/test_operator.h"
 
@@ -37,6 +38,10 @@ RecordedCase failingLookUp();
 // the middle of the sheet: the import fails at that row's write.
 RecordedCase failingWrite();
 constexpr const char* kRefusedRegNo = "R0180";
+
+// The import's input for the workbook at `path`, dated 5 September 2026, its error file in
+// <home>/CSV (made here).
+ImportInput recordedImportInput(const std::string& path, const std::string& home);
 
 // What the import left: the operator's lines (the program's folder `home` written <home>), the
 // captions, and the holding table sorted.

@@ -38,11 +38,7 @@ class RecordedResults : public ::testing::Test {
     for (const std::string& sql : testing::importReferenceData()) run(sql);
     ASSERT_TRUE(ensureCollegeMarksTable(*db).ok());
     for (const std::string& sql : testing::earlierHoldingRows()) run(sql);
-    fs::create_directory(home.path() / "CSV");
-    input = ImportInput{data.file("college.xlsx"), home.str(), std::tm{}};
-    input.date->tm_mday = 5;
-    input.date->tm_mon = 8;
-    input.date->tm_year = 126;
+    input = testing::recordedImportInput(data.file("college.xlsx"), home.str());
   }
 
   void run(const std::string& sql) {
