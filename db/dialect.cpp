@@ -1,5 +1,6 @@
 #include "db/dialect.h"
 
+#include "db/sqlserver_functions.h"
 #include "db/text.h"
 
 #include <cctype>
@@ -105,6 +106,9 @@ class SqlServerDialect : public Dialect {
 
 // The embedded engine. Division and rounding go through the SQL Server functions registered on every
 // connection (db/sqlserver_functions.h): sqlsrv_div, and round and ceiling replaced by exact versions.
+// Text compares under the server's collation: the program's text columns declare it, and the text the
+// helpers compute carries it, since SQLite would compare a function's result as bytes. On numbers a
+// collation has no effect.
 class SqliteDialect : public Dialect {
  public:
   std::string name() const override { return "SQLite"; }
@@ -122,16 +126,16 @@ class SqliteDialect : public Dialect {
     return quote(upperCase(db)) + "." + quote(name);
   }
   std::string concat(std::string_view a, std::string_view b) const override {
-    return joined({a, " || ", b});
+    return collated(joined({"(", a, " || ", b, ")"}));
   }
   std::string isnull(std::string_view a, std::string_view b) const override {
-    return joined({"ifnull(", a, ", ", b, ")"});
+    return collated(joined({"ifnull(", a, ", ", b, ")"}));
   }
   std::string divide(std::string_view a, std::string_view b) const override {
     return joined({"sqlsrv_div(", a, ", ", b, ")"});
   }
   std::string left(std::string_view text, int count) const override {
-    return joined({"substr(", text, ", 1, ", std::to_string(count), ")"});
+    return collated(joined({"substr(", text, ", 1, ", std::to_string(count), ")"}));
   }
   std::string selectInto(std::string_view target, std::string_view list,
                          std::string_view rest) const override {
@@ -156,7 +160,12 @@ class SqliteDialect : public Dialect {
     return joined({"ALTER TABLE ", table, " ADD COLUMN ", column, " ", columnType(type)});
   }
   std::string columnType(ColumnType type) const override {
-    return type == ColumnType::Decimal12_2 ? "REAL" : "TEXT";
+    return type == ColumnType::Decimal12_2 ? "REAL" : std::string("TEXT COLLATE ") + kServerCollation;
+  }
+
+ private:
+  static std::string collated(std::string_view expression) {
+    return joined({expression, " COLLATE ", kServerCollation});
   }
 };
 

@@ -223,7 +223,55 @@ Status SqliteConnection::bind(sqlite3_stmt* stmt, const Statement& statement) {
   return Status::OK();
 }
 
+Status SqliteConnection::selectInto(const Statement& statement, long long* affected) {
+  const std::string prefix = "CREATE TABLE " + statement.intoTable + " AS ";
+  if (statement.sql.compare(0, prefix.size(), prefix) != 0) {
+    return Status::Failure(SQLITE_MISUSE, "Not a select-into of " + statement.intoTable + ": " + statement.sql);
+  }
+  const std::string query = statement.sql.substr(prefix.size());
+  auto step = [&](std::string sql, bool bound) {
+    Statement s = statement;
+    s.sql = std::move(sql);
+    s.intoTable.clear();
+    if (!bound) s.params.clear();
+    return s;
+  };
+  // All or nothing, as the server's SELECT INTO: a failure leaves no table behind.
+  if (sqlite3_exec(db_, "SAVEPOINT select_into", nullptr, nullptr, nullptr) != SQLITE_OK) return failure();
+  // The empty result of the query types the columns (LIMIT 0 outside it computes no row).
+  Status s = run(step(prefix + "SELECT * FROM (" + query + ") LIMIT 0", true), nullptr, nullptr);
+  std::string columns;
+  if (s.ok()) s = collatedColumns(statement.intoTable, &columns);
+  if (s.ok()) s = run(step("DROP TABLE " + statement.intoTable, false), nullptr, nullptr);
+  if (s.ok()) s = run(step("CREATE TABLE " + statement.intoTable + " (" + columns + ")", false), nullptr, nullptr);
+  if (s.ok()) s = run(step("INSERT INTO " + statement.intoTable + " " + query, true), nullptr, affected);
+  if (!s.ok()) {
+    sqlite3_exec(db_, "ROLLBACK TO select_into; RELEASE select_into", nullptr, nullptr, nullptr);
+    return s;
+  }
+  if (sqlite3_exec(db_, "RELEASE select_into", nullptr, nullptr, nullptr) != SQLITE_OK) return failure();
+  return Status::OK();
+}
+
+Status SqliteConnection::collatedColumns(const std::string& table, std::string* columns) {
+  // Prepared afresh, not from the cache: a table of this name made before may have had other columns.
+  sqlite3_stmt* stmt = nullptr;
+  const std::string sql = "SELECT * FROM " + table;
+  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return failure();
+  columns->clear();
+  for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+    const char* type = sqlite3_column_decltype(stmt, c);
+    if (!columns->empty()) *columns += ", ";
+    *columns += dialect().quote(sqlite3_column_name(stmt, c));
+    if (type != nullptr && *type != '\0') *columns += std::string(" ") + type;
+    *columns += std::string(" COLLATE ") + kServerCollation;
+  }
+  sqlite3_finalize(stmt);
+  return Status::OK();
+}
+
 Status SqliteConnection::run(const Statement& statement, Rows* rows, long long* affected) {
+  if (!statement.intoTable.empty()) return selectInto(statement, affected);
   Status s = attachDatabasesOf(statement);
   if (!s.ok()) return s;
   sqlite3_stmt* stmt = nullptr;
@@ -262,17 +310,7 @@ Status SqliteConnection::run(const Statement& statement, Rows* rows, long long* 
   }
   sqlite3_reset(stmt);
   if (rows != nullptr) *rows = Rows(std::move(columns), std::move(data));
-  if (affected != nullptr) {
-    *affected = sqlite3_total_changes64(db_) - changesBefore;
-    if (!statement.intoTable.empty()) {
-      Rows n;
-      Statement countRows;
-      countRows.sql = "SELECT count(*) AS n FROM " + statement.intoTable;
-      Status c = run(countRows, &n, nullptr);
-      if (!c.ok()) return c;
-      *affected = std::get<long long>(n.rows()[0][0]);
-    }
-  }
+  if (affected != nullptr) *affected = sqlite3_total_changes64(db_) - changesBefore;
   return Status::OK();
 }
 

@@ -47,6 +47,11 @@ class SqliteConnection : public Connection {
   Status failure(int rc) const;
   void clearCache();
   Status run(const Statement& statement, Rows* rows, long long* affected);
+  // A select-into whose table declares the server's collation on every column, as the server gives
+  // a SELECT INTO's text columns the database's collation (CREATE TABLE .. AS would declare none).
+  Status selectInto(const Statement& statement, long long* affected);
+  // The column list of a CREATE TABLE for `table`'s columns, each typed as declared and collated.
+  Status collatedColumns(const std::string& table, std::string* columns);
 
   const std::string folder_;
   sqlite3* db_ = nullptr;

@@ -12,6 +12,9 @@ SQLITE_EXTENSION_INIT3
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+
+#include "db/text.h"
 
 namespace quorvex {
 
@@ -110,6 +113,11 @@ void sqlsrvCeiling(sqlite3_context* ctx, int, sqlite3_value** argv) {
   }
 }
 
+int serverCollation(void*, int sizeA, const void* a, int sizeB, const void* b) {
+  return compareCollated(std::string_view(static_cast<const char*>(a), static_cast<size_t>(sizeA)),
+                         std::string_view(static_cast<const char*>(b), static_cast<size_t>(sizeB)));
+}
+
 }  // namespace
 
 int registerSqlServerFunctions(sqlite3* db) {
@@ -121,6 +129,8 @@ int registerSqlServerFunctions(sqlite3* db) {
     rc = sqlite3_create_function(db, "round", 2, flags, nullptr, sqlsrvRound, nullptr, nullptr);
   if (rc == SQLITE_OK)
     rc = sqlite3_create_function(db, "ceiling", 1, flags, nullptr, sqlsrvCeiling, nullptr, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_create_collation(db, kServerCollation, SQLITE_UTF8, nullptr, serverCollation);
   return rc;
 }
 

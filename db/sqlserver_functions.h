@@ -8,6 +8,11 @@
 //                     number stays a whole number, a decimal stays a decimal.
 //   ceiling(x)        the smallest whole number not below x, on the same decimal value (0.1 * 3 * 100
 //                     gives 30, not 31); keeps the argument's type.
+//
+// and the collation kServerCollation, text compared and ordered as the server's usual collation does
+// (db/text.h: compareCollated). SQLite gives a column its collation where the column is declared, so
+// the embedded engine's text columns declare it (TEXT COLLATE SQL_Latin1_General_CP1_CI_AS), and the
+// dialect puts it on the text that its helpers compute.
 #pragma once
 
 struct sqlite3;
@@ -17,7 +22,10 @@ namespace quorvex {
 // The description SQL Server gives a division by zero, and by which the engine recognises it.
 inline constexpr const char* kDivideByZeroText = "Divide by zero error encountered.";
 
-// Registers the functions on `db`; returns an SQLite result code.
+// The name under which the collation is registered, that of the server's collation it follows.
+inline constexpr const char* kServerCollation = "SQL_Latin1_General_CP1_CI_AS";
+
+// Registers the functions and the collation on `db`; returns an SQLite result code.
 int registerSqlServerFunctions(sqlite3* db);
 
 // x at 15 significant digits, as SQL Server's decimal would hold it.

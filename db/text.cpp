@@ -1,6 +1,7 @@
 #include "db/text.h"
 
 #include <algorithm>
+#include <array>
 
 namespace quorvex {
 
@@ -9,6 +10,37 @@ namespace {
 // ASCII only, whatever the locale: the window program's toolkit sets the user's locale, and under a
 // single-byte one std::toupper would also change other letters (Latin-1 é to É).
 char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+constexpr bool isDigit(int c) { return c >= '0' && c <= '9'; }
+constexpr bool isUpper(int c) { return c >= 'A' && c <= 'Z'; }
+constexpr bool isLower(int c) { return c >= 'a' && c <= 'z'; }
+
+// Each byte's place in the server's order: the blank lowest (so that a text and the same text with
+// blanks after it compare equal, as padding makes them), then ASCII punctuation, symbols and control
+// characters by code, then digits, then letters with both cases on one place, then every other byte.
+using Weights = std::array<unsigned char, 256>;
+
+constexpr Weights collationWeights() {
+  Weights w{};
+  int next = 0;
+  w[' '] = static_cast<unsigned char>(next++);
+  for (int c = 0; c < 128; ++c)
+    if (c != ' ' && !isDigit(c) && !isUpper(c) && !isLower(c)) w[c] = static_cast<unsigned char>(next++);
+  for (int c = '0'; c <= '9'; ++c) w[c] = static_cast<unsigned char>(next++);
+  for (int c = 'A'; c <= 'Z'; ++c) {
+    w[c] = static_cast<unsigned char>(next);
+    w[c - 'A' + 'a'] = static_cast<unsigned char>(next++);
+  }
+  for (int c = 128; c < 256; ++c) w[c] = static_cast<unsigned char>(next++);
+  return w;
+}
+
+constexpr Weights kWeights = collationWeights();
+
+std::string_view withoutTrailingBlanks(std::string_view text) {
+  const size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
 
 }  // namespace
 
@@ -28,6 +60,22 @@ std::string upperCase(std::string_view text) {
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                     [](char x, char y) { return upperAscii(x) == upperAscii(y); });
+}
+
+std::string collationKey(std::string_view text) { return upperCase(withoutTrailingBlanks(text)); }
+
+int compareCollated(std::string_view a, std::string_view b) {
+  a = withoutTrailingBlanks(a);
+  b = withoutTrailingBlanks(b);
+  const size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
+    const int wa = kWeights[static_cast<unsigned char>(a[i])];
+    const int wb = kWeights[static_cast<unsigned char>(b[i])];
+    if (wa != wb) return wa - wb;
+  }
+  // What follows the common part holds something other than a blank, which orders after the blanks
+  // the shorter text counts as padded with.
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
 }  // namespace quorvex

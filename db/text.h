@@ -1,5 +1,6 @@
-// Small text helpers that the whole program shares: the run time's Trim, ASCII upper case, and
-// names compared the way the server compares them (without regard to case).
+// Small text helpers that the whole program shares: the run time's Trim, ASCII upper case, names
+// compared the way the server compares them (without regard to case), and text compared and ordered
+// as the server's usual collation does (SQL_Latin1_General_CP1_CI_AS).
 #pragma once
 
 #include <string>
@@ -17,5 +18,18 @@ std::string upperCase(std::string_view text);
 
 // Equal but for the case of ASCII letters.
 bool sameIgnoringCase(std::string_view a, std::string_view b);
+
+// Text as the server's usual collation compares it: without regard to the case of ASCII letters and
+// to trailing blanks (the shorter text counts as padded with spaces). Accents count: e and é differ.
+// Letters outside ASCII keep their case, and order after every ASCII character by their bytes (the
+// server, knowing code page 1252, would place é beside e and take É for é).
+//
+// The key: trailing blanks removed, ASCII letters upper-cased. Two texts are equal on the server
+// exactly when their keys are equal.
+std::string collationKey(std::string_view text);
+// <0, 0 or >0 as the server orders `a` before, with or after `b`: blanks first, then the other
+// punctuation and symbols, then digits, then letters (a and A together, before B), as the server
+// sorts them; within the punctuation, by code.
+int compareCollated(std::string_view a, std::string_view b);
 
 }  // namespace quorvex

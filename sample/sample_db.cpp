@@ -2,6 +2,8 @@
 
 #include <variant>
 
+#include "db/sqlserver_functions.h"
+
 namespace quorvex::sample {
 
 SampleDb::~SampleDb() { close(); }
@@ -11,6 +13,8 @@ Status SampleDb::open(const std::string& file) {
   if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
     return failure("Cannot open " + file);
   }
+  // The text columns and their keys compare under the engine's collation.
+  if (registerSqlServerFunctions(db_) != SQLITE_OK) return failure("Cannot open " + file);
   // The file is new and rebuilt from the seed when lost, so crash safety buys nothing while it is
   // filled: no journal, no sync, a cache that holds the key indexes. WAL is set on close.
   for (const char* pragma : {"PRAGMA journal_mode=OFF", "PRAGMA synchronous=OFF",

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "db/sqlserver_functions.h"
 #include "tests/cli/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -14,7 +15,8 @@ namespace {
 long long count(const std::string& file, const std::string& sql) {
   sqlite3* db = nullptr;
   long long n = -1;
-  if (sqlite3_open(file.c_str(), &db) == SQLITE_OK) {
+  // The sample's text columns compare under the engine's collation, which a bare connection lacks.
+  if (sqlite3_open(file.c_str(), &db) == SQLITE_OK && registerSqlServerFunctions(db) == SQLITE_OK) {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
       n = sqlite3_column_int64(stmt, 0);

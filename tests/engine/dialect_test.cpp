@@ -18,10 +18,13 @@ TEST(DialectTest, RendersEachHelper) {
       {"table", ms.table("marksB"), lite.table("marksB"), "[marksB]", "main.\"marksB\""},
       {"qualified", ms.table("Prev", "marksA"), lite.table("Prev", "marksA"), "[Prev]..[marksA]",
        "\"PREV\".\"marksA\""},
-      {"concat", ms.concat("a", "b"), lite.concat("a", "b"), "a + b", "a || b"},
-      {"isnull", ms.isnull("a", "0"), lite.isnull("a", "0"), "ISNULL(a, 0)", "ifnull(a, 0)"},
+      {"concat", ms.concat("a", "b"), lite.concat("a", "b"), "a + b",
+       "(a || b) COLLATE SQL_Latin1_General_CP1_CI_AS"},
+      {"isnull", ms.isnull("a", "0"), lite.isnull("a", "0"), "ISNULL(a, 0)",
+       "ifnull(a, 0) COLLATE SQL_Latin1_General_CP1_CI_AS"},
       {"divide", ms.divide("a", "b"), lite.divide("a", "b"), "a / b", "sqlsrv_div(a, b)"},
-      {"left", ms.left("s", 4), lite.left("s", 4), "LEFT(s, 4)", "substr(s, 1, 4)"},
+      {"left", ms.left("s", 4), lite.left("s", 4), "LEFT(s, 4)",
+       "substr(s, 1, 4) COLLATE SQL_Latin1_General_CP1_CI_AS"},
       {"select into", ms.selectInto("[t]", "a", "FROM x"), lite.selectInto("main.\"t\"", "a", "FROM x"),
        "SELECT a INTO [t] FROM x", "CREATE TABLE main.\"t\" AS SELECT a FROM x"},
       {"drop if exists", ms.dropIfExists("t"), lite.dropIfExists("t"),
@@ -41,7 +44,7 @@ TEST(DialectTest, RendersEachHelper) {
       {"statistics", ms.updateStatistics("T"), lite.updateStatistics("T"), "UPDATE STATISTICS dbo.[T]",
        "ANALYZE main.\"T\""},
       {"varchar", ms.columnType(ColumnType::Varchar50), lite.columnType(ColumnType::Varchar50), "varchar(50)",
-       "TEXT"},
+       "TEXT COLLATE SQL_Latin1_General_CP1_CI_AS"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.sqlServer, c.expectedSqlServer) << c.name;

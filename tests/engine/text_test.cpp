@@ -1,8 +1,12 @@
-// The text helpers every part shares: the run time's Trim, and the ASCII-only case rules by which
-// names of databases, columns and worksheets are compared.
+// The text helpers every part shares: the run time's Trim, the ASCII-only case rules by which
+// names of databases, columns and worksheets are compared, and the server's usual collation.
 #include "db/text.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace quorvex {
 namespace {
@@ -29,6 +33,45 @@ TEST(Text, CaseRulesChangeAsciiLettersOnly) {
   EXPECT_FALSE(sameIgnoringCase("Sheet1", "Sheet 1"));
   EXPECT_FALSE(sameIgnoringCase("Sheet1", "Sheet"));
   EXPECT_FALSE(sameIgnoringCase("\xe9", "\xc9"));  // Latin-1 é and É are not letters here
+}
+
+int sign(int n) { return n < 0 ? -1 : n > 0 ? 1 : 0; }
+
+TEST(Text, CollatedComparisonIgnoresCaseAndTrailingBlanks) {
+  static const struct {
+    const char* a;
+    const char* b;
+    int expected;  // the sign of compareCollated(a, b)
+  } cases[] = {
+      {"t", "T", 0},          {"w ", "W", 0},           {"BSC ", "bsc", 0},       {"", "   ", 0},
+      {"a1234", "A1234", 0},  {" a", "a", -1},          {"a b", "ab", -1},        {"a", "B", -1},
+      {"B", "a", 1},          {"b", "A", 1},            {"Z", "a1", 1},           {"9", "A", -1},
+      {"00000010", "0000009", -1}, {"ab", "abc", -1},  {"abc", "AB", 1},         {"ab", "ab\t", -1},
+      {"-", "0", -1},         {"_", "0", -1},           {"_", "A", -1},           {"~", "1", -1},
+      {"a-b", "ab", -1},      {"\xc3\xa9", "e", 1},     {"\xc3\xa9", "\xc3\x89", 1}, {"e", "f", -1},
+      {"\xc3\xa9", "\xc3\xa9 ", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.expected, sign(compareCollated(c.a, c.b))) << "'" << c.a << "' against '" << c.b << "'";
+    EXPECT_EQ(-c.expected, sign(compareCollated(c.b, c.a))) << "'" << c.b << "' against '" << c.a << "'";
+    EXPECT_EQ(c.expected == 0, collationKey(c.a) == collationKey(c.b)) << "'" << c.a << "', '" << c.b << "'";
+  }
+}
+
+TEST(Text, CollationKeyDropsTrailingBlanksAndCapitalisesAsciiLetters) {
+  EXPECT_EQ("BSC", collationKey("bSc  "));
+  EXPECT_EQ("  W", collationKey("  w "));
+  EXPECT_EQ("A\tB\t", collationKey("a\tb\t"));
+  EXPECT_EQ("", collationKey("    "));
+  EXPECT_EQ("\xc3\xa9", collationKey("\xc3\xa9 "));
+}
+
+TEST(Text, RegisterNumbersSortAsTheServerSortsThem) {
+  std::vector<std::string> numbers = {"B0002", "a0003", "A0001", "b0001 ", "10000", "_0001", "a0002"};
+  std::stable_sort(numbers.begin(), numbers.end(),
+                   [](const std::string& x, const std::string& y) { return compareCollated(x, y) < 0; });
+  const std::vector<std::string> expected = {"_0001", "10000", "A0001", "a0002", "a0003", "b0001 ", "B0002"};
+  EXPECT_EQ(expected, numbers);
 }
 
 }  // namespace
