@@ -23,6 +23,13 @@ std::string joined(std::initializer_list<std::string_view> parts) {
   return s;
 }
 
+// "a, b, c": the columns of an index as the statement lists them.
+std::string columnList(const std::vector<std::string>& columns) {
+  std::string s;
+  for (size_t i = 0; i < columns.size(); ++i) s += (i == 0 ? "" : ", ") + columns[i];
+  return s;
+}
+
 class SqlServerDialect : public Dialect {
  public:
   std::string name() const override { return "SQL Server"; }
@@ -65,10 +72,18 @@ class SqlServerDialect : public Dialect {
                    quote(name), " (", columns, ")"});
   }
   std::string createIndexIfMissing(std::string_view table, std::string_view index,
-                                   std::string_view columns) const override {
+                                   const std::vector<std::string>& columns) const override {
+    std::string keyColumns;
+    for (size_t i = 0; i < columns.size(); ++i) {
+      keyColumns += (i == 0 ? "(ic.key_ordinal = " : " OR (ic.key_ordinal = ") + std::to_string(i + 1) +
+                    " AND c.name = ?)";
+    }
     return joined({"IF NOT EXISTS (SELECT * FROM sys.indexes WHERE name = ? AND object_id = OBJECT_ID(?)) "
-                   "CREATE INDEX ",
-                   quote(index), " ON dbo.", quote(table), " (", columns, ")"});
+                   "AND NOT EXISTS (SELECT ic.index_id FROM sys.index_columns ic INNER JOIN sys.columns c "
+                   "ON c.object_id = ic.object_id AND c.column_id = ic.column_id "
+                   "WHERE ic.object_id = OBJECT_ID(?) AND (", keyColumns, ") "
+                   "GROUP BY ic.index_id HAVING COUNT(*) = ", std::to_string(columns.size()), ") "
+                   "CREATE INDEX ", quote(index), " ON dbo.", quote(table), " (", columnList(columns), ")"});
   }
   std::string updateStatistics(std::string_view table) const override {
     return joined({"UPDATE STATISTICS dbo.", quote(table)});
@@ -135,8 +150,9 @@ class SqliteDialect : public Dialect {
     return joined({"CREATE TABLE IF NOT EXISTS ", table(name), " (", columns, ")"});
   }
   std::string createIndexIfMissing(std::string_view table, std::string_view index,
-                                   std::string_view columns) const override {
-    return joined({"CREATE INDEX IF NOT EXISTS main.", quote(index), " ON ", quote(table), " (", columns, ")"});
+                                   const std::vector<std::string>& columns) const override {
+    return joined({"CREATE INDEX IF NOT EXISTS main.", quote(index), " ON ", quote(table), " (",
+                   columnList(columns), ")"});
   }
   std::string updateStatistics(std::string_view table) const override {
     return "ANALYZE " + this->table(table);

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvex {
 
@@ -42,10 +43,12 @@ class Dialect {
   virtual std::string dropIfExists(std::string_view name) const = 0;
   // CREATE TABLE <name> (<columns>) when the default database has no table of that name.
   virtual std::string createIfMissing(std::string_view name, std::string_view columns) const = 0;
-  // CREATE INDEX <index> ON <table> (<columns>) unless the table has an index of that name. The
-  // SQL Server form takes the index name and the owner-qualified table name as bound values.
+  // CREATE INDEX <index> ON <table> (<columns>) unless the table has an index of that name, or (SQL
+  // Server) an index whose leading key columns are <columns> in order: a server may list an index
+  // under a name of its own. The SQL Server form takes the index name, the owner-qualified table
+  // name twice and then each column name as bound values.
   virtual std::string createIndexIfMissing(std::string_view table, std::string_view index,
-                                           std::string_view columns) const = 0;
+                                           const std::vector<std::string>& columns) const = 0;
   // Refreshes the planner's statistics of a table of the default database after a bulk change.
   virtual std::string updateStatistics(std::string_view table) const = 0;
   virtual std::string addColumn(std::string_view table, std::string_view column, ColumnType type) const = 0;

@@ -46,12 +46,14 @@ Statement Sql::createIfMissing(std::string_view name, std::string_view columns) 
 }
 
 Statement Sql::createIndexIfMissing(std::string_view table, std::string_view index,
-                                    std::string_view columns) const {
+                                    const std::vector<std::string>& columns) const {
   std::string text = dialect_->createIndexIfMissing(table, index, columns);
   std::vector<Value> params;
   if (text.find('?') != std::string::npos) {
     params.emplace_back(std::string(index));
     params.emplace_back("dbo." + std::string(table));
+    params.emplace_back("dbo." + std::string(table));
+    for (const std::string& column : columns) params.emplace_back(column);
   }
   return statement(std::move(text), std::move(params));
 }

@@ -49,7 +49,7 @@ class Sql {
   Statement createIfMissing(std::string_view name, std::string_view columns) const;
   // CREATE INDEX <index> ON <table> (<columns>) in the default database unless it exists already.
   Statement createIndexIfMissing(std::string_view table, std::string_view index,
-                                 std::string_view columns) const;
+                                 const std::vector<std::string>& columns) const;
   Statement addColumn(std::string_view table, std::string_view column, ColumnType type) const;
   // Refreshes the planner's statistics of a table of the default database after a bulk change.
   Statement updateStatistics(std::string_view table) const {

@@ -36,11 +36,21 @@ constexpr std::string_view kInvalidRegNoForCollege = ",-1,-1,-1,-1,-1,Invalid Re
 // File errors as the run time numbers them.
 constexpr int kPathFileAccessError = 75;
 
-// A whole-number text as a bound value: a whole number when it fits, else a decimal.
-Value wholeNumber(const std::string& text) {
-  const size_t digits = text.size() - (text.front() == '-' ? 1 : 0);
-  if (digits <= 18) return std::stoll(text);
-  return std::stod(text);
+// SQL Server's failure when a value does not fit the column's decimal type.
+constexpr int kArithmeticOverflow = 8115;
+constexpr std::string_view kOverflowText = "Arithmetic overflow error converting expression to data type numeric.";
+// decimal(12,2) holds ten whole digits.
+constexpr size_t kMarksWholeDigits = 10;
+
+// A rounded marks text (a whole number, "-" and digits without leading zeros) as the value stored
+// in the holding table's decimal(12,2) columns. A value of more than ten digits does not fit: the
+// server refuses it, and the embedded engine, which would keep it as a double (or as infinity), is
+// refused the same way before anything is sent.
+Status storedMarks(const std::string& ceiling, Value* marks) {
+  const size_t digits = ceiling.size() - (ceiling.front() == '-' ? 1 : 0);
+  if (digits > kMarksWholeDigits) return Status::Failure(kArithmeticOverflow, std::string(kOverflowText));
+  *marks = std::stoll(ceiling);
+  return Status::OK();
 }
 
 // The statements, one per check or write. Each has the same text for every row (the marks table's
@@ -62,7 +72,7 @@ Statement createCollegeMarksTable(const Sql& q) {
 // Every row of an import looks its student and paper up in the holding table; without an index
 // each look-up reads the whole table, and an import takes time with the square of its rows.
 Statement indexCollegeMarksTable(const Sql& q) {
-  return q.createIndexIfMissing(tables::kCollegeMarks, "IX_TABUCOLLDATA_FREGNO", "fdegree, fregno, fqpcode");
+  return q.createIndexIfMissing(tables::kCollegeMarks, "IX_TABUCOLLDATA_FREGNO", {"fdegree", "fregno", "fqpcode"});
 }
 
 // The degree holds the examination.
@@ -164,9 +174,30 @@ class ErrorFile {
   std::string path_;
 };
 
+bool startsFormula(std::string_view field) {
+  if (field.empty()) return false;
+  switch (field.front()) {
+    case '=': case '+': case '@': case '\t': case '\r': return true;
+    case '-': return !marksCeiling(field, nullptr);
+    default: return false;
+  }
+}
+
+// A field of the error file from a college's workbook, in the form a spreadsheet application opens
+// safely: operators open this file in one, where a field such as =HYPERLINK(...) would become a live
+// formula and a line break inside a field would forge a line. A field that would start a formula
+// gets a leading apostrophe (a negative number such as -1 stays as it is), and CR or LF is written as
+// a blank.
+std::string safeField(std::string_view field) {
+  std::string safe = startsFormula(field) ? "'" : "";
+  for (char c : field) safe += c == '\r' || c == '\n' ? ' ' : c;
+  return safe;
+}
+
+// The fields joined by commas as they are, without quotes, each in its safe form.
 std::string joined(const std::vector<std::string>& fields) {
   std::string s;
-  for (size_t i = 0; i < fields.size(); ++i) s += (i == 0 ? "" : ",") + fields[i];
+  for (size_t i = 0; i < fields.size(); ++i) s += (i == 0 ? "" : ",") + safeField(fields[i]);
   return s;
 }
 
@@ -225,9 +256,9 @@ class Import {
     s = errors.close();
     if (!s.ok()) return failed(s);
     // The code-005 procedure joins the holding table by register number; the planner needs to
-    // know how the import changed it.
-    s = db_.execute(db_.sql().updateStatistics(tables::kCollegeMarks));
-    if (!s.ok()) return failed(s);
+    // know how the import changed it. Only a help to the planner: a login without the right, or a
+    // server without the statement, still has every row imported, so a failure here is ignored.
+    db_.execute(db_.sql().updateStatistics(tables::kCollegeMarks));
 
     op_.message("Importing Completed!!\r\nTotal Records : " + std::to_string(processed_) +
                     ", Total Imported : " + std::to_string(inserted_) + "\r\nUpdated : " +
@@ -304,19 +335,25 @@ class Import {
     const std::string college = rows.text(0, "fcollcode");
 
     *rejected = false;
-    const HeldRow held{row.degree, row.examNo, row.regNo, paper, college, row.qpCode,
-                       wholeNumber(firstCeiling)};
+    HeldRow held{row.degree, row.examNo, row.regNo, paper, college, row.qpCode, Value()};
+    s = storedMarks(firstCeiling, &held.marks);
+    if (!s.ok()) return s;
     s = db_.query(heldRows(q, row.degree, row.regNo, row.qpCode), &rows);
     if (!s.ok()) return s;
-    if (rows.empty()) {
-      s = db_.execute(insertHeldRow(q, held, entryDate_));
+    if (!rows.empty()) {
+      long long changed = 0;
+      s = db_.execute(updateHeldMarks(q, held), &changed);
       if (!s.ok()) return s;
-      ++inserted_;
-    } else {
-      s = db_.execute(updateHeldMarks(q, held));
-      if (!s.ok()) return s;
-      ++updated_;
+      if (changed > 0) {
+        ++updated_;
+        return Status::OK();
+      }
+      // The rows found are of another examination (the look-up does not name it, the update does):
+      // the marks would be lost while the summary said "Updated", so the row is inserted.
     }
+    s = db_.execute(insertHeldRow(q, held, entryDate_));
+    if (!s.ok()) return s;
+    ++inserted_;
     return Status::OK();
   }
 
@@ -376,6 +413,7 @@ bool marksCeiling(std::string_view text, std::string* ceiling) {
     }
   }
   if (!anyDigit || i != t.size()) return false;
+  if (ceiling == nullptr) return true;
   if (fraction && !negative) {
     // Whole part plus one, on the digits.
     int pos = static_cast<int>(whole.size()) - 1;

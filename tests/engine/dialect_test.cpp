@@ -34,8 +34,11 @@ TEST(DialectTest, RendersEachHelper) {
       {"add column", ms.addColumn("[t]", "f", ColumnType::Decimal12_2),
        lite.addColumn("main.\"t\"", "f", ColumnType::Decimal12_2), "ALTER TABLE [t] ADD f decimal(12,2)",
        "ALTER TABLE main.\"t\" ADD COLUMN f REAL"},
-      {"index", ms.createIndexIfMissing("T", "IX", "a, b"), lite.createIndexIfMissing("T", "IX", "a, b"),
-       "IF NOT EXISTS (SELECT * FROM sys.indexes WHERE name = ? AND object_id = OBJECT_ID(?)) CREATE INDEX [IX] "
+      {"index", ms.createIndexIfMissing("T", "IX", {"a", "b"}), lite.createIndexIfMissing("T", "IX", {"a", "b"}),
+       "IF NOT EXISTS (SELECT * FROM sys.indexes WHERE name = ? AND object_id = OBJECT_ID(?)) AND NOT EXISTS "
+       "(SELECT ic.index_id FROM sys.index_columns ic INNER JOIN sys.columns c ON c.object_id = ic.object_id "
+       "AND c.column_id = ic.column_id WHERE ic.object_id = OBJECT_ID(?) AND ((ic.key_ordinal = 1 AND c.name = ?) "
+       "OR (ic.key_ordinal = 2 AND c.name = ?)) GROUP BY ic.index_id HAVING COUNT(*) = 2) CREATE INDEX [IX] "
        "ON dbo.[T] (a, b)",
        "CREATE INDEX IF NOT EXISTS main.\"IX\" ON \"T\" (a, b)"},
       {"statistics", ms.updateStatistics("T"), lite.updateStatistics("T"), "UPDATE STATISTICS dbo.[T]",

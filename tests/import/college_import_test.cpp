@@ -302,14 +302,106 @@ TEST_F(CollegeImport, TwoRowsForOneStudentAndPaper) {
 }
 
 // The look-up matches on degree, register number and QP code, the update on degree, examination,
-// register number and paper: a row held for another examination counts as updated, changing nothing.
-TEST_F(CollegeImport, HeldRowOfAnotherExaminationCountsAsUpdated) {
+// register number and paper: when a row is held only for another examination the update changes
+// nothing, and the row is inserted (and counted as imported) rather than lost.
+TEST_F(CollegeImport, HeldRowOfAnotherExaminationGetsARowOfItsOwn) {
   sql("INSERT INTO TABUCOLLDATA (fdegree, fexamno, fregno, fregcode, fsubcode, fpacket, fentord, fmetype,"
       " fmarks11, fmarks12, fqpcode) VALUES ('D1', 'B', '00000001', '00000001', 'S1010', 'C01', '10126', 'C',"
       " 10, 10, 'QP1')");
   EXPECT_EQ(importRows({kGoodRow}), Outcome::Completed);
+  EXPECT_EQ(op.shown().back(), summary(1, 1, 0, 0, errorPath()));
+  EXPECT_EQ(held(),
+            "D1/B/00000001/S1010 qp=QP1 college=C01 entord=10126 C = 10/10\n"
+            "D1/A/00000001/S1010 qp=QP1 college=C01 entord=50926 C = 46/46\n");
+  // A second import finds the row of its own examination and updates it.
+  EXPECT_EQ(importRows({with(kGoodRow, F, 20.0)}), Outcome::Completed);
   EXPECT_EQ(op.shown().back(), summary(1, 0, 1, 0, errorPath()));
-  EXPECT_EQ(held(), "D1/B/00000001/S1010 qp=QP1 college=C01 entord=10126 C = 10/10\n");
+  EXPECT_EQ(held(),
+            "D1/B/00000001/S1010 qp=QP1 college=C01 entord=10126 C = 10/10\n"
+            "D1/A/00000001/S1010 qp=QP1 college=C01 entord=50926 C = 20/20\n");
+}
+
+// decimal(12,2) holds ten whole digits. A first marks value beyond them ends the import at that row,
+// as the server's overflow does, on either engine; a value of any length never crashes the import
+// and nothing but the rows before it is stored.
+TEST_F(CollegeImport, MarksBeyondTheHoldingColumnsEndTheImport) {
+  const std::string k309Digits = "1" + std::string(308, '0');
+  const std::string kOverflow = "[exclamation] Arithmetic overflow error converting expression to data type numeric. 8115";
+  const std::string kFirst = "D1/A/00000001/S1010 qp=QP1 college=C01 entord=50926 C = 46/46\n";
+  const std::vector<Cell> kSecondPaper = with(kGoodRow, E, std::string("QP2"));
+  const struct {
+    const char* name;
+    Cell first, second;
+    std::string held;   // after a first good row, this row and a good row for another paper
+    std::string error;  // the error file's lines past the header
+    bool fails;
+  } cases[] = {
+      {"ten digits fit", std::string("9999999999"), 1.0,
+       kFirst + "D1/A/00000002/S1010 qp=QP1 college= entord=50926 C = 9999999999/9999999999\n"
+                "D1/A/00000001/S1020 qp=QP2 college=C01 entord=50926 C = 46/46\n", "", false},
+      {"negative ten digits fit", std::string("-9999999999.5"), 1.0,
+       kFirst + "D1/A/00000002/S1010 qp=QP1 college= entord=50926 C = -9999999999/-9999999999\n"
+                "D1/A/00000001/S1020 qp=QP2 college=C01 entord=50926 C = 46/46\n", "", false},
+      {"rounded up to eleven digits", std::string("9999999999.5"), 1.0, kFirst, "", true},
+      {"ten to the tenth", 1e10, 1.0, kFirst, "", true},
+      {"negative eleven digits", std::string("-10000000000"), 1.0, kFirst, "", true},
+      {"309 digits", k309Digits, 1.0, kFirst, "", true},
+      {"309 digits with a fraction", k309Digits + ".5", 1.0, kFirst, "", true},
+      {"309 digits, the second marks empty", k309Digits, std::monostate{},
+       kFirst + "D1/A/00000001/S1020 qp=QP2 college=C01 entord=50926 C = 46/46\n",
+       "D1,A,AB1,00000002,QP1," + k309Digits + ",,-1,-1,-1,Invalid Marks\r\n", false},
+      {"second marks of 400 digits are checked, not stored", 40.0, std::string(400, '9'),
+       kFirst + "D1/A/00000002/S1010 qp=QP1 college= entord=50926 C = 40/40\n"
+                "D1/A/00000001/S1020 qp=QP2 college=C01 entord=50926 C = 46/46\n", "", false},
+      {"a number cell of 1E+300", 1e300, 1.0,
+       kFirst + "D1/A/00000001/S1020 qp=QP2 college=C01 entord=50926 C = 46/46\n",
+       "D1,A,AB1,00000002,QP1,1E+300,-1,-1,-1,-1,Invalid Marks\r\n", false},
+      {"infinity as text", std::string("inf"), 1.0,
+       kFirst + "D1/A/00000001/S1020 qp=QP2 college=C01 entord=50926 C = 46/46\n",
+       "D1,A,AB1,00000002,QP1,inf,-1,-1,-1,-1,Invalid Marks\r\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sql("DELETE FROM TABUCOLLDATA");
+    op = testing::TestOperator();
+    const std::vector<Cell> row = with(with(with(kGoodRow, D, std::string("00000002")), F, c.first), G, c.second);
+    EXPECT_EQ(importRows({kGoodRow, row, kSecondPaper}), c.fails ? Outcome::Failed : Outcome::Completed);
+    EXPECT_EQ(held(), c.held);
+    EXPECT_EQ(errors(), kHeader + c.error);
+    EXPECT_EQ(op.shown().back(), c.fails ? kOverflow : summary(3, c.error.empty() ? 3 : 2, 0, c.error.empty() ? 0 : 1, errorPath()));
+  }
+}
+
+// The error file is opened in a spreadsheet application: a field from the workbook that would start a
+// formula gets a leading apostrophe, and a line break inside a field becomes a blank.
+TEST_F(CollegeImport, ErrorFileFieldsCannotStartAFormulaOrALine) {
+  const std::string kUnknownDegree = "D9,A,AB1,00000001,QP1,-1,-1,-1,-1,-1,Invalid Degree or Exam No.";
+  const struct {
+    const char* name;
+    std::vector<Cell> row;
+    std::string line;
+  } cases[] = {
+      {"equals sign", with(kGoodRow, F, std::string("=HYPERLINK(\"http://x\")")),
+       "D1,A,AB1,00000001,QP1,'=HYPERLINK(\"http://x\"),-1,-1,-1,-1,Invalid Marks"},
+      {"command formula in a key", with(with(kGoodRow, A, std::string("D9")), C, std::string("=cmd|' /C calc'!A0")),
+       "D9,A,'=cmd|' /C calc'!A0,00000001,QP1,-1,-1,-1,-1,-1,Invalid Degree or Exam No."},
+      {"plus sign", with(kGoodRow, G, std::string("+1+1")), "D1,A,AB1,00000001,QP1,46,'+1+1,-1,-1,-1,Invalid Marks"},
+      {"at sign", with(with(kGoodRow, A, std::string("D9")), D, std::string("@SUM(A1)")),
+       "D9,A,AB1,'@SUM(A1),QP1,-1,-1,-1,-1,-1,Invalid Degree or Exam No."},
+      {"tab", with(kGoodRow, F, std::string("\t=1")), "D1,A,AB1,00000001,QP1,'\t=1,-1,-1,-1,-1,Invalid Marks"},
+      {"minus not a number", with(kGoodRow, F, std::string("-2+3")), "D1,A,AB1,00000001,QP1,'-2+3,-1,-1,-1,-1,Invalid Marks"},
+      {"minus number stays", with(with(kGoodRow, A, std::string("D9")), C, std::string("-15.5")),
+       "D9,A,-15.5,00000001,QP1,-1,-1,-1,-1,-1,Invalid Degree or Exam No."},
+      {"line break inside a field", with(with(kGoodRow, A, std::string("D9")), C, std::string("x\r\nD1,A,,1,QP1")),
+       "D9,A,x  D1,A,,1,QP1,00000001,QP1,-1,-1,-1,-1,-1,Invalid Degree or Exam No."},
+      {"carriage return first", with(kGoodRow, F, std::string("\r=1")), "D1,A,AB1,00000001,QP1,' =1,-1,-1,-1,-1,Invalid Marks"},
+      {"nothing to change", with(kGoodRow, A, std::string("D9")), kUnknownDegree},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(importRows({c.row}), Outcome::Completed);
+    EXPECT_EQ(errors(), kHeader + c.line + "\r\n");
+  }
 }
 
 TEST_F(CollegeImport, CommaInAValueAddsAField) {

@@ -1,0 +1,187 @@
+#include "tests/import/import_cases.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace quorvex::testing {
+
+namespace {
+
+constexpr int kSheetRows = 280;
+constexpr int kStudents = 400;
+
+std::string regNo(int n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "R%04d", n);
+  return text;
+}
+
+// INSERT INTO <table> VALUES (...), (...): several hundred rows per statement keep the set-up quick on
+// a server.
+void insertRows(std::vector<std::string>* sql, const std::string& table, const std::vector<std::string>& rows) {
+  constexpr size_t kPerStatement = 400;
+  for (size_t at = 0; at < rows.size(); at += kPerStatement) {
+    std::string text = "INSERT INTO " + table + " VALUES ";
+    for (size_t i = at; i < std::min(rows.size(), at + kPerStatement); ++i) text += (i == at ? "" : ", ") + rows[i];
+    sql->push_back(text);
+  }
+}
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+std::string tuple(const std::vector<std::string>& values) {
+  std::string t = "(";
+  for (size_t i = 0; i < values.size(); ++i) t += (i == 0 ? "" : ", ") + values[i];
+  return t + ")";
+}
+
+std::vector<Cell> row(const std::string& degree, const std::string& exam, Cell answerBook, Cell reg,
+                      const std::string& qp, Cell first, Cell second) {
+  return {degree, exam, std::move(answerBook), std::move(reg), qp, std::move(first), std::move(second)};
+}
+
+std::vector<Cell> titles() {
+  std::vector<Cell> t;
+  for (const char* name : {"Degree", "Exam", "AnsBook", "RegNo", "QPCode", "M1", "M2", "M3", "M4", "Md"})
+    t.emplace_back(std::string(name));
+  return t;
+}
+
+// Sheet row i (from 1) by its kind, i % 20.
+std::vector<Cell> mixedRow(int i, const SheetRows& before) {
+  const std::string book = "AB" + std::to_string(i);
+  const std::string n = regNo(i);
+  switch (i % 20) {
+    case 0: return row("D1", "A", book, n, "QP1", (i % 97) + 0.5, 10.0);
+    case 1: return row("D1", "A", book, regNo(i % 3 == 0 ? i + 1 : i), "QP2", std::string(" 33 "), std::string("12"));
+    case 2: return row("D1", "A", book, regNo((i + 4) / 5 * 5), "QP3", 55.25, 40.0);
+    case 3: return row("D1", "B", book, regNo(300 + 2 * ((i / 20) % 50)), "QP1", 61.0, 61.0);
+    case 4: return row("D1", "A", book, n, "QP1", std::string(" 4a "), 10.0);
+    case 5: return row("D1", "A", std::monostate{}, n, "QP1", std::string("1E+3"), 10.0);
+    case 6: return row("D1", "A", book, n, "QP1", std::monostate{}, 10.0);
+    case 7: return row("D1", "A", book, n, "QP1", 45.5, std::monostate{});
+    case 8: return row("D1", "A", book, n, "QP1", 45.5, std::string("x "));
+    case 9: return row("D9", "A", book, n, "QP1", 45.0, 45.0);
+    case 10: return row("D1", "C", book, n, "QP1", 45.0, 45.0);
+    case 11: return row("D1", "A B", book, n, "QP1", 45.0, 45.0);
+    case 12: return row("D1", "A", book, std::string("R9999"), "QP1", 45.0, 45.0);
+    case 13: return row("D2", "A", book, n, "QP1", 70.0, 70.0);  // a D2 student up to R0050 only
+    case 14: return row("D1", "A", book, n, "QP9", 45.0, 45.0);
+    case 15: return row("D1", "A", book, regNo(i + 1), "QP3", 45.0, 45.0);  // no marks row of QP3
+    case 16: return before.back();                                          // the row above again
+    case 17: {
+      // A later row for the student and paper of an earlier one, with other marks.
+      if (i < 20) return row("D1", "A", book, n, "QP1", 17.0, 17.0);
+      std::vector<Cell> again = before[static_cast<size_t>(i - 17)];
+      again[5] = static_cast<double>(i % 50);
+      return again;
+    }
+    case 18: return row("D1", "A", std::string("A,B"), n, "QP1", 18.0, 18.0);
+    default: return row("D1", "A", book, 12345678.0, "QP1", static_cast<double>(i % 100), 1.0);
+  }
+}
+
+SheetRows mixedSheet() {
+  SheetRows sheet = {titles()};
+  for (int i = 1; i <= kSheetRows; ++i) sheet.push_back(mixedRow(i, sheet));
+  return sheet;
+}
+
+}  // namespace
+
+std::vector<std::string> importReferenceData() {
+  std::vector<std::string> sql = {
+      "CREATE TABLE degree (fdegree varchar(10), fexamno varchar(10), fnoval varchar(1))",
+      "CREATE TABLE student (fdegree varchar(10), fregno varchar(50), fexamno varchar(10), fcollcode varchar(10))",
+      "CREATE TABLE subject (fdegree varchar(10), fexamno varchar(10), fsubcode varchar(10), fssubcode varchar(10),"
+      " fqpcode varchar(10))",
+      "CREATE TABLE marksA (fdegree varchar(10), fexamno varchar(10), fregno varchar(50), fsubcode varchar(10),"
+      " fmarks decimal(12,2))",
+      "CREATE TABLE marksB (fdegree varchar(10), fexamno varchar(10), fregno varchar(50), fsubcode varchar(10),"
+      " fmarks decimal(12,2))",
+      // K is listed but has no marks table.
+      "INSERT INTO degree VALUES ('D1', 'A', '1'), ('D1', 'B', '1'), ('D1', 'A B', '1'), ('D1', 'K', '1'),"
+      " ('D2', 'A', '1')",
+      "INSERT INTO subject VALUES ('D1', 'A', 'S101', '0', 'QP1'), ('D1', 'A', 'S102', '0', 'QP2'),"
+      " ('D1', 'A', 'S103', '1', 'QP3'), ('D1', 'B', 'S201', '0', 'QP1'), ('D2', 'A', 'S101', '0', 'QP1'),"
+      " ('D1', 'K', 'S101', '0', 'QP1')",
+  };
+  std::vector<std::string> students, marksA, marksB;
+  auto takes = [](const std::string& degree, const std::string& exam, const std::string& reg,
+                  const std::string& paper) { return tuple({quoted(degree), quoted(exam), quoted(reg), quoted(paper), "50"}); };
+  for (int n = 1; n <= kStudents; ++n) {
+    const std::string reg = regNo(n);
+    const std::string college = n % 7 == 0 ? "NULL" : quoted("C0" + std::to_string(n % 9 + 1));
+    students.push_back(tuple({"'D1'", quoted(reg), "'A'", college}));
+    marksA.push_back(takes("D1", "A", reg, "S1010"));
+    if (n % 3 != 0) marksA.push_back(takes("D1", "A", reg, "S1020"));
+    if (n % 5 == 0) marksA.push_back(takes("D1", "A", reg, "S1031"));
+    if (n % 2 == 0) marksB.push_back(takes("D1", "B", reg, "S2010"));
+    if (n <= 50) {
+      students.push_back(tuple({"'D2'", quoted(reg), "'A'", "'C20'"}));
+      marksA.push_back(takes("D2", "A", reg, "S1010"));
+    }
+  }
+  students.push_back("('D1', '12345678', 'A', 'C04')");
+  marksA.push_back(takes("D1", "A", "12345678", "S1010"));
+  insertRows(&sql, "student", students);
+  insertRows(&sql, "marksA", marksA);
+  insertRows(&sql, "marksB", marksB);
+  return sql;
+}
+
+std::vector<std::string> earlierHoldingRows() {
+  return {"INSERT INTO TABUCOLLDATA (fdegree, fexamno, fregno, fregcode, fsubcode, fpacket, fentord, fmetype,"
+          " fmarks11, fmarks12, fqpcode) VALUES ('D1', 'A', 'R0020', 'R0020', 'S1010', 'C03', '10126', 'C', 5, 5,"
+          " 'QP1'), ('D1', 'B', 'R0302', 'R0302', 'S2010', 'C06', '10126', 'C', 7, 7, 'QP1')"};
+}
+
+RecordedCase mixedRows() { return {"mixed", mixedSheet()}; }
+
+RecordedCase mixedRowsTwice() { return {"mixed-twice", mixedSheet(), 2}; }
+
+RecordedCase failingLookUp() {
+  SheetRows sheet = mixedSheet();
+  sheet[250] = row("D1", "K", std::string("AB250"), regNo(250), "QP1", 40.0, 40.0);
+  return {"failing-look-up", sheet};
+}
+
+RecordedCase failingWrite() { return {"failing-write", mixedSheet()}; }
+
+ImportInput recordedImportInput(const std::string& path, const std::string& home) {
+  std::filesystem::create_directories(std::filesystem::path(home) / "CSV");
+  std::tm date{};
+  date.tm_mday = 5;
+  date.tm_mon = 8;
+  date.tm_year = 2026 - 1900;
+  return ImportInput{path, home, date};
+}
+
+std::string importResults(Connection& db, const TestOperator& op, const std::string& home) {
+  std::string out = "== operator\n";
+  for (std::string line : op.shown()) {
+    for (size_t at = line.find("\r\n"); at != std::string::npos; at = line.find("\r\n", at)) line.replace(at, 2, "\n    ");
+    for (size_t at = line.find(home); at != std::string::npos; at = line.find(home, at)) line.replace(at, home.size(), "<home>");
+    out += line + "\n";
+  }
+  out += "== captions (" + std::to_string(op.captions().size()) + ")\n";
+  for (const std::string& caption : op.captions()) out += caption + "\n";
+
+  Rows rows;
+  Status s = db.query(db.sql().statement("SELECT fdegree, fexamno, fregno, fregcode, fsubcode, fpacket, fentord,"
+                                         " fmetype, fmarks11, fmarks12, fqpcode FROM TABUCOLLDATA"),
+                      &rows);
+  if (!s.ok()) return out + "== holding table: " + s.report() + "\n";
+  std::vector<std::string> held;
+  for (const auto& r : rows.rows()) {
+    std::string line;
+    for (size_t c = 0; c < r.size(); ++c) line += (c == 0 ? "" : "|") + toText(r[c]);
+    held.push_back(line);
+  }
+  std::sort(held.begin(), held.end());
+  out += "== holding table (" + std::to_string(held.size()) + " rows)\n";
+  for (const std::string& line : held) out += line + "\n";
+  return out;
+}
+
+}  // namespace quorvex::testing

@@ -1,0 +1,50 @@
+// Workbooks and examination data for the import's recorded results: a few hundred sheet rows of
+// every kind (accepted, each rejection, duplicates, later rows for a student and paper already
+// imported), the same on the embedded engine and on a T-SQL server, and one readable text of what an
+// import left behind (messages, captions, holding table) to compare with the recorded one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "db/connection.h"
+#include "import/college_import.h"
+#include "tests/import/workbook_files.h"
+#include "tests/support/test_operator.h"
+
+namespace quorvex::testing {
+
+// The tables the import reads, created by plain SQL that both engines take, and their rows.
+std::vector<std::string> importReferenceData();
+
+// Holding rows already there before the import.
+std::vector<std::string> earlierHoldingRows();
+
+// A recorded case: its name (the recorded files are <name>.txt and <name>.csv), its sheet (title row
+// first) and how many times it is imported.
+struct RecordedCase {
+  std::string name;
+  SheetRows sheet;
+  int imports = 1;
+};
+
+// Every row kind, no failure; imported once and, as the second case, twice.
+RecordedCase mixedRows();
+RecordedCase mixedRowsTwice();
+// The same rows with one row, past the middle, naming an examination listed in `degree` but without a
+// marks table: the import fails at that row's paper look-up.
+RecordedCase failingLookUp();
+// The same rows; the engine refuses the holding row of kRefusedRegNo, the first accepted row past
+// the middle of the sheet: the import fails at that row's write.
+RecordedCase failingWrite();
+constexpr const char* kRefusedRegNo = "R0180";
+
+// The import's input for the workbook at `path`, dated 5 September 2026, its error file in
+// <home>/CSV (made here).
+ImportInput recordedImportInput(const std::string& path, const std::string& home);
+
+// What the import left: the operator's lines (the program's folder `home` written <home>), the
+// captions, and the holding table sorted.
+std::string importResults(Connection& db, const TestOperator& op, const std::string& home);
+
+}  // namespace quorvex::testing
