@@ -14,7 +14,7 @@ int Rows::column(std::string_view name) const {
 Status acceptedDatabaseName(std::string_view name) {
   if (isPlainIdentifier(name)) return Status::OK();
   return Status::Failure(errnum::kRefusedName,
-                         "Database name refused (letters, digits and _ only): '" + std::string(name) + "'");
+                         "Database name refused (letters, digits and _ only): '" + visibleText(name) + "'");
 }
 
 const Value& Rows::field(size_t row, std::string_view name) const {

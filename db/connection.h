@@ -65,8 +65,17 @@ Status acceptedDatabaseName(std::string_view name);
 
 // The embedded engine: `folder` is the "server", one file <NAME>.sqlite per database.
 Status openEmbedded(const std::string& folder, std::unique_ptr<Connection>* connection);
+// Limits in seconds on an ODBC connection, 0 meaning none: the login, and each statement.
+struct OdbcTimeouts {
+  int loginSeconds = 0;
+  int querySeconds = 0;
+};
 // SQL Server (or any ODBC data source) from an ODBC connection text.
-Status openOdbc(const std::string& connectionText, std::unique_ptr<Connection>* connection);
+Status openOdbc(const std::string& connectionText, const OdbcTimeouts& timeouts,
+                std::unique_ptr<Connection>* connection);
+inline Status openOdbc(const std::string& connectionText, std::unique_ptr<Connection>* connection) {
+  return openOdbc(connectionText, OdbcTimeouts{}, connection);
+}
 // The recording engine of --print-sql: executes nothing, prints every statement on `out` in the SQL
 // Server dialect, parameters as ? with their values listed after; reports each statement's
 // recordedAffected as its count and returns no query rows.

@@ -6,8 +6,12 @@
 
 #include <cctype>
 #include <cmath>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <thread>
 
 #include "db/connection.h"
 #include "db/text.h"
@@ -135,6 +139,57 @@ void decimalShape(const std::string& text, SQLULEN* precision, SQLSMALLINT* scal
   *precision = std::max<SQLULEN>(1, whole.size() + fraction);
 }
 
+// What ADO raises for a driver's failure that carries no server number, such as a login timeout.
+constexpr int kDriverFailure = -2147467259;
+
+// One login, shared by the caller and the thread that makes the driver's call.
+struct LoginAttempt {
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  bool abandoned = false;
+  SQLRETURN rc = SQL_ERROR;
+  SQLHENV env = SQL_NULL_HENV;
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  std::string text;
+};
+
+// Logs in, waiting at most `seconds` (0: as long as the driver takes). The driver has the same
+// limit but does not keep to it in every case: FreeTDS, after a server that accepted the
+// connection and never answered, tries again with an older protocol and then waits without one. So
+// the call runs on a thread of its own; when the limit passes first, the handles are left to that
+// thread, which frees them whenever the driver returns, and false is returned.
+bool loggedInWithin(int seconds, SQLHENV env, SQLHDBC dbc, const std::string& text, SQLRETURN* rc) {
+  auto attempt = std::make_shared<LoginAttempt>();
+  attempt->env = env;
+  attempt->dbc = dbc;
+  attempt->text = text;
+  std::thread([attempt] {
+    SQLRETURN got = SQLDriverConnect(attempt->dbc, nullptr, reinterpret_cast<SQLCHAR*>(attempt->text.data()),
+                                     static_cast<SQLSMALLINT>(attempt->text.size()), nullptr, 0, nullptr,
+                                     SQL_DRIVER_NOPROMPT);
+    std::lock_guard<std::mutex> lock(attempt->mutex);
+    attempt->rc = got;
+    attempt->done = true;
+    if (attempt->abandoned) {
+      if (succeeded(got)) SQLDisconnect(attempt->dbc);
+      SQLFreeHandle(SQL_HANDLE_DBC, attempt->dbc);
+      SQLFreeHandle(SQL_HANDLE_ENV, attempt->env);
+    }
+    attempt->finished.notify_all();
+  }).detach();
+  std::unique_lock<std::mutex> lock(attempt->mutex);
+  auto isDone = [&] { return attempt->done; };
+  if (seconds == 0) {
+    attempt->finished.wait(lock, isDone);
+  } else if (!attempt->finished.wait_for(lock, std::chrono::seconds(seconds), isDone)) {
+    attempt->abandoned = true;
+    return false;
+  }
+  *rc = attempt->rc;
+  return true;
+}
+
 class OdbcConnection : public Connection {
  public:
   OdbcConnection() = default;
@@ -149,16 +204,23 @@ class OdbcConnection : public Connection {
   OdbcConnection(const OdbcConnection&) = delete;
   OdbcConnection& operator=(const OdbcConnection&) = delete;
 
-  Status open(const std::string& connectionText) {
+  Status open(const std::string& connectionText, const OdbcTimeouts& timeouts) {
     SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
     if (!succeeded(rc)) return Status::Failure(rc, "Cannot start the ODBC driver manager");
     rc = SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     if (!succeeded(rc)) return diagnostics(SQL_HANDLE_ENV, env_, rc);
     rc = SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
     if (!succeeded(rc)) return diagnostics(SQL_HANDLE_ENV, env_, rc);
-    std::string text = connectionText;
-    rc = SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
-                          static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    rc = SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT,
+                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeouts.loginSeconds)), SQL_IS_UINTEGER);
+    if (!succeeded(rc)) return diagnostics(SQL_HANDLE_DBC, dbc_, rc);
+    queryTimeout_ = static_cast<SQLULEN>(timeouts.querySeconds);
+    if (!loggedInWithin(timeouts.loginSeconds, env_, dbc_, connectionText, &rc)) {
+      env_ = SQL_NULL_HENV;  // now the login thread's to free
+      dbc_ = SQL_NULL_HDBC;
+      return Status::Failure(kDriverFailure, "Login timeout expired: the server did not answer within " +
+                                                 std::to_string(timeouts.loginSeconds) + " seconds");
+    }
     if (!succeeded(rc)) return withoutSecrets(diagnostics(SQL_HANDLE_DBC, dbc_, rc), connectionText);
     connected_ = true;
     rc = SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
@@ -181,8 +243,8 @@ class OdbcConnection : public Connection {
     if (!succeeded(rc)) {
       // Not every driver takes the attribute; the server's own statement does the same.
       SQLHSTMT stmt = SQL_NULL_HSTMT;
-      rc = SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt);
-      if (!succeeded(rc)) return diagnostics(SQL_HANDLE_DBC, dbc_, rc);
+      Status allocated = newStatement(&stmt);
+      if (!allocated.ok()) return allocated;
       std::string use = "USE " + dialect().quote(name);
       rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(use.data()), static_cast<SQLINTEGER>(use.size()));
       Status s = succeeded(rc) || rc == SQL_NO_DATA ? Status::OK() : diagnostics(SQL_HANDLE_STMT, stmt, rc);
@@ -216,16 +278,28 @@ class OdbcConnection : public Connection {
     cache_.erase(it);
   }
 
+  // A statement handle with the connection's statement limit (none by default: the driver's own
+  // configuration may set one, and a long statement is normal work).
+  Status newStatement(SQLHSTMT* stmt) {
+    SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, dbc_, stmt);
+    if (!succeeded(rc)) return diagnostics(SQL_HANDLE_DBC, dbc_, rc);
+    rc = SQLSetStmtAttr(*stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(queryTimeout_), SQL_IS_UINTEGER);
+    if (succeeded(rc)) return Status::OK();
+    Status s = diagnostics(SQL_HANDLE_STMT, *stmt, rc);
+    SQLFreeHandle(SQL_HANDLE_STMT, *stmt);
+    return s;
+  }
+
   Status prepared(const std::string& text, SQLHSTMT* stmt) {
     auto it = cache_.find(text);
     if (it != cache_.end()) {
       *stmt = it->second;
       return Status::OK();
     }
-    SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, dbc_, stmt);
-    if (!succeeded(rc)) return diagnostics(SQL_HANDLE_DBC, dbc_, rc);
+    Status allocated = newStatement(stmt);
+    if (!allocated.ok()) return allocated;
     std::string sql = text;
-    rc = SQLPrepare(*stmt, reinterpret_cast<SQLCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size()));
+    SQLRETURN rc = SQLPrepare(*stmt, reinterpret_cast<SQLCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size()));
     if (!succeeded(rc)) {
       Status s = diagnostics(SQL_HANDLE_STMT, *stmt, rc);
       SQLFreeHandle(SQL_HANDLE_STMT, *stmt);
@@ -423,15 +497,17 @@ class OdbcConnection : public Connection {
   SQLHENV env_ = SQL_NULL_HENV;
   SQLHDBC dbc_ = SQL_NULL_HDBC;
   bool connected_ = false;
+  SQLULEN queryTimeout_ = 0;
   std::string defaultDb_;
   std::map<std::string, SQLHSTMT> cache_;  // prepared statements by text
 };
 
 }  // namespace
 
-Status openOdbc(const std::string& connectionText, std::unique_ptr<Connection>* connection) {
+Status openOdbc(const std::string& connectionText, const OdbcTimeouts& timeouts,
+                std::unique_ptr<Connection>* connection) {
   auto c = std::make_unique<OdbcConnection>();
-  Status s = c->open(connectionText);
+  Status s = c->open(connectionText, timeouts);
   if (!s.ok()) return s;
   *connection = std::move(c);
   return Status::OK();

@@ -3,6 +3,7 @@
 #include <xlsxwriter.h>
 
 #include "db/tables.h"
+#include "db/text.h"
 
 namespace quorvex {
 
@@ -203,7 +204,7 @@ Status Gen_Rep(Connection& db, Operator& op, const std::string& univCode,
   Status status;
   Rows rows;
   if (!isPlainIdentifier(state.resultTable))
-    status = Status::Failure(errnum::kRefusedName, "Table name refused: '" + state.resultTable + "'");
+    status = Status::Failure(errnum::kRefusedName, "Table name refused: '" + visibleText(state.resultTable) + "'");
   else
     status = db.query(verificationQuery(db.sql(), state.resultTable, columns), &rows);
   if (status.ok() && rows.empty()) {
