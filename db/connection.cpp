@@ -11,6 +11,16 @@ int Rows::column(std::string_view name) const {
   return -1;
 }
 
+Status Connection::queryEach(const Statement& statement, const RowSink& sink) {
+  Rows rows;
+  Status s = query(statement, &rows);
+  for (size_t r = 0; s.ok() && r < rows.size(); ++r) {
+    std::vector<Value> row = rows.rows()[r];
+    s = sink(row);
+  }
+  return s;
+}
+
 Status acceptedDatabaseName(std::string_view name) {
   if (isPlainIdentifier(name)) return Status::OK();
   return Status::Failure(errnum::kRefusedName,

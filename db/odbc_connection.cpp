@@ -258,12 +258,26 @@ class OdbcConnection : public Connection {
   std::string defaultDatabase() const override { return defaultDb_; }
 
   Status execute(const Statement& statement, long long* affected) override {
-    Status s = run(statement, nullptr, affected);
+    Status s = run(statement, nullptr, nullptr, affected);
     if (!changesOnlyRows(statement.sql)) clearCache();
     return s;
   }
 
-  Status query(const Statement& statement, Rows* rows) override { return run(statement, rows, nullptr); }
+  Status query(const Statement& statement, Rows* rows) override {
+    std::vector<std::string> columns;
+    std::vector<std::vector<Value>> data;
+    const RowSink collect = [&data](std::vector<Value>& row) {
+      data.push_back(std::move(row));
+      return Status::OK();
+    };
+    Status s = run(statement, &collect, &columns, nullptr);
+    if (s.ok()) *rows = Rows(std::move(columns), std::move(data));
+    return s;
+  }
+
+  Status queryEach(const Statement& statement, const RowSink& sink) override {
+    return run(statement, &sink, nullptr, nullptr);
+  }
 
  private:
   void clearCache() {
@@ -409,8 +423,10 @@ class OdbcConnection : public Connection {
     }
   }
 
-  static Status fetchAll(SQLHSTMT stmt, SQLSMALLINT count, Rows* rows) {
-    std::vector<std::string> columns;
+  // The column names to `columns` (when given), then each row to `sink` as it is fetched.
+  static Status fetchEach(SQLHSTMT stmt, SQLSMALLINT count, const RowSink& sink,
+                          std::vector<std::string>* columns) {
+    if (columns != nullptr) columns->clear();
     std::vector<SQLSMALLINT> types;
     for (SQLUSMALLINT c = 1; c <= count; ++c) {
       SQLCHAR name[256] = {};
@@ -418,28 +434,30 @@ class OdbcConnection : public Connection {
       SQLULEN size = 0;
       SQLRETURN rc = SQLDescribeCol(stmt, c, name, sizeof name, &length, &type, &size, &digits, &nullable);
       if (!succeeded(rc)) return diagnostics(SQL_HANDLE_STMT, stmt, rc);
-      columns.emplace_back(reinterpret_cast<const char*>(name));
+      if (columns != nullptr) columns->emplace_back(reinterpret_cast<const char*>(name));
       types.push_back(type);
     }
-    std::vector<std::vector<Value>> data;
+    std::vector<Value> row;
     for (;;) {
       SQLRETURN rc = SQLFetch(stmt);
       if (rc == SQL_NO_DATA) break;
       if (!succeeded(rc)) return diagnostics(SQL_HANDLE_STMT, stmt, rc);
-      std::vector<Value>& row = data.emplace_back(static_cast<size_t>(count));
+      row.assign(static_cast<size_t>(count), Value());
       for (SQLUSMALLINT c = 1; c <= count; ++c) {
         Status s = read(stmt, c, types[c - 1], &row[c - 1]);
         if (!s.ok()) return s;
       }
+      Status s = sink(row);
+      if (!s.ok()) return s;
     }
-    *rows = Rows(std::move(columns), std::move(data));
     return Status::OK();
   }
 
   // Executes the statement and goes through every result it gives, so that an error the server
-  // reports after the first result is not lost: the first row set goes to `rows`, the first row
-  // count to `affected`.
-  Status results(const Statement& statement, SQLHSTMT stmt, Rows* rows, long long* affected) {
+  // reports after the first result is not lost: the first row set goes to `sink` (its column names
+  // to `columns`), the first row count to `affected`.
+  Status results(const Statement& statement, SQLHSTMT stmt, const RowSink* sink,
+                 std::vector<std::string>* columns, long long* affected) {
     std::vector<Bound> bound;
     Status s = bind(stmt, statement, &bound);
     if (!s.ok()) return s;
@@ -449,12 +467,12 @@ class OdbcConnection : public Connection {
     if (rc == SQL_NO_DATA) count = 0;  // an UPDATE or DELETE that matched nothing
     for (; rc != SQL_NO_DATA; rc = SQLMoreResults(stmt)) {
       if (!succeeded(rc)) return diagnostics(SQL_HANDLE_STMT, stmt, rc);
-      SQLSMALLINT columns = 0;
-      rc = SQLNumResultCols(stmt, &columns);
+      SQLSMALLINT resultColumns = 0;
+      rc = SQLNumResultCols(stmt, &resultColumns);
       if (!succeeded(rc)) return diagnostics(SQL_HANDLE_STMT, stmt, rc);
-      if (columns > 0) {
-        if (rows != nullptr && !haveRows) {
-          s = fetchAll(stmt, columns, rows);
+      if (resultColumns > 0) {
+        if (sink != nullptr && !haveRows) {
+          s = fetchEach(stmt, resultColumns, *sink, columns);
           if (!s.ok()) return s;
           haveRows = true;
         }
@@ -463,7 +481,7 @@ class OdbcConnection : public Connection {
         if (succeeded(SQLRowCount(stmt, &n))) count = n;
       }
     }
-    if (rows != nullptr && !haveRows) *rows = Rows();
+    if (columns != nullptr && !haveRows) columns->clear();
     if (affected != nullptr) {
       *affected = count < 0 ? 0 : count;
       if (count < 0 && !statement.intoTable.empty()) {
@@ -471,7 +489,7 @@ class OdbcConnection : public Connection {
         Statement countRows;
         countRows.sql = "SELECT COUNT(*) FROM " + statement.intoTable;
         Rows n;
-        s = run(countRows, &n, nullptr);
+        s = query(countRows, &n);
         if (!s.ok()) return s;
         if (!n.empty() && std::holds_alternative<long long>(n.rows()[0][0]))
           *affected = std::get<long long>(n.rows()[0][0]);
@@ -480,11 +498,12 @@ class OdbcConnection : public Connection {
     return Status::OK();
   }
 
-  Status run(const Statement& statement, Rows* rows, long long* affected) {
+  Status run(const Statement& statement, const RowSink* sink, std::vector<std::string>* columns,
+             long long* affected) {
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     Status s = prepared(statement.sql, &stmt);
     if (!s.ok()) return s;
-    s = results(statement, stmt, rows, affected);
+    s = results(statement, stmt, sink, columns, affected);
     if (!s.ok()) {
       // A statement that failed is prepared afresh next time rather than trusted again.
       forget(statement.sql);

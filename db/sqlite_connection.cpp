@@ -104,13 +104,13 @@ void SqliteConnection::gatherStatistics(const std::string& schema) {
   Rows stat;
   Statement hasStat;
   hasStat.sql = "SELECT count(*) FROM " + prefix + ".sqlite_master WHERE name = 'sqlite_stat1'";
-  if (!run(hasStat, &stat, nullptr).ok() || stat.empty()) return;
+  if (!query(hasStat, &stat).ok() || stat.empty()) return;
   const bool anyStatistics = std::get<long long>(stat.rows()[0][0]) > 0;
   Rows tables;
   Statement unanalysed;
   unanalysed.sql = "SELECT DISTINCT i.tbl_name FROM " + prefix + ".sqlite_master i WHERE i.type = 'index'" +
                    (anyStatistics ? " AND i.tbl_name NOT IN (SELECT tbl FROM " + prefix + ".sqlite_stat1)" : "");
-  if (!run(unanalysed, &tables, nullptr).ok() || tables.empty()) return;
+  if (!query(unanalysed, &tables).ok() || tables.empty()) return;
   std::string analyze = "PRAGMA analysis_limit=1000;";
   for (const auto& row : tables.rows()) {
     analyze += " ANALYZE " + prefix + "." + dialect().quote(toText(row[0])) + ";";
@@ -223,7 +223,8 @@ Status SqliteConnection::bind(sqlite3_stmt* stmt, const Statement& statement) {
   return Status::OK();
 }
 
-Status SqliteConnection::run(const Statement& statement, Rows* rows, long long* affected) {
+Status SqliteConnection::run(const Statement& statement, std::vector<std::string>* columns,
+                             const RowSink* sink, long long* affected) {
   Status s = attachDatabasesOf(statement);
   if (!s.ok()) return s;
   sqlite3_stmt* stmt = nullptr;
@@ -233,16 +234,16 @@ Status SqliteConnection::run(const Statement& statement, Rows* rows, long long* 
   if (!s.ok()) return s;
 
   const long long changesBefore = sqlite3_total_changes64(db_);
-  std::vector<std::string> columns;
-  std::vector<std::vector<Value>> data;
   const int count = sqlite3_column_count(stmt);
-  if (rows != nullptr) {
-    for (int c = 0; c < count; ++c) columns.emplace_back(sqlite3_column_name(stmt, c));
+  if (columns != nullptr) {
+    columns->clear();
+    for (int c = 0; c < count; ++c) columns->emplace_back(sqlite3_column_name(stmt, c));
   }
+  std::vector<Value> row;
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    if (rows == nullptr) continue;
-    std::vector<Value>& row = data.emplace_back();
+    if (sink == nullptr) continue;
+    row.clear();
     row.reserve(static_cast<size_t>(count));
     for (int c = 0; c < count; ++c) {
       switch (sqlite3_column_type(stmt, c)) {
@@ -254,6 +255,11 @@ Status SqliteConnection::run(const Statement& statement, Rows* rows, long long* 
                                        static_cast<size_t>(sqlite3_column_bytes(stmt, c))));
       }
     }
+    s = (*sink)(row);
+    if (!s.ok()) {
+      sqlite3_reset(stmt);
+      return s;
+    }
   }
   if (rc != SQLITE_DONE) {
     Status f = failure();
@@ -261,14 +267,13 @@ Status SqliteConnection::run(const Statement& statement, Rows* rows, long long* 
     return f;
   }
   sqlite3_reset(stmt);
-  if (rows != nullptr) *rows = Rows(std::move(columns), std::move(data));
   if (affected != nullptr) {
     *affected = sqlite3_total_changes64(db_) - changesBefore;
     if (!statement.intoTable.empty()) {
       Rows n;
       Statement countRows;
       countRows.sql = "SELECT count(*) AS n FROM " + statement.intoTable;
-      Status c = run(countRows, &n, nullptr);
+      Status c = query(countRows, &n);
       if (!c.ok()) return c;
       *affected = std::get<long long>(n.rows()[0][0]);
     }
@@ -277,11 +282,23 @@ Status SqliteConnection::run(const Statement& statement, Rows* rows, long long* 
 }
 
 Status SqliteConnection::execute(const Statement& statement, long long* affected) {
-  return run(statement, nullptr, affected);
+  return run(statement, nullptr, nullptr, affected);
 }
 
 Status SqliteConnection::query(const Statement& statement, Rows* rows) {
-  return run(statement, rows, nullptr);
+  std::vector<std::string> columns;
+  std::vector<std::vector<Value>> data;
+  const RowSink collect = [&data](std::vector<Value>& row) {
+    data.push_back(std::move(row));
+    return Status::OK();
+  };
+  Status s = run(statement, &columns, &collect, nullptr);
+  if (s.ok()) *rows = Rows(std::move(columns), std::move(data));
+  return s;
+}
+
+Status SqliteConnection::queryEach(const Statement& statement, const RowSink& sink) {
+  return run(statement, nullptr, &sink, nullptr);
 }
 
 }  // namespace quorvex
