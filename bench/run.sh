@@ -20,10 +20,12 @@ Usage: bench/run.sh [--build DIR] [--work DIR] [--students N] [--students-018 N]
   --seed S           seed of every sample (default 1)
   --keep             leave the samples in place afterwards
   --no-baseline      skip the sqlite3-shell baseline of general-041 (see bench/README.md)
+  --sheet-records N  records of the verification-sheet bench (default 190000)
   BENCH              any of: general-041 general-011 import-005 code-005 code-018 code-018-ia
-                     window-041 (default: all, in that order; import-005 goes before code-005,
-                     code-018 before code-018-ia, as each works on what the one before wrote;
-                     window-041 builds the window program into the build folder when missing)
+                     window-041 verification-sheet (default: all, in that order; import-005 goes
+                     before code-005, code-018 before code-018-ia, as each works on what the one
+                     before wrote; window-041 builds the window program into the build folder when
+                     missing)
 EOF
 }
 
@@ -37,6 +39,7 @@ studentsWindow=20000
 seed=1
 keep=0
 baseline=1
+sheet_records=190000
 benches=()
 while (($#)); do
   case "$1" in
@@ -48,20 +51,23 @@ while (($#)); do
     --seed) seed=$2; shift 2 ;;
     --keep) keep=1; shift ;;
     --no-baseline) baseline=0; shift ;;
+    --sheet-records) sheet_records=$2; shift 2 ;;
     -h|--help) usage; exit 0 ;;
     -*) echo "run.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
     *) benches+=("$1"); shift ;;
   esac
 done
-((${#benches[@]})) || benches=(general-041 general-011 import-005 code-005 code-018 code-018-ia window-041)
+((${#benches[@]})) || benches=(general-041 general-011 import-005 code-005 code-018 code-018-ia window-041
+                               verification-sheet)
 
 run_bin="$build/cli/promote-run"
 sample_bin="$build/sample/promote-sample"
 import_bin="$build/bench/import-bench"
-if [[ ! -x $run_bin || ! -x $sample_bin || ! -x $import_bin ]]; then
+sheet_bin="$build/bench/sheet-bench"
+if [[ ! -x $run_bin || ! -x $sample_bin || ! -x $import_bin || ! -x $sheet_bin ]]; then
   echo "Building promote-run, promote-sample and import-bench in $build (Release)" >&2
   cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPROMOTE_GUI=OFF >/dev/null
-  cmake --build "$build" --target promote-run promote-sample import-bench -j4 >/dev/null
+  cmake --build "$build" --target promote-run promote-sample import-bench sheet-bench -j4 >/dev/null
 fi
 
 window_bin="$build/bench/window-bench"
@@ -224,6 +230,9 @@ for b in "${benches[@]}"; do
     window-041)
       generate sample-window-041 041 "$studentsWindow"
       window_figures "$b" sample-window-041 "$studentsWindow" ;;
+    verification-sheet)
+      timed "$b" "$sheet_bin" --work "$work/sample-sheet" --records "$sheet_records"
+      sed -i "s/^$b\t(no captions)/$b\tsheet of $sheet_records records/" "$rows_file" ;;
     *) echo "run.sh: unknown bench $b" >&2; usage >&2; exit 2 ;;
   esac
 done

@@ -77,7 +77,8 @@ struct Options {
 };
 
 int usage(const std::string& problem) {
-  std::cerr << "promote-run: " << problem << "\n\n" << kUsage;
+  // A refused value is echoed in the problem; its control characters are shown, not obeyed.
+  std::cerr << "promote-run: " << visibleText(problem) << "\n\n" << kUsage;
   return kExitUsage;
 }
 
@@ -152,7 +153,7 @@ std::optional<int> fillControls(const Options& o, const std::string& univCode, P
     if (it == o.values.end()) continue;
     if ((b.box == kPrevDb || b.box == kCurrDb) && !layout.databaseBoxesEnabled)
       return usage(std::string(b.flag) + " is refused: the box is disabled for university code " + univCode);
-    if (static_cast<int>(it->second.size()) > kBoxMaxLength[static_cast<size_t>(b.box)])
+    if (characterCount(it->second) > static_cast<size_t>(kBoxMaxLength[static_cast<size_t>(b.box)]))
       return usage(std::string(b.flag) + " is longer than its box allows (" +
                    std::to_string(kBoxMaxLength[static_cast<size_t>(b.box)]) + " characters)");
     c->text[static_cast<size_t>(b.box)] = typed(it->second);
@@ -218,7 +219,9 @@ int run(int argc, char** argv) {
   Session session;
   Status s = startUp(StartOptions{o.home, o.dataDir}, &session);
   if (!s.ok()) {
+    // The window shows this failure in a message box; the runner prints it as its message line too.
     std::cerr << "promote-run: start-up failed: error " << s.number() << ": " << s.description() << std::endl;
+    std::cout << "[error] " << s.report() << std::endl;
     return kExitFailure;
   }
   CliOperator op(o.yes, o.values.count("--verify") ? o.values.at("--verify") : std::string());

@@ -162,17 +162,13 @@ class SqliteDialect : public Dialect {
     return joined({"ALTER TABLE ", table, " ADD COLUMN ", column, " ", columnType(type)});
   }
   std::string columnType(ColumnType type) const override {
-<<<<<<< HEAD
+    if (type == ColumnType::Int) return "INTEGER";
     return type == ColumnType::Decimal12_2 ? "REAL" : std::string("TEXT COLLATE ") + kServerCollation;
   }
 
  private:
   static std::string collated(std::string_view expression) {
     return joined({expression, " COLLATE ", kServerCollation});
-=======
-    if (type == ColumnType::Int) return "INTEGER";
-    return type == ColumnType::Decimal12_2 ? "REAL" : "TEXT";
->>>>>>> wt-sqlsrv
   }
 };
 

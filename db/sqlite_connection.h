@@ -27,6 +27,7 @@ class SqliteConnection : public Connection {
   std::string defaultDatabase() const override { return defaultDb_; }
   Status execute(const Statement& statement, long long* affected) override;
   Status query(const Statement& statement, Rows* rows) override;
+  Status queryEach(const Statement& statement, const RowSink& sink) override;
 
   // Opens the engine on an empty in-memory main database until a default database is set.
   Status open();
@@ -46,7 +47,10 @@ class SqliteConnection : public Connection {
   Status failure() const;
   Status failure(int rc) const;
   void clearCache();
-  Status run(const Statement& statement, Rows* rows, long long* affected);
+  // Runs the statement; each row goes to `sink` when one is given, the result's column names to
+  // `columns`.
+  Status run(const Statement& statement, std::vector<std::string>* columns, const RowSink* sink,
+             long long* affected);
   // A select-into whose table declares the server's collation on every column, as the server gives
   // a SELECT INTO's text columns the database's collation (CREATE TABLE .. AS would declare none).
   Status selectInto(const Statement& statement, long long* affected);

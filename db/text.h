@@ -37,4 +37,13 @@ std::string collationKey(std::string_view text);
 // sorts them; within the punctuation, by code.
 int compareCollated(std::string_view a, std::string_view b);
 
+// A value as a message may echo it: every control character written visibly, \x1b for ESC and
+// \u009b for the UTF-8 form of a C1 control, so that an escape sequence typed or pasted into a
+// value cannot drive the operator's terminal or break a message line.
+std::string visibleText(std::string_view text);
+
+// The number of characters of a UTF-8 text, as a box counts them (ÄÄÄ is 3, not 6). Each byte that
+// does not continue a character counts as one.
+size_t characterCount(std::string_view text);
+
 }  // namespace quorvex

@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -144,14 +143,6 @@ std::vector<Index> examIndexes() {
   return indexes;
 }
 
-// Every text column declares the server's usual collation: a column of a SQL Server database takes
-// the database's, so that 'bsc ' and 'BSC' are one degree code, and SQLite takes a column's
-// collation from its declaration alone.
-std::string withCollatedText(std::string createTable) {
-  static const std::regex text(" TEXT([,)])");
-  return std::regex_replace(createTable, text, std::string(" TEXT COLLATE ") + kServerCollation + "$1");
-}
-
 Status sqliteFailure(sqlite3* db, const std::string& context) {
   return Status::Failure(sqlite3_errcode(db), context + ": " + sqlite3_errmsg(db));
 }
@@ -197,11 +188,7 @@ Status createExamDatabase(const std::string& folder, const std::string& name,
   if (registerSqlServerFunctions(db) != SQLITE_OK) result = sqliteFailure(db, "Cannot lay out " + name);
   // WAL so that the generator and the program can read one file while another is written.
   std::vector<std::string> statements = {"PRAGMA journal_mode=WAL", "BEGIN"};
-<<<<<<< HEAD
-  for (std::string& s : layout(options)) statements.push_back(withCollatedText(std::move(s)));
-=======
   for (std::string& s : examDatabaseLayout(sqliteDialect(), options)) statements.push_back(std::move(s));
->>>>>>> wt-sqlsrv
   statements.push_back("COMMIT");
   for (const std::string& sql : statements) {
     if (!result.ok()) break;

@@ -141,5 +141,33 @@ TEST_F(EmbeddedEngineTest, UnionRemovesDuplicates) {
             2);
 }
 
+TEST_F(EmbeddedEngineTest, RowsCanBeHandedOverOneAtATime) {
+  ASSERT_TRUE(conn->setDefaultDatabase("CURR").ok());
+  Sql q = conn->sql();
+  ASSERT_TRUE(conn->execute(q.statement("INSERT INTO t VALUES (3), (4)")).ok());
+  const Statement ordered = q.statement("SELECT a, 'r' AS b FROM t ORDER BY a DESC");
+  std::vector<std::string> seen;
+  Status s = conn->queryEach(ordered, [&](std::vector<Value>& row) {
+    seen.push_back(toText(row[0]) + toText(row[1]));
+    return Status::OK();
+  });
+  ASSERT_TRUE(s.ok()) << s.report();
+  EXPECT_EQ(seen, (std::vector<std::string>{"4r", "3r", "2r", "1r"}));
+
+  // A receiver's failure ends the query there and is the query's failure.
+  seen.clear();
+  s = conn->queryEach(ordered, [&](std::vector<Value>& row) {
+    seen.push_back(toText(row[0]));
+    return seen.size() == 2 ? Status::Failure(75, "enough") : Status::OK();
+  });
+  EXPECT_EQ(s.report(), "enough 75");
+  EXPECT_EQ(seen, (std::vector<std::string>{"4", "3"}));
+  // ... and the statement runs whole again afterwards.
+  EXPECT_EQ(scalar(q.statement("SELECT count(*) FROM t")), 4);
+  Rows rows;
+  ASSERT_TRUE(conn->query(ordered, &rows).ok());
+  EXPECT_EQ(rows.size(), 4u);
+}
+
 }  // namespace
 }  // namespace quorvex
