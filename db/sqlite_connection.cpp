@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "db/sqlserver_functions.h"
+#include "db/statement_trace.h"
 #include "db/text.h"
 
 namespace quorvex {
@@ -41,6 +42,12 @@ Status SqliteConnection::open() {
   if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return failure();
   if (registerSqlServerFunctions(db_) != SQLITE_OK) return failure();
   return Status::OK();
+}
+
+void SqliteConnection::traceStatements(std::FILE* out) {
+  trace_ = out;
+  std::string file;
+  if (!defaultDb_.empty() && databaseFile(defaultDb_, &file).ok()) quorvex::traceStatements(db_, file, out);
 }
 
 Status SqliteConnection::databaseFile(std::string_view name, std::string* file) const {
@@ -85,6 +92,7 @@ Status SqliteConnection::setDefaultDatabase(std::string_view name) {
   }
   sqlite3_close(db_);
   db_ = db;
+  if (trace_ != nullptr) quorvex::traceStatements(db_, file, trace_);
   attached_.clear();
   defaultDb_ = std::string(name);
   defaultAlias_ = upperCase(name);
