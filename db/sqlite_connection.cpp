@@ -71,6 +71,7 @@ Status SqliteConnection::failure() const { return failure(sqlite3_extended_errco
 Status SqliteConnection::failure(int rc) const {
   std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
   if (message == kDivideByZeroText) return Status::Failure(errnum::kDivideByZero, message);
+  if (message == kSubqueryRowsText) return Status::Failure(errnum::kSubqueryRows, message);
   return Status::Failure(rc, message);
 }
 

@@ -8,6 +8,8 @@
 //                     number stays a whole number, a decimal stays a decimal.
 //   ceiling(x)        the smallest whole number not below x, on the same decimal value (0.1 * 3 * 100
 //                     gives 30, not 31); keeps the argument's type.
+//   sqlsrv_single(x)  aggregate: the one value of a scalar subquery, null over no rows, and the
+//                     server's error 512 on a second row.
 #pragma once
 
 struct sqlite3;
@@ -16,6 +18,11 @@ namespace quorvex {
 
 // The description SQL Server gives a division by zero, and by which the engine recognises it.
 inline constexpr const char* kDivideByZeroText = "Divide by zero error encountered.";
+
+// SQL Server's description of a scalar subquery that gave more than one row (error 512).
+inline constexpr const char* kSubqueryRowsText =
+    "Subquery returned more than 1 value. This is not permitted when the subquery follows =, !=, <, <= , "
+    ">, >= or when the subquery is used as an expression.";
 
 // Registers the functions on `db`; returns an SQLite result code.
 int registerSqlServerFunctions(sqlite3* db);
