@@ -34,6 +34,9 @@ std::string grouping(const Sql& q, const std::string& code) {
   return g;
 }
 
+// The rows are asked for in the order of the whole grouping list: it begins with degree,
+// examination, register number and paper, the order the table is read in, and lets the engine sort
+// once for grouping and ordering alike instead of sorting the groups a second time.
 Statement resultTable(const Sql& q, FormulaSet set, const RunParameters& run) {
   const auto& in = run.inputs;
   const std::string& code = run.univCode;
@@ -55,8 +58,7 @@ Statement resultTable(const Sql& q, FormulaSet set, const RunParameters& run) {
           sameKind + " AND " + q.isnull("S2.FINTASS", "''") +
           " <> 'T' AND S1.FINTASS = 'T' AND S1.FRETAIN = 'T'"
           " AND M1.FDEGREE = ? AND M1.FEXAMNO = ? AND M1.FREGNO BETWEEN ? AND ?"
-          " GROUP BY " +
-          grouping(q, code) + " ORDER BY M1.FDEGREE, M1.FEXAMNO, M1.FREGNO, " + paperCode(q),
+          " GROUP BY " + grouping(q, code) + " ORDER BY " + grouping(q, code),
       {in.degree, in.examNo, in.regNoFrom, in.regNoTo});
 }
 
