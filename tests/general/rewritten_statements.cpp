@@ -268,14 +268,35 @@ Statement formerMarkComputedRowsAgain(const Sql& q, const general::RunParameters
       {in.degree, in.examNo, in.regNoFrom, in.regNoTo});
 }
 
-Statement formerResultTable(const Sql& q, const Statement& present, const std::string& target) {
+namespace {
+
+// The grouping list as the result table was grouped by before, repeats and all.
+std::string formerGrouping(const Sql& q, const std::string& code) {
+  const std::string paper = q.concat("S2.FSUBCODE", "S2.FSSUBCODE");
+  std::string g = "M1.FDEGREE, M1.FEXAMNO, M1.FREGNO, " + paper + ", P1.FCOLLCODE, M1.FREGNO, S2.FQPCODE, ";
+  g += inCodeList(code, "020*023*026*029*032*03*3*035*036*039*040*041*042*044*") ? "S2.FSMAXMARKS"
+                                                                                 : "S2.FMAXMARKS";
+  g += ", P1.FMAXMARKS, P1.FMARKS, P1.FPERCENT, P1.F50PER, ";
+  g += inCodeList(code,
+                  "001*008*011*012*014*017*020*026*027*029*032*033*034*035*037*039*040*041*042*043*044*"
+                  "045*046*")
+           ? "S2.FTHEORY, S2.FMAXMARKS, S2.FSMAXMARKS, S2.FVALMAX"
+           : "S2.FSMAXMARKS";
+  return g;
+}
+
+}  // namespace
+
+Statement formerResultTable(const Sql& q, const Statement& present, const std::string& univCode,
+                            const std::string& target) {
   Statement former = present;
   replaceFirst(former.sql, q.table(tables::kResultTable), q.table(target));
-  const size_t orderBy = former.sql.rfind(" ORDER BY ");
-  EXPECT_NE(std::string::npos, orderBy) << former.sql;
-  if (orderBy != std::string::npos) {
-    former.sql.resize(orderBy);
-    former.sql += " ORDER BY M1.FDEGREE, M1.FEXAMNO, M1.FREGNO, " + q.concat("S2.FSUBCODE", "S2.FSSUBCODE");
+  const size_t groupBy = former.sql.rfind(" GROUP BY ");
+  EXPECT_NE(std::string::npos, groupBy) << former.sql;
+  if (groupBy != std::string::npos) {
+    former.sql.resize(groupBy);
+    former.sql += " GROUP BY " + formerGrouping(q, univCode) + " ORDER BY M1.FDEGREE, M1.FEXAMNO, M1.FREGNO, " +
+                  q.concat("S2.FSUBCODE", "S2.FSSUBCODE");
   }
   former.intoTable = q.table(target);
   return former;
@@ -390,7 +411,7 @@ void expectSameResultTable(Connection& db, unsigned seed, const std::string& uni
   ASSERT_EQ(1u, capturing.sent.size());
 
   executed(db, q.dropIfExists(kFormerTable));
-  const long long formerRows = executed(db, formerResultTable(q, capturing.sent[0], kFormerTable));
+  const long long formerRows = executed(db, formerResultTable(q, capturing.sent[0], univCode, kFormerTable));
   EXPECT_EQ(formerRows, presentRows);
   EXPECT_EQ(tableRows(db, kFormerTable, "*"), tableRows(db, tables::kResultTable, "*"));
   EXPECT_GT(presentRows, 0);

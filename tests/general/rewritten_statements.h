@@ -35,9 +35,11 @@ Statement formerIaTable(const Sql& q, const general::RunParameters& run, const s
 // Step 2's marking as it was: each TABULATE row of the range searched for in the result table.
 Statement formerMarkComputedRowsAgain(const Sql& q, const general::RunParameters& run);
 
-// The result-table statement `present` (as the program sent it) as it was before: into `target`,
-// ordered by degree, examination, register number and paper only.
-Statement formerResultTable(const Sql& q, const Statement& present, const std::string& target);
+// The result-table statement `present` (as the program sent it for `univCode`) as it was before:
+// into `target`, grouped by the code's list with its repeats and ordered by degree, examination,
+// register number and paper only.
+Statement formerResultTable(const Sql& q, const Statement& present, const std::string& univCode,
+                            const std::string& target);
 
 // Every row of `table`, its `columns` (a select list) joined by "|", sorted.
 std::vector<std::string> tableRows(Connection& db, std::string_view table, const std::string& columns);
