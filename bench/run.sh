@@ -143,7 +143,9 @@ replay() {
   [[ -f $ext ]] || cmake --build "$build" --target sqlserver_functions -j4 >/dev/null
   sed -e "s|@EXTENSION@|${ext%.so}|g" -e "s|@DATA@|$work/$data|g" "$script" >"$work/$name.sql"
   timed "$name" sqlite3 -batch :memory: ".read $work/$name.sql"
-  sed -i "s/^$name\t(no captions)/$name\tstatements in the shell/" "$rows_file"
+  # The shell's own output (pragma answers, table names) is no result.
+  sed -i -e "s/^$name\t(no captions)/$name\tstatements in the shell/" \
+    -e "/^$name\ttotal/s/\t[^\t]*\$/\t/" "$rows_file"
   if grep -q -i -e '^Error' -e 'Parse error' "$work/$name.log/captions"; then
     printf '%s\tshell errors, see %s\t0\t\t\n' "$name" "$work/$name.log/captions" >>"$rows_file"
   fi
@@ -155,7 +157,7 @@ total_of() { awk -F'\t' -v n="$1" '$1 == n && $2 ~ /^total/ { print $3 }' "$rows
 ratio_row() {
   local name=$1 label=$2 a b
   a=$(total_of "$3"); b=$(total_of "$4")
-  printf '%s\t%s\t%s\t\t\n' "$name" "$label" "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", b > 0 ? a / b : 0 }')" \
+  printf '%s\t%s\t%s\t\t\n' "$name" "$label" "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')" \
     >>"$rows_file"
 }
 
