@@ -113,6 +113,13 @@ timed() {
     { k = key($2); if (k != cur) { flush($1); cur = k; since = $1 } }
     END { if (cur == "") { cur = "(no captions)"; since = start } flush(end) }
   ' "$dir/captions" >>"$rows_file"
+  # Processor time too: on a machine shared with other work the wall time of a process that waits
+  # for the processor says little, and the ratios below are printed for both.
+  if [[ -f $dir/time ]]; then
+    printf '%s\t%s\t%s\t\t\n' "$name" "processor (user + system)" \
+      "$(awk -F': ' '/User time/ { u = $2 } /System time/ { s = $2 } END { printf "%.3f", u + s }' "$dir/time")" \
+      >>"$rows_file"
+  fi
   local result
   # The run's last word: its messages, less the questions and code 018's pause.
   result=$(grep -v -e '^\[question\]' -e 'Compute in Quorvex' "$dir/stdout" | tr '\n' ' ' |
@@ -151,14 +158,16 @@ replay() {
   fi
 }
 
-# The seconds of a bench's total row.
-total_of() { awk -F'\t' -v n="$1" '$1 == n && $2 ~ /^total/ { print $3 }' "$rows_file" | tail -1; }
+# The seconds of a bench's row whose step begins with $2 (total, processor).
+seconds_of() { awk -F'\t' -v n="$1" -v r="^$2" '$1 == n && $2 ~ r { print $3 }' "$rows_file" | tail -1; }
 
+# ratio_row NAME LABEL A B: A's time over B's, wall and processor.
 ratio_row() {
-  local name=$1 label=$2 a b
-  a=$(total_of "$3"); b=$(total_of "$4")
-  printf '%s\t%s\t%s\t\t\n' "$name" "$label" "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')" \
-    >>"$rows_file"
+  local name=$1 label=$2 ratio
+  ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+  printf '%s\t%s\t%s\t\tprocessor time: %s\n' "$name" "$label" \
+    "$(ratio "$(seconds_of "$3" total)" "$(seconds_of "$4" total)")" \
+    "$(ratio "$(seconds_of "$3" processor)" "$(seconds_of "$4" processor)")" >>"$rows_file"
 }
 
 # with_floor NAME DATA N ARGS...: process NAME on DATA, then the floor: the same run traced on a
