@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "app/version.h"
 #include "cli/cli_operator.h"
 #include "db/connection.h"
+#include "db/sqlite_connection.h"
 #include "db/text.h"
 #include "import/college_import.h"
 #include "promote/dispatch.h"
@@ -30,6 +32,7 @@ constexpr int kExitNotConfigured = 3;
 const char* const kUsage = R"(Usage:
   promote-run [--home DIR] [--data DIR] [--yes] process --degree D --semester S --from R --to R
               [--prev DB] [--curr DB] [--ia-only] [--verify FILE.xlsx] [--delete-and-process] [--print-sql]
+              [--trace-sql FILE]
   promote-run [--home DIR] [--data DIR] [--yes] import [--curr DB] FILE
   promote-run --version
 
@@ -52,6 +55,8 @@ process         presses "&Process" on the promote window with its boxes filled:
   --delete-and-process  ticks "Delete and Process"
   --print-sql   starts up for real (connection and university code), then prints every statement
                 the run would send, in SQL Server's dialect, without executing any
+  --trace-sql FILE  with --data: runs for real and writes every statement the embedded engine runs,
+                values in place, to FILE as a script for the sqlite3 shell (bench/README.md)
 import FILE     runs the import window's Import on the college workbook FILE (code 005 only);
   --curr DB     first makes DB the default database, as a code-005 run before the import would
 
@@ -73,6 +78,7 @@ struct Options {
   bool iaOnly = false;
   bool deleteAndProcess = false;
   bool printSql = false;
+  std::string traceFile;
   std::string file;
 };
 
@@ -111,6 +117,8 @@ std::optional<int> parse(int argc, char** argv, Options* o) {
       o->deleteAndProcess = true;
     } else if (a == "--print-sql") {
       o->printSql = true;
+    } else if (a == "--trace-sql") {
+      if (!next(&o->traceFile)) return usage("--trace-sql needs a file");
     } else if (std::find(std::begin(valued), std::end(valued), a) != std::end(valued)) {
       std::string v;
       if (!next(&v)) return usage(a + " needs a value");
@@ -132,6 +140,8 @@ std::optional<int> parse(int argc, char** argv, Options* o) {
       if (flag != "--curr") return usage(flag + " is not an option of import");
     if (o->iaOnly || o->deleteAndProcess || o->printSql) return usage("that flag is not an option of import");
   }
+  if (!o->traceFile.empty() && (o->dataDir.empty() || o->printSql))
+    return usage("--trace-sql needs --data and runs the statements, so it excludes --print-sql");
   return std::nullopt;
 }
 
@@ -223,6 +233,12 @@ int run(int argc, char** argv) {
     std::cerr << "promote-run: start-up failed: error " << s.number() << ": " << s.description() << std::endl;
     std::cout << "[error] " << s.report() << std::endl;
     return kExitFailure;
+  }
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, std::fclose);
+  if (!o.traceFile.empty()) {
+    trace.reset(std::fopen(o.traceFile.c_str(), "w"));
+    if (!trace) return usage("cannot write " + o.traceFile);
+    static_cast<SqliteConnection&>(*session.connection).traceStatements(trace.get());
   }
   CliOperator op(o.yes, o.values.count("--verify") ? o.values.at("--verify") : std::string());
   return o.command == "process" ? runProcess(o, session, op) : runImport(o, session, op);

@@ -57,6 +57,7 @@ class SqlServerDialect : public Dialect {
   std::string left(std::string_view text, int count) const override {
     return joined({"LEFT(", text, ", ", std::to_string(count), ")"});
   }
+  std::string singleValue(std::string_view expression) const override { return std::string(expression); }
   std::string selectInto(std::string_view target, std::string_view list,
                          std::string_view rest) const override {
     return joined({"SELECT ", list, " INTO ", target, " ", rest});
@@ -138,6 +139,9 @@ class SqliteDialect : public Dialect {
   }
   std::string left(std::string_view text, int count) const override {
     return collated(joined({"substr(", text, ", 1, ", std::to_string(count), ")"}));
+  }
+  std::string singleValue(std::string_view expression) const override {
+    return joined({"sqlsrv_single(", expression, ")"});
   }
   std::string selectInto(std::string_view target, std::string_view list,
                          std::string_view rest) const override {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "db/sqlserver_functions.h"
+#include "db/statement_trace.h"
 #include "db/text.h"
 
 namespace quorvex {
@@ -43,6 +44,12 @@ Status SqliteConnection::open() {
   return Status::OK();
 }
 
+void SqliteConnection::traceStatements(std::FILE* out) {
+  trace_ = out;
+  std::string file;
+  if (!defaultDb_.empty() && databaseFile(defaultDb_, &file).ok()) quorvex::traceStatements(db_, file, out);
+}
+
 Status SqliteConnection::databaseFile(std::string_view name, std::string* file) const {
   Status s = acceptedDatabaseName(name);
   if (!s.ok()) return s;
@@ -75,6 +82,7 @@ Status SqliteConnection::failure(int rc) const {
       name.insert(dot, ".");
     return Status::Failure(errnum::kInvalidObject, "Invalid object name '" + name + "'.");
   }
+  if (message == kSubqueryRowsText) return Status::Failure(errnum::kSubqueryRows, message);
   return Status::Failure(rc, message);
 }
 
@@ -96,6 +104,7 @@ Status SqliteConnection::setDefaultDatabase(std::string_view name) {
   }
   sqlite3_close(db_);
   db_ = db;
+  if (trace_ != nullptr) quorvex::traceStatements(db_, file, trace_);
   attached_.clear();
   defaultDb_ = std::string(name);
   defaultAlias_ = upperCase(name);

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <list>
 #include <map>
 #include <string>
@@ -31,6 +32,10 @@ class SqliteConnection : public Connection {
 
   // Opens the engine on an empty in-memory main database until a default database is set.
   Status open();
+
+  // Writes every statement from now on to `out` as a script the sqlite3 shell replays
+  // (db/statement_trace.h), the default database's file opened first.
+  void traceStatements(std::FILE* out);
 
  private:
   // The file of database `name` in the folder, compared without regard to case. A name that is not
@@ -63,6 +68,7 @@ class SqliteConnection : public Connection {
   std::string defaultAlias_;              // the default database's name in capitals
   std::list<std::string> attached_;       // aliases, most recently used first
   std::map<std::string, sqlite3_stmt*> cache_;  // prepared statements by text
+  std::FILE* trace_ = nullptr;
 };
 
 }  // namespace quorvex

@@ -152,6 +152,36 @@ int serverCollation(void*, int sizeA, const void* a, int sizeB, const void* b) {
                          std::string_view(static_cast<const char*>(b), static_cast<size_t>(sizeB)));
 }
 
+// sqlsrv_single: what a scalar subquery gives on the server, its one value (null over no rows), and
+// on a second row the server's error rather than SQLite's silent choice of one row.
+struct SingleValue {
+  long long rows;
+  sqlite3_value* value;
+};
+
+void sqlsrvSingleStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto* single = static_cast<SingleValue*>(sqlite3_aggregate_context(ctx, sizeof(SingleValue)));
+  if (single == nullptr) {
+    sqlite3_result_error_nomem(ctx);
+    return;
+  }
+  if (++single->rows > 1) {
+    sqlite3_result_error(ctx, kSubqueryRowsText, -1);
+    return;
+  }
+  single->value = sqlite3_value_dup(argv[0]);
+}
+
+void sqlsrvSingleFinal(sqlite3_context* ctx) {
+  auto* single = static_cast<SingleValue*>(sqlite3_aggregate_context(ctx, 0));
+  if (single == nullptr || single->value == nullptr) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  sqlite3_result_value(ctx, single->value);
+  sqlite3_value_free(single->value);
+}
+
 }  // namespace
 
 int registerSqlServerFunctions(sqlite3* db) {
@@ -167,6 +197,9 @@ int registerSqlServerFunctions(sqlite3* db) {
   if (rc == SQLITE_OK) rc = sqlite3_create_function(db, "like", 3, flags, nullptr, sqlsrvLike, nullptr, nullptr);
   if (rc == SQLITE_OK)
     rc = sqlite3_create_collation(db, kServerCollation, SQLITE_UTF8, nullptr, serverCollation);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_create_function(db, "sqlsrv_single", 1, SQLITE_UTF8, nullptr, nullptr, sqlsrvSingleStep,
+                                 sqlsrvSingleFinal);
   return rc;
 }
 
