@@ -286,7 +286,7 @@ class OdbcConnection : public Connection {
   bool countingRows() {
     Statement countsOn;
     countsOn.sql = "SET NOCOUNT OFF";
-    return run(countsOn, nullptr, nullptr).ok();
+    return run(countsOn, nullptr, nullptr, nullptr).ok();
   }
 
   void clearCache() {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <variant>
 
+#include "db/sqlserver_functions.h"
 #include "sample/sample_target.h"
 
 namespace quorvex::sample {
@@ -101,6 +102,9 @@ class EmbeddedTarget : public SampleTarget {
     if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
       return sqliteFailure(db_, "Cannot open " + file_);
     }
+    // The text columns are declared under the engine's collation, which SQLite needs registered
+    // before it writes their indexes.
+    if (registerSqlServerFunctions(db_) != SQLITE_OK) return sqliteFailure(db_, "Cannot open " + file_);
     // The file is new and rebuilt from the seed when lost, so crash safety buys nothing while it is
     // filled: no journal, no sync, a cache that holds the key indexes. WAL is set on close.
     for (const char* pragma : {"PRAGMA journal_mode=OFF", "PRAGMA synchronous=OFF",

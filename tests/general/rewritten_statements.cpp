@@ -84,7 +84,7 @@ void createTables(Connection& db) {
   run(db, q.statement("CREATE TABLE " + q.table(tables::kTabulate) +
                       " (fdegree varchar(10), fexamno varchar(1), fregno varchar(10), fsubcode varchar(10),"
                       " fmetype varchar(1), fmarks11 " + dec + ", fmarks12 " + dec + ", fdeleted varchar(1))"));
-  run(db, q.createIndexIfMissing(tables::kTabulate, "rewritten_tabulate_key", "fdegree, fexamno, fregno, fsubcode"));
+  run(db, q.createIndexIfMissing(tables::kTabulate, "rewritten_tabulate_key", {"fdegree", "fexamno", "fregno", "fsubcode"}));
   run(db, q.statement("CREATE TABLE " + q.table(tables::kAbsent) +
                       " (fdegree varchar(10), fexamno varchar(1), fregno varchar(10), fsubcode varchar(10),"
                       " fabstype varchar(1))"));

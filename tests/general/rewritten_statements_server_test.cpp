@@ -6,36 +6,29 @@
 
 #include <cstdlib>
 
-#include "app/config.h"
 #include "db/statement_runner.h"
 #include "db/tables.h"
 #include "procedures/general/steps.h"
 #include "tests/general/rewritten_statements.h"
+#include "tests/support/test_server.h"
 
 namespace quorvex::testing {
 namespace {
 
 constexpr const char* kDatabase = "GENERAL_REWRITES";
 
-std::string environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
 // The test database on the server, created when missing and made the default one; null (with the
 // test skipped or failed) when there is no server.
 std::unique_ptr<Connection> serverDatabase() {
-  const std::string server = environment("PROMOTE_TEST_SERVER");
-  if (server.empty()) {
-    if (environment("PROMOTE_REQUIRE_SQLSERVER") == "1") ADD_FAILURE() << "PROMOTE_TEST_SERVER is not set";
+  std::string reason;
+  std::optional<TestServer> server = testServerFromEnvironment(&reason);
+  if (!server) {
+    if (testServerRequired()) ADD_FAILURE() << reason;
     return nullptr;
   }
   std::unique_ptr<Connection> db;
-  Status s = openOdbc(connectionText(ServerLogin{server, environment("PROMOTE_TEST_PASSWORD")}), &db);
-  if (s.ok()) {
-    s = db->execute(db->sql().statement(std::string("IF DB_ID('") + kDatabase + "') IS NULL CREATE DATABASE " +
-                                        db->sql().quote(kDatabase)));
-  }
+  Status s = connectToServer(*server, &db);
+  if (s.ok()) s = ensureDatabase(*db, kDatabase);
   if (s.ok()) s = db->setDefaultDatabase(kDatabase);
   EXPECT_TRUE(s.ok()) << s.report();
   return s.ok() ? std::move(db) : nullptr;

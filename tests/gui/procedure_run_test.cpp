@@ -2,6 +2,8 @@
 // input and refuses to close, and the procedure's questions wait for their answers.
 #include <sqlite3.h>
 
+#include "db/sqlserver_functions.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -90,6 +92,8 @@ QString prepareHeldRun(GuiProgram& program) {
   sqlite3* db = nullptr;
   const std::string file = program.home().file("APR21.sqlite");
   if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return QStringLiteral("cannot open APR21");
+  // The sample's text columns are declared under the engine's collation.
+  quorvex::registerSqlServerFunctions(db);
   char* error = nullptr;
   sqlite3_exec(db,
                "ALTER TABLE student RENAME TO held_student;"

@@ -5,7 +5,7 @@
 
 #include "app/startup.h"
 #include "procedures/frame.h"
-#include "tests/sqlserver/test_server.h"
+#include "tests/support/test_server.h"
 
 namespace quorvex::testing {
 namespace {

@@ -10,7 +10,7 @@
 #include <iostream>
 
 #include "tests/sqlserver/documented_decimal.h"
-#include "tests/sqlserver/test_server.h"
+#include "tests/support/test_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace quorvex::testing {

@@ -6,7 +6,7 @@
 
 #include "db/tables.h"
 #include "procedures/frame.h"
-#include "tests/sqlserver/test_server.h"
+#include "tests/support/test_server.h"
 #include "tests/support/test_operator.h"
 
 namespace quorvex::testing {

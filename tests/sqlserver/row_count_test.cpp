@@ -3,7 +3,7 @@
 // session's NOCOUNT on, as a server whose user options set it would leave a new connection.
 #include <gtest/gtest.h>
 
-#include "tests/sqlserver/test_server.h"
+#include "tests/support/test_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace quorvex::testing {

@@ -3,7 +3,7 @@
 // works again.
 #include <gtest/gtest.h>
 
-#include "tests/sqlserver/test_server.h"
+#include "tests/support/test_server.h"
 
 namespace quorvex::testing {
 namespace {
