@@ -102,25 +102,4 @@ Status openWith(const std::string& program, const std::string& path) {
 #endif
 }
 
-Status temporaryFile(const std::string& suffix, std::string* path) {
-  std::error_code ec;
-  std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
-  if (ec) return Status::Failure(errnum::kPathNotFound, "No temporary folder: " + ec.message());
-#ifdef _WIN32
-  char name[MAX_PATH];
-  if (GetTempFileNameA(dir.string().c_str(), "mvs", 0, name) == 0)
-    return Status::Failure(static_cast<int>(GetLastError()), "Cannot create a temporary file");
-  std::filesystem::path p(name);
-  std::filesystem::rename(p, std::filesystem::path(name).concat(suffix), ec);
-  *path = std::string(name) + suffix;
-#else
-  std::string pattern = (dir / ("verification-XXXXXX" + suffix)).string();
-  int fd = mkstemps(pattern.data(), static_cast<int>(suffix.size()));
-  if (fd < 0) return Status::Failure(errnum::kPathNotFound, "Cannot create a temporary file in " + dir.string());
-  close(fd);
-  *path = pattern;
-#endif
-  return Status::OK();
-}
-
 }  // namespace quorvex::platform

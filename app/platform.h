@@ -26,7 +26,4 @@ Status openWithDesktop(const std::string& path);
 // counts as success; it is left to run.
 Status openWith(const std::string& program, const std::string& path);
 
-// A new, empty file in the temporary folder whose name ends with `suffix`.
-Status temporaryFile(const std::string& suffix, std::string* path);
-
 }  // namespace quorvex::platform

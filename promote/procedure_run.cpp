@@ -67,7 +67,17 @@ std::string WindowThreadOperator::workbookPath() {
   return path;
 }
 
-Status WindowThreadOperator::showWorkbook(const std::string& path) { return onWindow_.showWorkbook(path); }
+Status WindowThreadOperator::showWorkbook(const std::string& path) {
+#ifdef _WIN32
+  // The shell's file associations may need COM, which the windows' thread has set up; the shell
+  // answers at once there.
+  Status shown;
+  onWindowThread([&] { shown = onWindow_.showWorkbook(path); });
+  return shown;
+#else
+  return onWindow_.showWorkbook(path);
+#endif
+}
 
 namespace {
 

@@ -18,8 +18,9 @@ namespace quorvex::gui {
 // the windows' thread while the procedure waits for it (a message box until it is answered). Two
 // calls do not wait: a caption is shown as soon as the windows' thread gets to it (the import sets
 // one per row, and only the latest matters), and the verification workbook is opened from the
-// procedure's own thread, where waiting for the desktop's opener keeps the windows painting. The
-// end of the program is held back until the procedure has returned.
+// procedure's own thread, where waiting for the desktop's opener keeps the windows painting (on
+// Windows the shell is asked from the windows' thread, and answers at once). The end of the program
+// is held back until the procedure has returned.
 class WindowThreadOperator : public Operator {
  public:
   explicit WindowThreadOperator(GuiOperator& onWindow) : onWindow_(onWindow) {}

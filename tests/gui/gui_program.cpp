@@ -1,5 +1,7 @@
 #include "tests/gui/gui_program.h"
 
+#include <xlsxwriter.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
@@ -101,6 +103,19 @@ QString readFile(const std::string& file) {
   QFile f(QString::fromStdString(file));
   if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("(not written)");
   return QString::fromUtf8(f.readAll());
+}
+
+bool writeOneRowCollegeWorkbook(const std::string& path) {
+  lxw_workbook* book = workbook_new(path.c_str());
+  if (book == nullptr) return false;
+  lxw_worksheet* sheet = workbook_add_worksheet(book, "Sheet1");
+  const char* titles[] = {"Degree", "Semester", "AnswerBook", "Reg.No", "QPCode", "Marks1", "Marks2"};
+  for (int c = 0; c < 7; ++c) worksheet_write_string(sheet, 0, c, titles[c], nullptr);
+  const char* row[] = {"BSC", "A", "1", "00000001", "QP1"};
+  for (int c = 0; c < 5; ++c) worksheet_write_string(sheet, 1, c, row[c], nullptr);
+  worksheet_write_number(sheet, 1, 5, 40, nullptr);
+  worksheet_write_number(sheet, 1, 6, 40, nullptr);
+  return workbook_close(book) == LXW_NO_ERROR;
 }
 
 void settle() {

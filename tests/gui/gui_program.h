@@ -71,6 +71,10 @@ bool writeStandInOpener(const std::string& file, const std::string& given, int e
 // The text of a file; "(not written)" when there is none.
 QString readFile(const std::string& file);
 
+// Writes a college workbook at `path` with one row: BSC, semester A, register number 00000001,
+// question paper QP1, marks 40 and 40. False when it could not be written.
+bool writeOneRowCollegeWorkbook(const std::string& path);
+
 // Lets closed windows finish deleting themselves.
 void settle();
 

@@ -5,6 +5,7 @@
 #include "db/sqlserver_functions.h"
 
 #include <atomic>
+#include <filesystem>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
@@ -82,27 +84,34 @@ class HeldStatement {
   bool released_ = false;
 };
 
-// A code-029 program whose run holds its first statement over the current examination's students:
-// the table `student` of APR21 is a view that calls hold().
+// Makes every statement that reads `table` of database `db` in the program's folder wait in hold():
+// the table becomes a view over its rows that calls it. Empty on success, else the failure.
+QString holdReadsOf(GuiProgram& program, const std::string& db, const std::string& table) {
+  sqlite3* handle = nullptr;
+  const std::string file = program.home().file(db + ".sqlite");
+  if (sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close(handle);
+    return QString::fromStdString("cannot open " + file);
+  }
+  // The sample's text columns are declared under the engine's collation.
+  quorvex::registerSqlServerFunctions(handle);
+  const std::string sql = "ALTER TABLE " + table + " RENAME TO held_" + table + "; CREATE VIEW " + table +
+                          " AS SELECT * FROM held_" + table + " WHERE hold();";
+  char* error = nullptr;
+  sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, &error);
+  const QString failure = error ? QString::fromUtf8(error) : QString();
+  sqlite3_free(error);
+  sqlite3_close(handle);
+  return failure;
+}
+
+// A code-029 program whose run holds its first statement over the current examination's students.
 QString prepareHeldRun(GuiProgram& program) {
   for (const char* db : {"OCT20", "APR21"}) {
     quorvex::Status s = quorvex::sample::createExamDatabase(program.home().str(), db);
     if (!s.ok()) return QString::fromStdString(s.report());
   }
-  sqlite3* db = nullptr;
-  const std::string file = program.home().file("APR21.sqlite");
-  if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return QStringLiteral("cannot open APR21");
-  // The sample's text columns are declared under the engine's collation.
-  quorvex::registerSqlServerFunctions(db);
-  char* error = nullptr;
-  sqlite3_exec(db,
-               "ALTER TABLE student RENAME TO held_student;"
-               "CREATE VIEW student AS SELECT * FROM held_student WHERE hold();",
-               nullptr, nullptr, &error);
-  const QString failure = error ? QString::fromUtf8(error) : QString();
-  sqlite3_free(error);
-  sqlite3_close(db);
-  return failure;
+  return holdReadsOf(program, "APR21", "student");
 }
 
 void typeBoxes(gui::PromoteWindow* p) {
@@ -124,6 +133,53 @@ class PaintCounter : public QObject {
   }
 };
 
+// What the windows do while a statement of `child`'s run is held, seen from the windows' thread.
+struct WhileHeld {
+  bool running = false;
+  QString caption;        // of the child window
+  bool repainted = false; // a timer fired and the child window painted
+  bool typingIgnored = false;
+  int boxesAfterSecondClick = -1;  // message boxes shown once its Command1 was clicked again
+  bool mainCloseRefused = false;
+  bool childCloseRefused = false;
+};
+
+WhileHeld observe(GuiProgram& program, QMdiSubWindow* child, QLineEdit* box) {
+  WhileHeld seen;
+  seen.running = gui::procedureRunning();
+  seen.caption = child->windowTitle();
+  PaintCounter counter(child->widget());
+  bool timerFired = false;
+  QTimer::singleShot(0, [&] { timerFired = true; });
+  child->widget()->update();
+  seen.repainted = QTest::qWaitFor([&] { return timerFired && counter.paints > 0; });
+
+  const QString before = box->text();
+  box->setFocus();
+  QTest::keyClicks(box, "X");
+  seen.typingIgnored = box->text() == before;
+  click(child, "Command1");
+  seen.boxesAfterSecondClick = int(gui::MessageBox::shown().size());
+
+  seen.mainCloseRefused = !program.main().close() && program.main().isVisible();
+  seen.childCloseRefused = !child->close() && child->isVisible();
+  return seen;
+}
+
+// What every held run must show: the statement was held off the windows' thread, and meanwhile
+// the window was alive, took no input and could not be closed. `boxes` is the number of message
+// boxes the run had shown when the statement was held.
+void verifyHeldRun(const HeldStatement& held, const WhileHeld& seen, int boxes) {
+  QVERIFY(held.wasHeld());
+  QVERIFY2(!held.heldOnWindowThread(), "the statement ran on the window's thread");
+  QVERIFY(seen.running);
+  QVERIFY(seen.repainted);
+  QVERIFY(seen.typingIgnored);
+  QCOMPARE(seen.boxesAfterSecondClick, boxes);
+  QVERIFY(seen.mainCloseRefused);
+  QVERIFY(seen.childCloseRefused);
+}
+
 }  // namespace
 
 class ProcedureRunTest : public quorvex::testing::GuiTestCase {
@@ -141,45 +197,22 @@ class ProcedureRunTest : public quorvex::testing::GuiTestCase {
     QLineEdit* degree = control<QLineEdit>(p, "text0");
     QCheckBox* verification = control<QCheckBox>(p, "chk0");
 
-    // What the window does while the statement is held, seen from the window's own thread.
-    QString caption;
-    bool timerFired = false, repainted = false, typingIgnored = false, clickIgnored = false;
-    bool mainCloseRefused = false, childCloseRefused = false, runningMeanwhile = false;
-    int boxesMeanwhile = -1;
+    WhileHeld seen;
+    bool checkBoxIgnored = false;
     held.onHeld([&] {
-      runningMeanwhile = gui::procedureRunning();
-      caption = p->windowTitle();
-      PaintCounter counter(p->widget());
-      QTimer::singleShot(0, [&] { timerFired = true; });
-      p->widget()->update();
-      repainted = QTest::qWaitFor([&] { return timerFired && counter.paints > 0; });
-
-      degree->setFocus();
-      QTest::keyClicks(degree, "X");
-      typingIgnored = degree->text() == QStringLiteral("BSC");
+      seen = observe(program, p, degree);
       QTest::mouseClick(verification, Qt::LeftButton);
-      clickIgnored = !verification->isChecked();
-      click(p, "Command1");
-      boxesMeanwhile = int(gui::MessageBox::shown().size());
-
-      mainCloseRefused = !program.main().close() && program.main().isVisible();
-      childCloseRefused = !p->close() && p->isVisible();
+      checkBoxIgnored = !verification->isChecked();
       held.release();
     });
-
     gui::MessageBox::setNextAnswer(QMessageBox::Yes);
     click(p, "Command1");
 
-    QVERIFY(held.wasHeld());
-    QVERIFY2(!held.heldOnWindowThread(), "the statement ran on the window's thread");
-    QVERIFY(runningMeanwhile);
-    QCOMPARE(caption, QStringLiteral("Step 1"));
-    QVERIFY(repainted);
-    QVERIFY(typingIgnored);
-    QVERIFY(clickIgnored);
-    QCOMPARE(boxesMeanwhile, 1);  // "Are you sure?" only: the second Process did not start a run
-    QVERIFY(mainCloseRefused);
-    QVERIFY(childCloseRefused);
+    // "Are you sure?" had been shown: the second click started no second run.
+    verifyHeldRun(held, seen, 1);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(seen.caption, QStringLiteral("Step 1"));
+    QVERIFY(checkBoxIgnored);
     // The run went on to its end once released, and the window takes input again.
     QCOMPARE(shownBoxes(), (QStringList{"[question] Are you sure?", "[warning] No records found!!"}));
     QVERIFY(!gui::procedureRunning());
@@ -187,6 +220,35 @@ class ProcedureRunTest : public quorvex::testing::GuiTestCase {
     QTest::keyClicks(degree, "X");
     QCOMPARE(degree->text(), QStringLiteral("X"));
     QVERIFY(program.main().close());
+  }
+
+  // The import runs off the window's thread the same way: held in its first row's degree lookup.
+  void importWindowLivesWhileAStatementIsHeld() {
+    HeldStatement held;
+    GuiProgram program("005");
+    QVERIFY2(program.error().isEmpty(), qPrintable(program.error()));
+    const QString prepared = holdReadsOf(program, "EXAM", "degree");
+    QVERIFY2(prepared.isEmpty(), qPrintable(prepared));
+    std::filesystem::create_directory(program.home().path() / "CSV");
+    const std::string workbook = program.home().file("college.xlsx");
+    QVERIFY(quorvex::testing::writeOneRowCollegeWorkbook(workbook));
+    gui::ImportWindow* import = program.import();
+    QLineEdit* path = control<QLineEdit>(import, "text6");
+    path->setText(QString::fromStdString(workbook));
+
+    WhileHeld seen;
+    held.onHeld([&] {
+      seen = observe(program, import, path);
+      held.release();
+    });
+    gui::MessageBox::setNextAnswer(QMessageBox::Yes);
+    click(import, "Command1");
+
+    verifyHeldRun(held, seen, 1);  // the import's question only
+    if (QTest::currentTestFailed()) return;
+    const QStringList shown = shownBoxes();
+    QCOMPARE(shown.size(), 2);
+    QVERIFY2(shown[1].startsWith("[information] Importing Completed!!"), qPrintable(shown[1]));
   }
 
   // A question waits, modal, for the operator's answer, and the statements after it wait too.
