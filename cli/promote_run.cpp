@@ -146,7 +146,7 @@ std::optional<int> fillControls(const Options& o, const std::string& univCode, P
     if (it == o.values.end()) continue;
     if ((b.box == kPrevDb || b.box == kCurrDb) && !layout.databaseBoxesEnabled)
       return usage(std::string(b.flag) + " is refused: the box is disabled for university code " + univCode);
-    if (characterCount(it->second) > static_cast<size_t>(kBoxMaxLength[static_cast<size_t>(b.box)]))
+    if (!fitsInBox(static_cast<size_t>(b.box), it->second))
       return usage(std::string(b.flag) + " is longer than its box allows (" +
                    std::to_string(kBoxMaxLength[static_cast<size_t>(b.box)]) + " characters)");
     c->text[static_cast<size_t>(b.box)] = typed(it->second);
