@@ -53,7 +53,9 @@ import FILE     runs the import window's Import on the college workbook FILE (co
 
 A flag for a control that the window hides or disables for the university code is refused.
 Message boxes are printed on standard output as "[ICON] text" (ICON: exclamation, question,
-information, error); captions ("Step 1", ...) on standard error.
+information, error), a start-up failure too ("[error] description number"); captions ("Step 1",
+...) on standard error. SQL Server's limits: PROMOTE_LOGIN_TIMEOUT (seconds, default 30) and
+PROMOTE_QUERY_TIMEOUT (seconds, default 0: none).
 
 Exit status: 0 a completed run (also "No records found!!" and a No to "Are you sure?"); 1 a start-up
 failure or a failure report; 2 usage errors, over-long values, refused names and the refusals
@@ -209,15 +211,15 @@ int run(int argc, char** argv) {
   if (auto done = parse(argc, argv, &o)) return *done;
   if (o.home.empty()) o.home = platform::programFolder();
 
+  CliOperator op(o.yes, o.values.count("--verify") ? o.values.at("--verify") : std::string());
   Session session;
   Status s = startUp(StartOptions{o.home, o.dataDir}, &session);
   if (!s.ok()) {
-    // The window shows this failure in a message box; the runner prints it as its message line too.
     std::cerr << "promote-run: start-up failed: error " << s.number() << ": " << s.description() << std::endl;
-    std::cout << "[error] " << s.report() << std::endl;
+    // The window shows this failure in a message box; the runner prints it as that box's line too.
+    op.message(s.report(), Icon::Error);
     return kExitFailure;
   }
-  CliOperator op(o.yes, o.values.count("--verify") ? o.values.at("--verify") : std::string());
   return o.command == "process" ? runProcess(o, session, op) : runImport(o, session, op);
 }
 
