@@ -482,7 +482,8 @@ TEST_F(VerificationSheetTest, AFullDiskLeavesNoFileAtThePath) {
   Status s = run(univCode_);
   const bool leftOver = std::filesystem::exists(path) || std::filesystem::exists(path + ".part") ||
                         !std::filesystem::is_empty(small);
-  umount(small.c_str());
+  // Detached: libxlsxwriter keeps one of its (deleted) working files open after a failed close.
+  umount2(small.c_str(), MNT_DETACH);
   EXPECT_EQ(s.number(), 75) << s.report();
   EXPECT_EQ(op.messages(), std::vector<std::string>{"[exclamation] " + s.report()});
   EXPECT_FALSE(leftOver);
