@@ -62,7 +62,9 @@ import FILE     runs the import window's Import on the college workbook FILE (co
 
 A flag for a control that the window hides or disables for the university code is refused.
 Message boxes are printed on standard output as "[ICON] text" (ICON: exclamation, question,
-information, error); captions ("Step 1", ...) on standard error.
+information, error), a start-up failure too ("[error] description number"); captions ("Step 1",
+...) on standard error. SQL Server's limits: PROMOTE_LOGIN_TIMEOUT (seconds, default 30) and
+PROMOTE_QUERY_TIMEOUT (seconds, default 0: none).
 
 Exit status: 0 a completed run (also "No records found!!" and a No to "Are you sure?"); 1 a start-up
 failure or a failure report; 2 usage errors, over-long values, refused names and the refusals
@@ -163,7 +165,7 @@ std::optional<int> fillControls(const Options& o, const std::string& univCode, P
     if (it == o.values.end()) continue;
     if ((b.box == kPrevDb || b.box == kCurrDb) && !layout.databaseBoxesEnabled)
       return usage(std::string(b.flag) + " is refused: the box is disabled for university code " + univCode);
-    if (characterCount(it->second) > static_cast<size_t>(kBoxMaxLength[static_cast<size_t>(b.box)]))
+    if (!fitsInBox(static_cast<size_t>(b.box), it->second))
       return usage(std::string(b.flag) + " is longer than its box allows (" +
                    std::to_string(kBoxMaxLength[static_cast<size_t>(b.box)]) + " characters)");
     c->text[static_cast<size_t>(b.box)] = typed(it->second);
@@ -226,12 +228,13 @@ int run(int argc, char** argv) {
   if (auto done = parse(argc, argv, &o)) return *done;
   o.home = chooseHome(o.home, platform::programFolder(), platform::userConfigFolder());
 
+  CliOperator op(o.yes, o.values.count("--verify") ? o.values.at("--verify") : std::string());
   Session session;
   Status s = startUp(StartOptions{o.home, o.dataDir}, &session);
   if (!s.ok()) {
-    // The window shows this failure in a message box; the runner prints it as its message line too.
     std::cerr << "promote-run: start-up failed: error " << s.number() << ": " << s.description() << std::endl;
-    std::cout << "[error] " << s.report() << std::endl;
+    // The window shows this failure in a message box; the runner prints it as that box's line too.
+    op.message(s.report(), Icon::Error);
     return kExitFailure;
   }
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, std::fclose);
@@ -240,7 +243,6 @@ int run(int argc, char** argv) {
     if (!trace) return usage("cannot write " + o.traceFile);
     static_cast<SqliteConnection&>(*session.connection).traceStatements(trace.get());
   }
-  CliOperator op(o.yes, o.values.count("--verify") ? o.values.at("--verify") : std::string());
   return o.command == "process" ? runProcess(o, session, op) : runImport(o, session, op);
 }
 

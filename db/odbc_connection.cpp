@@ -211,9 +211,9 @@ class OdbcConnection : public Connection {
     if (!succeeded(rc)) return diagnostics(SQL_HANDLE_ENV, env_, rc);
     rc = SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
     if (!succeeded(rc)) return diagnostics(SQL_HANDLE_ENV, env_, rc);
-    rc = SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT,
-                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeouts.loginSeconds)), SQL_IS_UINTEGER);
-    if (!succeeded(rc)) return diagnostics(SQL_HANDLE_DBC, dbc_, rc);
+    // A driver without the attribute is still held to the limit below.
+    SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT,
+                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeouts.loginSeconds)), SQL_IS_UINTEGER);
     queryTimeout_ = static_cast<SQLULEN>(timeouts.querySeconds);
     if (!loggedInWithin(timeouts.loginSeconds, env_, dbc_, connectionText, &rc)) {
       env_ = SQL_NULL_HENV;  // now the login thread's to free
@@ -307,7 +307,8 @@ class OdbcConnection : public Connection {
     SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, dbc_, stmt);
     if (!succeeded(rc)) return diagnostics(SQL_HANDLE_DBC, dbc_, rc);
     rc = SQLSetStmtAttr(*stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(queryTimeout_), SQL_IS_UINTEGER);
-    if (succeeded(rc)) return Status::OK();
+    // Only a limit that was asked for and refused fails; a driver without one has none anyway.
+    if (succeeded(rc) || queryTimeout_ == 0) return Status::OK();
     Status s = diagnostics(SQL_HANDLE_STMT, *stmt, rc);
     SQLFreeHandle(SQL_HANDLE_STMT, *stmt);
     return s;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cmath>
@@ -482,6 +484,26 @@ TEST_F(VerificationSheetTest, AFailedSheetLeavesNoFileAtThePath) {
   op.setWorkbookPath(path);
   XlsxContents xlsx = sheet(univCode_);
   EXPECT_EQ(xlsx.rowNumbers().back(), 3002);
+}
+
+TEST_F(VerificationSheetTest, AFullDiskLeavesNoFileAtThePath) {
+  // A real file system that fills up: a tmpfs of 256 KiB, which only root may mount.
+  const std::string small = dir.file("small-disk");
+  std::filesystem::create_directory(small);
+  if (geteuid() != 0 || mount("tmpfs", small.c_str(), "tmpfs", 0, "size=256k") != 0)
+    GTEST_SKIP() << "mounting a small tmpfs needs root; the file-size limit case covers the same failure";
+  const std::string path = small + "/verification.xlsx";
+  op.setWorkbookPath(path);
+  resultTable(kSetBTable);
+  manyResults(20000);
+  Status s = run(univCode_);
+  const bool leftOver = std::filesystem::exists(path) || std::filesystem::exists(path + ".part") ||
+                        !std::filesystem::is_empty(small);
+  // Detached: libxlsxwriter keeps one of its (deleted) working files open after a failed close.
+  umount2(small.c_str(), MNT_DETACH);
+  EXPECT_EQ(s.number(), 75) << s.report();
+  EXPECT_EQ(op.messages(), std::vector<std::string>{"[exclamation] " + s.report()});
+  EXPECT_FALSE(leftOver);
 }
 
 TEST_F(VerificationSheetTest, APathThatIsNoFileIsRefusedAndLeftAlone) {
