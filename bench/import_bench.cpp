@@ -9,6 +9,7 @@
 
 #include "import/college_import.h"
 #include "import/workbook.h"
+#include "tests/support/yes_operator.h"
 
 namespace quorvex {
 namespace {
@@ -32,21 +33,6 @@ class CountingConnection : public Connection {
 
  private:
   Connection& inner_;
-};
-
-// Answers Yes and remembers the summary.
-class QuietOperator : public Operator {
- public:
-  void message(std::string_view text, Icon) override { last = text; }
-  bool ask(std::string_view) override { return true; }
-  void pause(std::string_view) override {}
-  void caption(std::string_view) override {}
-  void pointer(Pointer) override {}
-  void focus(int) override {}
-  void endProgram() override {}
-  std::string workbookPath() override { return {}; }
-  Status showWorkbook(const std::string&) override { return Status::OK(); }
-  std::string last;
 };
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
@@ -85,7 +71,7 @@ int run(int argc, char** argv) {
     return 1;
   }
   CountingConnection counting(*engine);
-  QuietOperator op;
+  testing::YesOperator op;
   start = std::chrono::steady_clock::now();
   Outcome outcome = importCollegeMarks(counting, op, ImportInput{workbook, home});
   const double importSeconds = secondsSince(start);
