@@ -10,6 +10,7 @@
 #include "bench/quiet_operator.h"
 #include "import/college_import.h"
 #include "import/workbook.h"
+#include "tests/support/yes_operator.h"
 
 namespace quorvex {
 namespace {
@@ -71,7 +72,7 @@ int run(int argc, char** argv) {
     return 1;
   }
   CountingConnection counting(*engine);
-  QuietOperator op;
+  testing::YesOperator op;
   start = std::chrono::steady_clock::now();
   Outcome outcome = importCollegeMarks(counting, op, ImportInput{workbook, home});
   const double importSeconds = secondsSince(start);

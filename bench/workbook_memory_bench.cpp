@@ -1,10 +1,10 @@
 // Bench of the workbook readers on hostile workbooks: each is generated (nothing large is kept in
 // the repository), then read in a child process of its own, and a row prints its file size, the
 // outcome, the time and the child's peak resident memory (goal: under 1 GB for any workbook of at
-// most 20 MB). The last rows read real sheets at their largest: 1,048,576 rows, and millions of
-// cells sharing one long string.
+// most 20 MB). Other rows read real sheets at their largest: 1,048,576 rows, and millions of cells
+// sharing one long string; the last imports the full sheet into an embedded examination database.
 //
-//   workbook-memory-bench [FOLDER]     (default: a fresh folder under /tmp, removed at the end)
+//   workbook-memory-bench     (works in a fresh folder under the temporary folder, removed at the end)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,9 +19,14 @@
 #include <string>
 #include <vector>
 
+#include "app/operator.h"
+#include "db/connection.h"
+#include "import/college_import.h"
 #include "import/workbook.h"
+#include "sample/schema.h"
 #include "tests/import/hostile_workbooks.h"
 #include "tests/import/xls_builder.h"
+#include "tests/support/yes_operator.h"
 
 namespace quorvex {
 namespace {
@@ -36,6 +41,7 @@ const char* const kSstHead = "<sst xmlns=\"http://schemas.openxmlformats.org/spr
 struct Workbook {
   const char* name;
   std::function<bool(const std::string& path, std::string* error)> write;
+  bool imported = false;  // run through the import instead of only read
 };
 
 bool xlsx(const std::string& path, const std::string& strings, const std::string& streamed, PartWriter writer,
@@ -107,8 +113,33 @@ const std::vector<Workbook>& workbooks() {
        [](const std::string& p, std::string* e) {
          return xlsx(p, "<si><t>D1</t></si><si><t>A</t></si>", kSheetPart, testing::collegeRows(1048575), e);
        }},
+      {"1,048,576 rows of the college layout, imported",
+       [](const std::string& p, std::string* e) {
+         return xlsx(p, "<si><t>D1</t></si><si><t>A</t></si>", kSheetPart, testing::collegeRows(1048575), e);
+       },
+       true},
   };
   return all;
+}
+
+// The import of the workbook into an examination database that knows the sheet's degree and
+// examination but none of its students: every row is read and checked, and refused.
+std::string imported(const std::string& path) {
+  const fs::path folder = fs::path(path).parent_path();
+  const std::string data = (folder / "data").string();
+  fs::create_directories(data);
+  fs::create_directories(folder / "home" / "CSV");
+  std::unique_ptr<Connection> db;
+  Status s = sample::createExamDatabase(data, "ORVA");
+  if (s.ok()) s = openEmbedded(data, &db);
+  if (s.ok()) s = db->setDefaultDatabase("ORVA");
+  if (s.ok()) s = db->execute(db->sql().statement("INSERT INTO degree (fdegree, fexamno, fnoval) VALUES ('D1', 'A', '1')"));
+  if (!s.ok()) return "cannot make the database: " + s.report();
+  testing::YesOperator op;
+  const quorvex::Outcome outcome = importCollegeMarks(*db, op, ImportInput{path, (folder / "home").string()});
+  std::string text = op.last;
+  for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, "; ");
+  return std::string(outcome == quorvex::Outcome::Completed ? "imported: " : "failed: ") + text;
 }
 
 struct Outcome {
@@ -118,16 +149,21 @@ struct Outcome {
 };
 
 // Reads the workbook in a child process; its outcome comes back through a pipe.
-Outcome readInChild(const std::string& path) {
+Outcome readInChild(const std::string& path, bool import) {
   int fds[2];
   if (pipe(fds) != 0) return {"pipe failed"};
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {
     close(fds[0]);
-    std::unique_ptr<Worksheet> sheet;
-    Status s = openWorkbookSheet(path, "Sheet1", &sheet);
-    std::string text = s.ok() ? "read, " + std::to_string(sheet->cellCount()) + " cells" : "refused: " + s.description();
+    std::string text;
+    if (import) {
+      text = imported(path);
+    } else {
+      std::unique_ptr<Worksheet> sheet;
+      Status s = openWorkbookSheet(path, "Sheet1", &sheet);
+      text = s.ok() ? "read, " + std::to_string(sheet->cellCount()) + " cells" : "refused: " + s.description();
+    }
     const size_t at = text.find("cannot be read: ");
     if (at != std::string::npos) text = "refused: " + text.substr(at + 16);
     if (write(fds[1], text.data(), text.size()) < 0) _exit(2);
@@ -147,9 +183,8 @@ Outcome readInChild(const std::string& path) {
   return o;
 }
 
-int run(int argc, char** argv) {
-  const bool keep = argc > 1;
-  const fs::path folder = keep ? fs::path(argv[1]) : fs::temp_directory_path() / ("workbook-bench." + std::to_string(getpid()));
+int run() {
+  const fs::path folder = fs::temp_directory_path() / ("workbook-bench." + std::to_string(getpid()));
   fs::create_directories(folder);
   std::printf("%-62s %9s %8s %9s  %s\n", "workbook", "file MB", "seconds", "peak MB", "outcome");
   int failures = 0;
@@ -162,16 +197,17 @@ int run(int argc, char** argv) {
       continue;
     }
     const double mb = static_cast<double>(fs::file_size(path)) / 1e6;
-    const Outcome o = readInChild(path);
+    const Outcome o = readInChild(path, w.imported);
     std::printf("%-62s %9.1f %8.2f %9.0f  %s\n", w.name, mb, o.seconds, o.peakKiB / 1024.0, o.text.c_str());
     std::fflush(stdout);
-    fs::remove(path);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
   }
-  if (!keep) fs::remove_all(folder);
+  fs::remove_all(folder);
   return failures == 0 ? 0 : 1;
 }
 
 }  // namespace
 }  // namespace quorvex
 
-int main(int argc, char** argv) { return quorvex::run(argc, argv); }
+int main() { return quorvex::run(); }

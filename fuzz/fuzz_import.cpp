@@ -27,6 +27,7 @@
 #include "db/connection.h"
 #include "import/college_import.h"
 #include "sample/schema.h"
+#include "tests/support/yes_operator.h"
 
 namespace quorvex {
 namespace {
@@ -37,21 +38,6 @@ namespace fs = std::filesystem;
   std::fprintf(stderr, "fuzz_import: %s\n", what.c_str());
   std::abort();
 }
-
-// Answers Yes, and keeps the last message.
-class YesOperator : public Operator {
- public:
-  void message(std::string_view text, Icon) override { last = text; }
-  bool ask(std::string_view) override { return true; }
-  void pause(std::string_view) override {}
-  void caption(std::string_view) override {}
-  void pointer(Pointer) override {}
-  void focus(int) override {}
-  void endProgram() override {}
-  std::string workbookPath() override { return {}; }
-  Status showWorkbook(const std::string&) override { return Status::OK(); }
-  std::string last;
-};
 
 // The examination database, the program's folder and the workbook's path, made once.
 struct World {
@@ -180,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& cell : row) checkCeiling(cell);
   if (!writeWorkbook(w.workbook, rows)) return 0;
 
-  YesOperator op;
+  testing::YesOperator op;
   ImportInput input{w.workbook, w.home};
   input.date = std::tm{};
   input.date->tm_mday = 5;

@@ -289,11 +289,32 @@ std::string dateTimeText(double serial, std::string_view code, bool date1904) {
   return out;
 }
 
-void NumberFormats::addFormat(uint32_t id, std::string code) { custom_[id] = std::move(code); }
+namespace {
+constexpr size_t kMaxFormats = 65536;
+constexpr size_t kMaxCodeCharacters = 255;
+}  // namespace
 
-void NumberFormats::addStyle(uint32_t formatId) {
+bool NumberFormats::addFormat(uint32_t id, std::string code) {
+  if (utf16Length(code) > kMaxCodeCharacters) {
+    fault_ = "has a number format of more than 255 characters";
+    return false;
+  }
+  if (custom_.size() >= kMaxFormats && custom_.count(id) == 0) {
+    fault_ = "has more than 65,536 number formats";
+    return false;
+  }
+  custom_[id] = std::move(code);
+  return true;
+}
+
+bool NumberFormats::addStyle(uint32_t formatId) {
+  if (styleFormats_.size() >= kMaxFormats) {
+    fault_ = "has more than 65,536 cell styles";
+    return false;
+  }
   styleFormats_.push_back(formatId);
   dateStyles_.push_back(kUnknown);
+  return true;
 }
 
 const std::string* NumberFormats::styleDateCode(uint32_t style) const {

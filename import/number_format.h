@@ -15,11 +15,14 @@ namespace quorvex {
 
 class NumberFormats {
  public:
-  // A format of the workbook's own (an .xlsx numFmt, an .xls FORMAT record); it replaces a
-  // built-in one of the same id.
-  void addFormat(uint32_t id, std::string code);
-  // The next cell style (an .xlsx cellXfs entry, an .xls XF record) and its format id.
-  void addStyle(uint32_t formatId);
+  // A format of the workbook's own (an .xlsx numFmt, an .xls FORMAT record), which replaces a
+  // built-in one of the same id; and the next cell style (an .xlsx cellXfs entry, an .xls XF record)
+  // with its format id. Each is false, with `fault` saying why, beyond what the application allows
+  // a workbook: a format code of 255 characters, 65,536 formats and as many cell styles (an .xls
+  // cell counts its style in 16 bits).
+  bool addFormat(uint32_t id, std::string code);
+  bool addStyle(uint32_t formatId);
+  const char* fault() const { return fault_; }
   // Serial numbers count days from 1904-01-01 instead of 1900-01-00.
   void setDate1904(bool on) { date1904_ = on; }
 
@@ -36,6 +39,7 @@ class NumberFormats {
   mutable std::vector<signed char> dateStyles_;
   mutable std::unordered_map<uint32_t, std::string> dateCodes_;
   bool date1904_ = false;
+  const char* fault_ = "";
 };
 
 // True when the format code shows a date or a time (it has a year, month, day, hour, minute or

@@ -49,6 +49,8 @@ constexpr size_t kMaxTextBytes = size_t{256} << 20;    // 256 MiB of cell and sh
 constexpr uint64_t kMaxPartBytes = uint64_t{1} << 30;
 constexpr uint64_t kRatioFreeBytes = uint64_t{16} << 20;
 constexpr uint64_t kMaxPartRatio = 100;
+// One tag of an .xlsx part (its name and attributes): at most 8 MiB.
+constexpr uint64_t kMaxTagBytes = uint64_t{8} << 20;
 }  // namespace workbook_limits
 
 class Worksheet {

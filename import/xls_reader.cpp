@@ -461,11 +461,11 @@ class BiffReader {
         uint16_t id = 0;
         std::string code;
         if (!r.read16(&id) || !r.string(2, &code)) return fail(why, "its number formats are damaged");
-        formats_.addFormat(id, std::move(code));
+        if (!formats_.addFormat(id, std::move(code))) return fail(why, formats_.fault());
       } else if (r.type() == kXf) {
         uint16_t font = 0, format = 0;
         if (!r.read16(&font) || !r.read16(&format)) return fail(why, "its cell styles are damaged");
-        formats_.addStyle(format);
+        if (!formats_.addStyle(format)) return fail(why, formats_.fault());
       } else if (r.type() == kDateMode) {
         uint16_t date1904 = 0;
         if (!r.read16(&date1904)) return fail(why, "its date system is damaged");

@@ -151,6 +151,14 @@ class XlsxPackage {
         }
         break;
       }
+      // The parser holds a tag whole until it ends; a tag of megabytes (a name or an attribute value
+      // of that length) is no real workbook's and would hold its size in memory.
+      int offset = 0, held = 0;
+      if (XML_GetInputContext(parser, &offset, &held) != nullptr &&
+          static_cast<uint64_t>(held - offset) > workbook_limits::kMaxTagBytes) {
+        problem = "its part '" + part + "' has a tag of more than 8 MiB, more than any workbook this program reads";
+        break;
+      }
       if (last) break;
     }
     XML_ParserFree(parser);
@@ -338,13 +346,13 @@ struct StylesHandler : XmlHandler {
       const char* id = attribute(attrs, "numFmtId");
       const char* code = attribute(attrs, "formatCode");
       uint32_t n = 0;
-      if (id != nullptr && code != nullptr && number(id, &n)) formats->addFormat(n, code);
+      if (id != nullptr && code != nullptr && number(id, &n) && !formats->addFormat(n, code)) fail(formats->fault());
     } else if (name == "cellXfs") {
       inCellStyles = true;
     } else if (name == "xf" && inCellStyles) {
       const char* id = attribute(attrs, "numFmtId");
       uint32_t n = 0;
-      formats->addStyle(id != nullptr && number(id, &n) ? n : 0);
+      if (!formats->addStyle(id != nullptr && number(id, &n) ? n : 0)) fail(formats->fault());
     }
   }
   void end(std::string_view name) override {

@@ -1,7 +1,7 @@
 // Workbooks beyond what any real one holds are refused with a description, before they cost memory
 // or time: a cell's text over the file format's 32,767 characters, a sheet beyond 1,048,576 rows or
-// column XFD, a part that decompresses beyond 1 GiB or at an implausible ratio, a sheet over the
-// cells and text one sheet may keep. A full sheet of real rows stays within them. Every hostile
+// column XFD, a part that decompresses beyond 1 GiB or at an implausible ratio or holds a tag of
+// megabytes, a sheet over the cells and text one sheet may keep. A full sheet of real rows stays within them. Every hostile
 // workbook is generated here.
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
@@ -58,6 +58,17 @@ std::vector<Hostile> hostileXlsx() {
   const auto sheet = [](const std::string& data, const std::string& strings = "") {
     return testing::minimalXlsxParts("Sheet1", data, strings);
   };
+  // A workbook whose styles part holds `styles`.
+  const auto stylesWith = [&](const std::string& styles) {
+    auto parts = sheet("<row><c s=\"0\"><v>1</v></c></row>");
+    std::string& rels = parts["xl/_rels/workbook.xml.rels"];
+    rels.insert(rels.find("</Relationships>"),
+                "<Relationship Id=\"rId9\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                "relationships/styles\" Target=\"styles.xml\"/>");
+    parts["xl/styles.xml"] = "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
+                             styles + "</styleSheet>";
+    return parts;
+  };
   const auto sheetWith = [](std::string unit, uint64_t count, std::string head, std::string tail) {
     return testing::repeated(std::string(testing::kSheetHead) + head, std::move(unit), count,
                              tail + testing::kSheetTail);
@@ -87,6 +98,19 @@ std::vector<Hostile> hostileXlsx() {
       {"16,385 cells in a row without addresses", sheet(""), kSheetPart,
        sheetWith("<c><v>1</v></c>", 16385, "<row>", "</row>"),
        "has a row of more than 16,384 cells, beyond column XFD, the last a sheet can have"},
+      {"a cell address of 9 MiB", sheet(""), kSheetPart,
+       sheetWith("A", 9u << 20, "<row><c r=\"", "\"/></row>"),
+       "has a tag of more than 8 MiB, more than any workbook this program reads"},
+      {"a number format of 256 characters", stylesWith("<numFmts><numFmt numFmtId=\"164\" formatCode=\"" +
+                                                       std::string(256, '0') + "\"/></numFmts>"), "", {},
+       "has a number format of more than 255 characters"},
+      {"65,537 cell styles", stylesWith("<cellXfs>" + repeat("<xf numFmtId=\"14\"/>", 65537) + "</cellXfs>"), "", {},
+       "has more than 65,536 cell styles"},
+      {"65,537 number formats", stylesWith("<numFmts>" + [] {
+         std::string formats;
+         for (int id = 0; id <= 65536; ++id) formats += "<numFmt numFmtId=\"" + std::to_string(id) + "\" formatCode=\"0\"/>";
+         return formats;
+       }() + "</numFmts>"), "", {}, "has more than 65,536 number formats"},
       {"a sheet of 64 MiB of blanks, from a few kilobytes", sheet(""), kSheetPart,
        sheetWith("                ", 4u << 20, "", ""), "more than 100 times its compressed size: it is no real workbook"},
       {"shared strings of 64 MiB of empty strings, from a few kilobytes", sheet("", "<si/>"), kStringsPart,
