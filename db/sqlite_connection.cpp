@@ -256,6 +256,9 @@ Status SqliteConnection::selectInto(const Statement& statement, long long* affec
     if (!bound) s.params.clear();
     return s;
   };
+  // Its databases are attached first, so that none is attached or detached inside the transaction.
+  Status attached = attachDatabasesOf(statement);
+  if (!attached.ok()) return attached;
   // All or nothing, as the server's SELECT INTO: a failure leaves no table behind.
   if (sqlite3_exec(db_, "SAVEPOINT select_into", nullptr, nullptr, nullptr) != SQLITE_OK) return failure();
   // The empty result of the query types the columns (LIMIT 0 outside it computes no row).

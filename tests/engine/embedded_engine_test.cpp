@@ -118,6 +118,20 @@ TEST_F(EmbeddedEngineTest, ExecuteReportsAffectedRowsAndSelectIntoCountsItsRows)
   ASSERT_TRUE(conn->execute(q.dropIfExists("copy"), &affected).ok());
 }
 
+// A select-into is made in one transaction; the databases it reads are reached all the same, also
+// when ten are attached already and two must make way.
+TEST_F(EmbeddedEngineTest, ASelectIntoReadsDatabasesNotAttachedYet) {
+  Sql q = conn->sql();
+  for (int i = 0; i < 10; ++i) scalar(q.statement("SELECT a FROM " + q.table("DB" + std::to_string(i), "t")));
+  long long affected = -1;
+  Status s = conn->execute(q.selectInto("copy", "x.a + y.a AS a",
+                                        "FROM " + q.table("DB10", "t") + " x, " + q.table("DB11", "t") + " y"),
+                           &affected);
+  ASSERT_TRUE(s.ok()) << s.report();
+  EXPECT_EQ(affected, 1);
+  EXPECT_EQ(scalar(q.statement("SELECT a FROM " + q.table("copy"))), 21);
+}
+
 TEST_F(EmbeddedEngineTest, QueriesReadFieldsByNameWithNulls) {
   Sql q = conn->sql();
   Rows rows;
