@@ -28,6 +28,11 @@ TEST(ExtensionTest, ShellComputesAsTheProgram) {
   EXPECT_EQ(scalar(db, "SELECT ceiling(0.1 * 3 * 100)"), "30.0");
   EXPECT_EQ(scalar(db, "SELECT sqlsrv_div(200, 3)"), "66");
   EXPECT_EQ(scalar(db, "SELECT sqlsrv_div(1, 0)"), "Divide by zero error encountered.");
+  // A scalar subquery's one value; a second row is the server's error 512.
+  EXPECT_EQ(scalar(db, "SELECT (SELECT sqlsrv_single(x) FROM (SELECT 'S101' AS x))"), "S101");
+  EXPECT_EQ(scalar(db, "SELECT (SELECT sqlsrv_single(x) FROM (SELECT 'S101' AS x UNION ALL SELECT 'S101'))"),
+            "Subquery returned more than 1 value. This is not permitted when the subquery follows =, !=, <, <= "
+            ", >, >= or when the subquery is used as an expression.");
   sqlite3_close(db);
 }
 
