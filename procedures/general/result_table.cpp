@@ -55,6 +55,13 @@ std::vector<std::string> withoutRepeats(const std::vector<std::string>& terms) {
   return once;
 }
 
+// The four tables are cross joined, every condition in the WHERE clause: the same rows as a list of
+// the tables, and the same plan on a server, whose optimiser orders joins itself. The embedded
+// engine keeps the order written after a CROSS JOIN, and so starts from the few retained IA
+// components of the degree (S1) and gathers the IA rows of each, rather than trying every component
+// on every IA row: a component's code is its subject code joined to its sub-code, which no index
+// serves.
+//
 // The rows are grouped and asked for in the order of one list, the grouping less its repeats: it
 // begins with degree, examination, register number and paper, the order the table is read in, and
 // with grouping and order the same the engine sorts once instead of sorting the groups again.
@@ -71,8 +78,8 @@ Statement resultTable(const Sql& q, FormulaSet set, const RunParameters& run) {
   const std::string sameKind = code == "039" ? " AND S1.FTHEORY = S2.FTHEORY" : "";
   return q.selectInto(
       tables::kResultTable, columns,
-      "FROM " + q.table(tables::kIaTable) + " M1, " + q.table(tables::kSubject) + " S1, " +
-          q.table(tables::kSubject) + " S2, " + q.table(tables::kPercentTable) +
+      "FROM " + q.table(tables::kSubject) + " S1 CROSS JOIN " + q.table(tables::kIaTable) + " M1 CROSS JOIN " +
+          q.table(tables::kSubject) + " S2 CROSS JOIN " + q.table(tables::kPercentTable) +
           " P1 WHERE S1.FDEGREE = M1.FDEGREE AND S1.FEXAMNO = M1.FEXAMNO AND M1.FSUBCODE = " +
           q.concat("S1.FSUBCODE", "S1.FSSUBCODE") + " AND P1.FDEGREE = M1.FDEGREE AND P1.FREGNO = M1.FREGNO" +
           mappedSubject +

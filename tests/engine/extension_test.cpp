@@ -40,6 +40,11 @@ TEST(ExtensionTest, ShellComputesAsTheProgram) {
   EXPECT_EQ(scalar(db, "SELECT group_concat(fdegree, '|') FROM (SELECT fdegree FROM degree ORDER BY fdegree)"),
             "ba|BSC |MA");
   EXPECT_EQ(scalar(db, "SELECT 'w ' LIKE 'W'"), "1");
+  // A scalar subquery's one value; a second row is the server's error 512.
+  EXPECT_EQ(scalar(db, "SELECT (SELECT sqlsrv_single(x) FROM (SELECT 'S101' AS x))"), "S101");
+  EXPECT_EQ(scalar(db, "SELECT (SELECT sqlsrv_single(x) FROM (SELECT 'S101' AS x UNION ALL SELECT 'S101'))"),
+            "Subquery returned more than 1 value. This is not permitted when the subquery follows =, !=, <, <= "
+            ", >, >= or when the subquery is used as an expression.");
   sqlite3_close(db);
 }
 

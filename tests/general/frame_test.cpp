@@ -300,7 +300,8 @@ TEST(GeneralFrame, PrintSqlShowsEveryStep) {
   for (const char* expected :
        {"USE [CURR]", "SELECT fnoval FROM [degree]", "INTO [tmppromot] FROM [PREV]..[marksA]",
         "ALTER TABLE [tmppromot] ADD fpercent decimal(12,2)", "UPDATE [tmppromot] SET f50per",
-        "INTO [TMPTABABS]", "INTO [tmppromot2] FROM [TMPTABABS]", "UPDATE [TABULATE] SET FDELETED = 'X'",
+        "INTO [TMPTABABS]", "INTO [tmppromot2] FROM [subject] S1 CROSS JOIN [TMPTABABS] M1",
+        "UPDATE [TABULATE] SET FDELETED = 'X' FROM [tmppromot2] R",
         "DELETE FROM [TABULATE]", "UPDATE [tmppromot2] SET FDELETED = 'X'", "INSERT INTO [TABULATE]"}) {
     EXPECT_NE(std::string::npos, printed.find(expected)) << expected;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <random>
 
 #include "db/statement_runner.h"
@@ -291,6 +292,11 @@ Statement formerResultTable(const Sql& q, const Statement& present, const std::s
                             const std::string& target) {
   Statement former = present;
   replaceFirst(former.sql, q.table(tables::kResultTable), q.table(target));
+  replaceFirst(former.sql,
+               q.table(tables::kSubject) + " S1 CROSS JOIN " + q.table(tables::kIaTable) + " M1 CROSS JOIN " +
+                   q.table(tables::kSubject) + " S2 CROSS JOIN " + q.table(tables::kPercentTable) + " P1",
+               q.table(tables::kIaTable) + " M1, " + q.table(tables::kSubject) + " S1, " +
+                   q.table(tables::kSubject) + " S2, " + q.table(tables::kPercentTable) + " P1");
   const size_t groupBy = former.sql.rfind(" GROUP BY ");
   EXPECT_NE(std::string::npos, groupBy) << former.sql;
   if (groupBy != std::string::npos) {
@@ -302,6 +308,21 @@ Statement formerResultTable(const Sql& q, const Statement& present, const std::s
   return former;
 }
 
+namespace {
+
+// A text as a server under its usual collation compares it: without regard to case or trailing
+// blanks. Rows grouped on such a server show, for a key spelt in two ways, whichever spelling its
+// plan meets first, so two statements' groups are compared by the keys' values, not their spelling.
+std::string asCompared(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+}  // namespace
+
 std::vector<std::string> tableRows(Connection& db, std::string_view table, const std::string& columns) {
   Sql q = db.sql();
   Rows rows;
@@ -310,7 +331,7 @@ std::vector<std::string> tableRows(Connection& db, std::string_view table, const
   std::vector<std::string> out;
   for (const auto& row : rows.rows()) {
     std::string line;
-    for (const Value& v : row) line += (isNull(v) ? std::string("null") : "'" + toText(v) + "'") + "|";
+    for (const Value& v : row) line += (isNull(v) ? std::string("null") : "'" + asCompared(toText(v)) + "'") + "|";
     out.push_back(line);
   }
   std::sort(out.begin(), out.end());
@@ -336,6 +357,18 @@ long long rowCount(Connection& db, std::string_view table) {
   return static_cast<long long>(tableRows(db, table, "*").size());
 }
 
+// The two tables' rows equal, or the rows of each that the other lacks named.
+void expectSameRows(const std::vector<std::string>& former, const std::vector<std::string>& present) {
+  std::vector<std::string> onlyFormer, onlyPresent;
+  std::set_difference(former.begin(), former.end(), present.begin(), present.end(), std::back_inserter(onlyFormer));
+  std::set_difference(present.begin(), present.end(), former.begin(), former.end(), std::back_inserter(onlyPresent));
+  std::string report;
+  for (const std::string& row : onlyFormer) report += "\n  former only:  " + row;
+  for (const std::string& row : onlyPresent) report += "\n  present only: " + row;
+  EXPECT_TRUE(onlyFormer.empty() && onlyPresent.empty()) << report;
+  EXPECT_EQ(former.size(), present.size());
+}
+
 }  // namespace
 
 void expectSameIaTable(Connection& db, unsigned seed) {
@@ -351,7 +384,7 @@ void expectSameIaTable(Connection& db, unsigned seed) {
   executed(db, formerIaTable(q, run, kFormerTable));
   const std::string columns = "FDEGREE, FEXAMNO, FREGNO, FSUBCODE, FMARKS11, FMARKS12, FDELETED";
   const std::vector<std::string> present = tableRows(db, tables::kIaTable, columns);
-  EXPECT_EQ(tableRows(db, kFormerTable, columns), present);
+  expectSameRows(tableRows(db, kFormerTable, columns), present);
   // The fixture leaves rows out as well as taking rows in, or the comparison would prove little.
   EXPECT_GT(present.size(), 0u);
   EXPECT_LT(static_cast<long long>(present.size()), rowCount(db, tables::kTabulate) + rowCount(db, tables::kAbsent));
@@ -383,10 +416,10 @@ void expectSameComputedRowsReplaced(Connection& db, unsigned seed) {
   restoreTabulate(db);
   Sql q = db.sql();
   const long long formerMarked = executed(db, formerMarkComputedRowsAgain(q, run));
-  EXPECT_EQ(tableRows(db, tables::kTabulate, all), presentMarks);
+  expectSameRows(tableRows(db, tables::kTabulate, all), presentMarks);
   EXPECT_EQ(formerMarked, presentMarked);
   executed(db, deletion);
-  EXPECT_EQ(tableRows(db, tables::kTabulate, all), presentAfterStep);
+  expectSameRows(tableRows(db, tables::kTabulate, all), presentAfterStep);
 
   EXPECT_GT(presentMarked, 0);
   EXPECT_LT(presentAfterStep.size(), before.size());
@@ -413,7 +446,7 @@ void expectSameResultTable(Connection& db, unsigned seed, const std::string& uni
   executed(db, q.dropIfExists(kFormerTable));
   const long long formerRows = executed(db, formerResultTable(q, capturing.sent[0], univCode, kFormerTable));
   EXPECT_EQ(formerRows, presentRows);
-  EXPECT_EQ(tableRows(db, kFormerTable, "*"), tableRows(db, tables::kResultTable, "*"));
+  expectSameRows(tableRows(db, kFormerTable, "*"), tableRows(db, tables::kResultTable, "*"));
   EXPECT_GT(presentRows, 0);
 
   if (ordered) {

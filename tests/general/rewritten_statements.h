@@ -36,12 +36,13 @@ Statement formerIaTable(const Sql& q, const general::RunParameters& run, const s
 Statement formerMarkComputedRowsAgain(const Sql& q, const general::RunParameters& run);
 
 // The result-table statement `present` (as the program sent it for `univCode`) as it was before:
-// into `target`, grouped by the code's list with its repeats and ordered by degree, examination,
-// register number and paper only.
+// into `target`, from a list of the four tables, grouped by the code's list with its repeats and
+// ordered by degree, examination, register number and paper only.
 Statement formerResultTable(const Sql& q, const Statement& present, const std::string& univCode,
                             const std::string& target);
 
-// Every row of `table`, its `columns` (a select list) joined by "|", sorted.
+// Every row of `table`, its `columns` (a select list) joined by "|", sorted; texts as a server
+// compares them (upper case, no trailing blanks).
 std::vector<std::string> tableRows(Connection& db, std::string_view table, const std::string& columns);
 
 // The comparisons, each on the fixture of `seed` in the default database of `db`, each failing the
