@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "db/sqlite_connection.h"
+#include "db/sqlserver_functions.h"
 #include "sample/schema.h"
 #include "tests/support/temp_dir.h"
 
@@ -54,6 +55,8 @@ TEST(StatementTrace, ScriptReplaysTheStatementsWithTheirValues) {
   ASSERT_TRUE(sample::createExamDatabase(fresh.str(), "CURR").ok());
   sqlite3* replay = nullptr;
   ASSERT_EQ(SQLITE_OK, sqlite3_open(fresh.file("CURR.sqlite").c_str(), &replay));
+  // What the script's .load gives the shell: the engine's functions and collation.
+  ASSERT_EQ(SQLITE_OK, registerSqlServerFunctions(replay));
   std::istringstream lines(script);
   for (std::string line; std::getline(lines, line);) {
     if (line.empty() || line[0] == '.') continue;
