@@ -221,7 +221,13 @@ class ServerTarget : public SampleTarget {
     json_ = conn_->query(q, &rows).ok() && rows.size() == 1 && rows.text(0, "n") == "2";
   }
 
-  Status close() override { return Status::OK(); }
+  // Statistics on the new rows, as the embedded target keeps them with ANALYZE: without them a
+  // server plans the procedures' first statements on empty tables, and a bench measures when its
+  // background refresh happened to run. Best effort: a login without the right still has a sample.
+  Status close() override {
+    run("EXEC sp_updatestats");
+    return Status::OK();
+  }
 
  private:
   std::string quote(const std::string& name) const { return conn_->dialect().quote(name); }
