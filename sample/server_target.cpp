@@ -212,6 +212,8 @@ class ServerTarget : public SampleTarget {
     return Status::OK();
   }
 
+  void useJson(bool json) { json_ = json; }
+
   // Whether the server takes rows as JSON (SQL Server 2016 and later, at compatibility level 130).
   void probeJson() {
     Statement q;
@@ -280,11 +282,16 @@ class ServerTarget : public SampleTarget {
 
 }  // namespace
 
-Status serverTarget(const std::string& connectionText, std::unique_ptr<SampleTarget>* target) {
+Status serverTarget(const std::string& connectionText, std::unique_ptr<SampleTarget>* target,
+                    ServerRows rows) {
   std::unique_ptr<Connection> conn;
   if (Status s = openOdbc(connectionText, &conn); !s.ok()) return s;
   auto server = std::make_unique<ServerTarget>(std::move(conn));
-  server->probeJson();
+  if (rows == ServerRows::Detect) {
+    server->probeJson();
+  } else {
+    server->useJson(rows == ServerRows::Json);
+  }
   *target = std::move(server);
   return Status::OK();
 }
