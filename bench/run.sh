@@ -214,8 +214,9 @@ sqlserver_benches() {
     $2 ~ /^(sample )?total/ { split($1, p, "-"); n = p[length(p)]; kind = ($1 ~ /sample/) ? "sample" : "general-041"
                               t[kind, n] = $3; if (!(kind in seen)) { seen[kind]; kinds[k++] = kind } sizes[n] }
     END { for (i = 0; i < k; i++) for (n in sizes) if (n != first && t[kinds[i], first] > 0)
-            printf "sqlserver-ratio\t%s %s / %s students\t%.2f\t\tat most 6 expected\n", kinds[i], n, first,
-                   t[kinds[i], n] / t[kinds[i], first] }
+            printf "sqlserver-ratio\t%s %s / %s students\t%.2f\t\t%s\n", kinds[i], n, first,
+                   t[kinds[i], n] / t[kinds[i], first],
+                   n == 5 * first ? "at most 6 expected" : sprintf("%g times the students", n / first) }
   ' "$rows_file" >>"$rows_file.ratio"
   cat "$rows_file.ratio" >>"$rows_file"
   rm -f "$rows_file.ratio"
