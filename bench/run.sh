@@ -9,6 +9,7 @@ usage() {
   cat <<'EOF'
 Usage: bench/run.sh [--build DIR] [--work DIR] [--students N] [--students-018 N]
                     [--students-window N] [--seed S] [--keep] [BENCH...]
+       bench/run.sh --sqlserver [--build DIR] [--work DIR] [--sizes "N M"] [--seed S]
 
   --build DIR        build folder holding cli/promote-run and sample/promote-sample; configured
                      (Release, no windows) and built there when they are missing
@@ -27,6 +28,11 @@ Usage: bench/run.sh [--build DIR] [--work DIR] [--students N] [--students-018 N]
                      order; import-005 goes before code-005, code-018 before code-018-ia, as each
                      works on what the one before wrote; window-041 builds the window program into
                      the build folder when missing)
+  --sqlserver        the SQL Server mode: on the server that PROMOTE_TEST_SERVER,
+                     PROMOTE_TEST_PASSWORD and TDSPORT name (see README.md), for each size the
+                     sample written by promote-sample --server --merged, then general-041 on it;
+                     and the ratio of the largest size's times to the smallest's
+  --sizes "N M"      students of the SQL Server mode (default "10000 50000")
 EOF
 }
 
@@ -42,6 +48,8 @@ keep=0
 reference=1
 floors=1
 sheet_records=190000
+sqlserver=0
+sizes="10000 50000"
 benches=()
 while (($#)); do
   case "$1" in
@@ -55,6 +63,8 @@ while (($#)); do
     --no-reference) reference=0; shift ;;
     --no-floor) floors=0; shift ;;
     --sheet-records) sheet_records=$2; shift 2 ;;
+    --sqlserver) sqlserver=1; shift ;;
+    --sizes) sizes=$2; shift 2 ;;
     -h|--help) usage; exit 0 ;;
     -*) echo "run.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
     *) benches+=("$1"); shift ;;
@@ -261,7 +271,47 @@ window_figures() {
     <<<"$out" >>"$rows_file"
 }
 
+# Quorvex.INI's stored form of a password: every character moved up by the password's length.
+scrambled() {
+  local n=${#1} c out=""
+  for c in $(printf '%s' "$1" | od -An -tu1); do
+    out+=$(printf "\\$(printf '%03o' $((c + n)))")
+  done
+  printf '%s' "$out"
+}
+
+# The SQL Server mode: per size, the sample written into the server (its databases replaced) and
+# general-041 run on it through Quorvex.INI, as the operator's program would be run.
+sqlserver_benches() {
+  : "${PROMOTE_TEST_SERVER:?the SQL Server mode needs PROMOTE_TEST_SERVER (and PROMOTE_TEST_PASSWORD, TDSPORT)}"
+  local home="$work/home-sqlserver" n
+  mkdir -p "$home/CSV"
+  { printf '[APATH]\r\nSERVERNAME=%s\r\nPASSWORD=' "$PROMOTE_TEST_SERVER"
+    scrambled "${PROMOTE_TEST_PASSWORD:-}"; printf '\r\n'; } >"$home/Quorvex.INI"
+  for n in $sizes; do
+    timed "sqlserver-sample-$n" env PROMOTE_SAMPLE_PASSWORD="${PROMOTE_TEST_PASSWORD:-}" "$sample_bin" \
+      --server "$PROMOTE_TEST_SERVER" --code 041 --students "$n" --seed "$seed" --merged --replace
+    sed -i "s/^sqlserver-sample-$n\t(no captions)/sqlserver-sample-$n\tpromote-sample --server/;
+            s/^sqlserver-sample-$n\ttotal/sqlserver-sample-$n\tsample total/" "$rows_file"
+    timed "sqlserver-041-$n" "$run_bin" --home "$home" --yes process --degree BSC --semester B \
+      --from "$(regno 0)" --to "$(regno $((n - 1)))" --prev EXAM --curr EXAM
+  done
+  # Each bench's total against the smallest size's: the times may grow at most 6-fold from 10,000
+  # to 50,000 students.
+  awk -F'\t' -v first="${sizes%% *}" '
+    $2 ~ /^(sample )?total/ { split($1, p, "-"); n = p[length(p)]; kind = ($1 ~ /sample/) ? "sample" : "general-041"
+                              t[kind, n] = $3; if (!(kind in seen)) { seen[kind]; kinds[k++] = kind } sizes[n] }
+    END { for (i = 0; i < k; i++) for (n in sizes) if (n != first && t[kinds[i], first] > 0)
+            printf "sqlserver-ratio\t%s %s / %s students\t%.2f\t\t%s\n", kinds[i], n, first,
+                   t[kinds[i], n] / t[kinds[i], first],
+                   n == 5 * first ? "at most 6 expected" : sprintf("%g times the students", n / first) }
+  ' "$rows_file" >>"$rows_file.ratio"
+  cat "$rows_file.ratio" >>"$rows_file"
+  rm -f "$rows_file.ratio"
+}
+
 mkdir -p "$work/home/CSV"
+((sqlserver)) && { sqlserver_benches; benches=(); }
 for b in "${benches[@]}"; do
   case "$b" in
     general-041|general-011)

@@ -73,8 +73,14 @@ class Inserter {
 // The embedded engine's files <folder>/<NAME>.sqlite.
 std::unique_ptr<SampleTarget> embeddedTarget(const std::string& folder);
 
+// How rows travel to a server: thousands per statement as one bound JSON text (SQL Server 2016 and
+// later), or a few dozen per INSERT .. VALUES with every value bound (any server). Detect takes the
+// first where the server has OPENJSON.
+enum class ServerRows { Detect, Json, Values };
+
 // The databases of a server reached through an ODBC connection text (SQL Server's types, rows in
 // prepared multi-row inserts). Fails when the server cannot be reached.
-Status serverTarget(const std::string& connectionText, std::unique_ptr<SampleTarget>* target);
+Status serverTarget(const std::string& connectionText, std::unique_ptr<SampleTarget>* target,
+                    ServerRows rows = ServerRows::Detect);
 
 }  // namespace quorvex::sample

@@ -212,6 +212,8 @@ class ServerTarget : public SampleTarget {
     return Status::OK();
   }
 
+  void useJson(bool json) { json_ = json; }
+
   // Whether the server takes rows as JSON (SQL Server 2016 and later, at compatibility level 130).
   void probeJson() {
     Statement q;
@@ -221,7 +223,13 @@ class ServerTarget : public SampleTarget {
     json_ = conn_->query(q, &rows).ok() && rows.size() == 1 && rows.text(0, "n") == "2";
   }
 
-  Status close() override { return Status::OK(); }
+  // Statistics on the new rows, as the embedded target keeps them with ANALYZE: without them a
+  // server plans the procedures' first statements on empty tables, and a bench measures when its
+  // background refresh happened to run. Best effort: a login without the right still has a sample.
+  Status close() override {
+    run("EXEC sp_updatestats");
+    return Status::OK();
+  }
 
  private:
   std::string quote(const std::string& name) const { return conn_->dialect().quote(name); }
@@ -274,11 +282,16 @@ class ServerTarget : public SampleTarget {
 
 }  // namespace
 
-Status serverTarget(const std::string& connectionText, std::unique_ptr<SampleTarget>* target) {
+Status serverTarget(const std::string& connectionText, std::unique_ptr<SampleTarget>* target,
+                    ServerRows rows) {
   std::unique_ptr<Connection> conn;
   if (Status s = openOdbc(connectionText, &conn); !s.ok()) return s;
   auto server = std::make_unique<ServerTarget>(std::move(conn));
-  server->probeJson();
+  if (rows == ServerRows::Detect) {
+    server->probeJson();
+  } else {
+    server->useJson(rows == ServerRows::Json);
+  }
   *target = std::move(server);
   return Status::OK();
 }

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 
 #include "db/connection.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 
 namespace quorvex {
@@ -107,6 +109,38 @@ void PrintTo(const Form& f, std::ostream* os) { *os << f.name; }
 
 INSTANTIATE_TEST_SUITE_P(FreeTds, ConnectionForms, ::testing::ValuesIn(kForms),
                          [](const auto& info) { return std::string(info.param.name); });
+
+using FreeTdsConfiguration = testing::ServerTest;
+
+// The program's text names the server with Server=, and for that FreeTDS reads no freetds.conf:
+// a port given there leaves the connection without one.
+TEST_F(FreeTdsConfiguration, GivesNoPortToAServerNamedInTheText) {
+  const char* port = std::getenv("TDSPORT");
+  ASSERT_NE(nullptr, port) << "TDSPORT names the test server's port";
+  testing::TempDir dir;
+  const std::string conf = dir.file("freetds.conf");
+  {
+    std::ofstream out(conf);
+    out << "[global]\n\tport = " << port << "\n";
+  }
+  const char* oldConf = std::getenv("FREETDSCONF");
+  const std::optional<std::string> keep = oldConf ? std::optional<std::string>(oldConf) : std::nullopt;
+  setenv("FREETDSCONF", conf.c_str(), 1);
+  std::unique_ptr<Connection> conn;
+  Status s;
+  {
+    PortInEnvironment env(std::nullopt);
+    s = openOdbc("Driver={SQL Server};Server=" + server_.name + ";Uid=SA;Pwd={" + server_.password + "};",
+                 &conn);
+  }
+  if (keep) {
+    setenv("FREETDSCONF", keep->c_str(), 1);
+  } else {
+    unsetenv("FREETDSCONF");
+  }
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(20009, s.number()) << s.report();
+}
 
 using RequiredEncryption = testing::ServerTest;
 

@@ -75,12 +75,13 @@ std::vector<std::pair<std::string, std::vector<std::string>>> embeddedTables(Con
 
 class ServerSample : public testing::ServerTest {
  protected:
-  Status writeToServer(const SampleOptions& o) {
+  Status writeToServer(const SampleOptions& o,
+                       sample::ServerRows rows = sample::ServerRows::Detect) {
     std::string text;
     Status s = testing::connectionTextFor(server, &text);
     if (!s.ok()) return s;
     std::unique_ptr<sample::SampleTarget> target;
-    s = sample::serverTarget(text, &target);
+    s = sample::serverTarget(text, &target, rows);
     if (!s.ok()) return s;
     SampleSummary summary;
     return sample::generateSample(o, *target, &summary);
@@ -92,6 +93,7 @@ struct SameRowsCase {
   const char* code;
   bool merged;
   sample::SchemaOptions schema;
+  sample::ServerRows rows = sample::ServerRows::Detect;
 };
 
 void PrintTo(const SameRowsCase& c, std::ostream* os) { *os << c.name; }
@@ -114,7 +116,7 @@ TEST_P(SameRows, AsTheEmbeddedSampleOfTheSameOptions) {
   ASSERT_TRUE(sample::generateSample(o, &summary).ok());
   o.folder.clear();
   o.workbook.clear();
-  Status written = writeToServer(o);
+  Status written = writeToServer(o, c.rows);
   ASSERT_TRUE(written.ok()) << written.report();
 
   std::unique_ptr<Connection> embedded;
@@ -138,7 +140,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SameRowsCase{"code041_separate_decimal_totals", "041", false,
                                    {.decimalTotals = true}},
                       SameRowsCase{"code005_merged_whole_marks", "005", true,
-                                   {.wholeNumberMarks = true}}),
+                                   {.wholeNumberMarks = true}},
+                      SameRowsCase{"code011_separate_json_rows", "011", false, {},
+                                   sample::ServerRows::Json},
+                      SameRowsCase{"code041_merged_values_rows", "041", true, {},
+                                   sample::ServerRows::Values}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The server's own column types and keys, as the README's convention names them in reverse.
