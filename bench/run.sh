@@ -9,6 +9,7 @@ usage() {
   cat <<'EOF'
 Usage: bench/run.sh [--build DIR] [--work DIR] [--students N] [--students-018 N] [--seed S]
                     [--keep] [BENCH...]
+       bench/run.sh --sqlserver [--build DIR] [--work DIR] [--sizes "N M"] [--seed S]
 
   --build DIR        build folder holding cli/promote-run and sample/promote-sample; configured
                      (Release, no windows) and built there when they are missing
@@ -19,6 +20,11 @@ Usage: bench/run.sh [--build DIR] [--work DIR] [--students N] [--students-018 N]
   --seed S           seed of every sample (default 1)
   --keep             leave the samples in place afterwards
   --no-baseline      skip the sqlite3-shell baseline of general-041 (see bench/README.md)
+  --sqlserver        the SQL Server mode: on the server that PROMOTE_TEST_SERVER,
+                     PROMOTE_TEST_PASSWORD and TDSPORT name (see README.md), for each size the
+                     sample written by promote-sample --server --merged, then general-041 on it;
+                     and the ratio of the largest size's times to the smallest's
+  --sizes "N M"      students of the SQL Server mode (default "10000 50000")
   BENCH              any of: general-041 general-011 import-005 code-005 code-018 code-018-ia
                      (default: all, in that order; import-005 goes before code-005, code-018
                      before code-018-ia, as each works on what the one before wrote)
@@ -34,6 +40,8 @@ students018=20000
 seed=1
 keep=0
 baseline=1
+sqlserver=0
+sizes="10000 50000"
 benches=()
 while (($#)); do
   case "$1" in
@@ -44,6 +52,8 @@ while (($#)); do
     --seed) seed=$2; shift 2 ;;
     --keep) keep=1; shift ;;
     --no-baseline) baseline=0; shift ;;
+    --sqlserver) sqlserver=1; shift ;;
+    --sizes) sizes=$2; shift 2 ;;
     -h|--help) usage; exit 0 ;;
     -*) echo "run.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
     *) benches+=("$1"); shift ;;
@@ -173,7 +183,46 @@ import_figures() {
   ' <<<"$out" >>"$rows_file"
 }
 
+# Quorvex.INI's stored form of a password: every character moved up by the password's length.
+scrambled() {
+  local n=${#1} c out=""
+  for c in $(printf '%s' "$1" | od -An -tu1); do
+    out+=$(printf "\\$(printf '%03o' $((c + n)))")
+  done
+  printf '%s' "$out"
+}
+
+# The SQL Server mode: per size, the sample written into the server (its databases replaced) and
+# general-041 run on it through Quorvex.INI, as the operator's program would be run.
+sqlserver_benches() {
+  : "${PROMOTE_TEST_SERVER:?the SQL Server mode needs PROMOTE_TEST_SERVER (and PROMOTE_TEST_PASSWORD, TDSPORT)}"
+  local home="$work/home-sqlserver" n
+  mkdir -p "$home/CSV"
+  { printf '[APATH]\r\nSERVERNAME=%s\r\nPASSWORD=' "$PROMOTE_TEST_SERVER"
+    scrambled "${PROMOTE_TEST_PASSWORD:-}"; printf '\r\n'; } >"$home/Quorvex.INI"
+  for n in $sizes; do
+    timed "sqlserver-sample-$n" env PROMOTE_SAMPLE_PASSWORD="${PROMOTE_TEST_PASSWORD:-}" "$sample_bin" \
+      --server "$PROMOTE_TEST_SERVER" --code 041 --students "$n" --seed "$seed" --merged --replace
+    sed -i "s/^sqlserver-sample-$n\t(no captions)/sqlserver-sample-$n\tpromote-sample --server/;
+            s/^sqlserver-sample-$n\ttotal/sqlserver-sample-$n\tsample total/" "$rows_file"
+    timed "sqlserver-041-$n" "$run_bin" --home "$home" --yes process --degree BSC --semester B \
+      --from "$(regno 0)" --to "$(regno $((n - 1)))" --prev EXAM --curr EXAM
+  done
+  # Each bench's total against the smallest size's: the times may grow at most 6-fold from 10,000
+  # to 50,000 students.
+  awk -F'\t' -v first="${sizes%% *}" '
+    $2 ~ /^(sample )?total/ { split($1, p, "-"); n = p[length(p)]; kind = ($1 ~ /sample/) ? "sample" : "general-041"
+                              t[kind, n] = $3; if (!(kind in seen)) { seen[kind]; kinds[k++] = kind } sizes[n] }
+    END { for (i = 0; i < k; i++) for (n in sizes) if (n != first && t[kinds[i], first] > 0)
+            printf "sqlserver-ratio\t%s %s / %s students\t%.2f\t\tat most 6 expected\n", kinds[i], n, first,
+                   t[kinds[i], n] / t[kinds[i], first] }
+  ' "$rows_file" >>"$rows_file.ratio"
+  cat "$rows_file.ratio" >>"$rows_file"
+  rm -f "$rows_file.ratio"
+}
+
 mkdir -p "$work/home/CSV"
+((sqlserver)) && { sqlserver_benches; benches=(); }
 for b in "${benches[@]}"; do
   case "$b" in
     general-041|general-011)

@@ -78,11 +78,13 @@ class SqlServerDialect : public Dialect {
   }
   std::string columnType(ColumnType type) const override {
     switch (type) {
+      case ColumnType::Int: return "int";
       case ColumnType::Decimal12_2: return "decimal(12,2)";
       case ColumnType::Varchar1: return "varchar(1)";
       case ColumnType::Varchar4: return "varchar(4)";
       case ColumnType::Varchar10: return "varchar(10)";
       case ColumnType::Varchar50: return "varchar(50)";
+      case ColumnType::Varchar100: return "varchar(100)";
     }
     return {};
   }
@@ -140,6 +142,7 @@ class SqliteDialect : public Dialect {
     return joined({"ALTER TABLE ", table, " ADD COLUMN ", column, " ", columnType(type)});
   }
   std::string columnType(ColumnType type) const override {
+    if (type == ColumnType::Int) return "INTEGER";
     return type == ColumnType::Decimal12_2 ? "REAL" : "TEXT";
   }
 };

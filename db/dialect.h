@@ -8,8 +8,8 @@
 
 namespace quorvex {
 
-// Column types the program declares for its own columns.
-enum class ColumnType { Decimal12_2, Varchar1, Varchar4, Varchar10, Varchar50 };
+// Column types the program declares for its own columns (and the sample for the product's).
+enum class ColumnType { Int, Decimal12_2, Varchar1, Varchar4, Varchar10, Varchar50, Varchar100 };
 
 class Dialect {
  public:
