@@ -1,4 +1,4 @@
-#include "tests/sqlserver/test_server.h"
+#include "tests/sqlserver/server_fixture.h"
 
 #include <sqlite3.h>
 
@@ -12,11 +12,6 @@ namespace quorvex::testing {
 
 namespace {
 
-std::string environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string() : std::string(value);
-}
-
 // The stored form of a password: every character moved up by the value's length.
 std::string scrambledPassword(const std::string& plain) {
   std::string stored;
@@ -26,21 +21,6 @@ std::string scrambledPassword(const std::string& plain) {
 
 }  // namespace
 
-std::optional<TestServer> testServerFromEnvironment(std::string* reason) {
-  TestServer server{environment("PROMOTE_TEST_SERVER"), environment("PROMOTE_TEST_PASSWORD")};
-  if (server.name.empty()) {
-    *reason = "no T-SQL test server: PROMOTE_TEST_SERVER is not set (see README, running the SQL Server tests)";
-    return std::nullopt;
-  }
-  return server;
-}
-
-bool testServerRequired() { return environment("PROMOTE_REQUIRE_SQLSERVER") == "1"; }
-
-std::string connectionTextFor(const TestServer& server) {
-  return connectionText(ServerLogin{server.name, server.password});
-}
-
 void writeQuorvexIni(const std::string& home, const TestServer& server) {
   std::ofstream(configurationPath(home), std::ios::binary)
       << "[APATH]\r\nSERVERNAME=" << server.name << "\r\nPASSWORD=" << scrambledPassword(server.password)
@@ -48,7 +28,7 @@ void writeQuorvexIni(const std::string& home, const TestServer& server) {
 }
 
 Status connectToServer(const TestServer& server, std::unique_ptr<Connection>* connection) {
-  return openOdbc(connectionTextFor(server), connection);
+  return openOdbc(server.connectionText(), connection);
 }
 
 Status executeOnServer(Connection& db, const std::string& sql) {
@@ -92,25 +72,12 @@ bool testServerControl(std::string* reason) {
 Status stopTestServer() { return runServerScript("stop"); }
 Status startTestServer() { return runServerScript("start"); }
 
-void ServerTest::SetUp() {
-  std::string reason;
-  std::optional<TestServer> named = testServerFromEnvironment(&reason);
-  if (named) {
-    server = *named;
-    Status s = connectToServer(server, &db);
-    if (!s.ok()) reason = "the T-SQL test server " + server.name + " cannot be reached: " + s.report();
-  }
-  if (db != nullptr) return;
-  if (testServerRequired()) FAIL() << reason << " (PROMOTE_REQUIRE_SQLSERVER=1)";
-  GTEST_SKIP() << reason;
-}
-
-void ServerTest::twinDatabase(const std::string& name, const std::vector<std::string>& serverSetUp,
+void TwinDatabaseTest::twinDatabase(const std::string& name, const std::vector<std::string>& serverSetUp,
                               const std::string& embeddedSetUp) {
-  ASSERT_TRUE(ensureDatabase(*db, name).ok()) << name;
-  ASSERT_TRUE(db->setDefaultDatabase(name).ok()) << name;
+  ASSERT_TRUE(ensureDatabase(*conn_, name).ok()) << name;
+  ASSERT_TRUE(conn_->setDefaultDatabase(name).ok()) << name;
   for (const std::string& sql : serverSetUp) {
-    Status s = executeOnServer(*db, sql);
+    Status s = executeOnServer(*conn_, sql);
     ASSERT_TRUE(s.ok()) << sql << ": " << s.report();
   }
   sqlite3* file = nullptr;
