@@ -83,8 +83,8 @@ TEST_P(ConnectionForms, ConnectOrFailAsFreeTdsDoes) {
   const Form& f = GetParam();
   const char* port = std::getenv("TDSPORT");
   ASSERT_NE(nullptr, port) << "TDSPORT names the test server's port";
-  const std::string text = "Driver={SQL Server};" + filled(f.server, server_.name, port) +
-                           "Uid=SA;Pwd={" + server_.password + "};";
+  const std::string text = "Driver={SQL Server};" + filled(f.server, server.name, port) +
+                           "Uid=SA;Pwd={" + server.password + "};";
   std::unique_ptr<Connection> conn;
   Status s;
   {
@@ -102,7 +102,7 @@ TEST_P(ConnectionForms, ConnectOrFailAsFreeTdsDoes) {
     ASSERT_FALSE(s.ok()) << f.server;
     EXPECT_EQ(f.number, s.number()) << s.report();
   }
-  EXPECT_EQ(std::string::npos, s.description().find(server_.password)) << "password shown";
+  EXPECT_EQ(std::string::npos, s.description().find(server.password)) << "password shown";
 }
 
 void PrintTo(const Form& f, std::ostream* os) { *os << f.name; }
@@ -130,7 +130,7 @@ TEST_F(FreeTdsConfiguration, GivesNoPortToAServerNamedInTheText) {
   Status s;
   {
     PortInEnvironment env(std::nullopt);
-    s = openOdbc("Driver={SQL Server};Server=" + server_.name + ";Uid=SA;Pwd={" + server_.password + "};",
+    s = openOdbc("Driver={SQL Server};Server=" + server.name + ";Uid=SA;Pwd={" + server.password + "};",
                  &conn);
   }
   if (keep) {
@@ -148,8 +148,8 @@ using RequiredEncryption = testing::ServerTest;
 // server) it fails before sending the login, and where it connects the session is encrypted.
 TEST_F(RequiredEncryption, IsAnEncryptedSessionOrNoLogin) {
   const std::string text =
-      "Driver={SQL Server};Server=" + server_.name + ";Encryption=require;Uid=SA;Pwd={" +
-      server_.password + "};";
+      "Driver={SQL Server};Server=" + server.name + ";Encryption=require;Uid=SA;Pwd={" +
+      server.password + "};";
   std::unique_ptr<Connection> conn;
   Status s = openOdbc(text, &conn);
   if (!s.ok()) {

@@ -78,7 +78,10 @@ class ServerSample : public testing::ServerTest {
   Status writeToServer(const SampleOptions& o,
                        sample::ServerRows rows = sample::ServerRows::Detect) {
     std::unique_ptr<sample::SampleTarget> target;
-    Status s = sample::serverTarget(server_.connectionText(), &target, rows);
+    std::string text;
+    Status s = testing::connectionTextFor(server, &text);
+    if (!s.ok()) return s;
+    s = sample::serverTarget(text, &target, rows);
     if (!s.ok()) return s;
     SampleSummary summary;
     return sample::generateSample(o, *target, &summary);
@@ -118,15 +121,15 @@ TEST_P(SameRows, AsTheEmbeddedSampleOfTheSameOptions) {
 
   std::unique_ptr<Connection> embedded;
   ASSERT_TRUE(openEmbedded(dir.str(), &embedded).ok());
-  for (const std::string& db : sample::sampleDatabases(o)) {
-    const auto tables = embeddedTables(*embedded, db);
-    ASSERT_FALSE(tables.empty()) << db;
+  for (const std::string& database : sample::sampleDatabases(o)) {
+    const auto tables = embeddedTables(*embedded, database);
+    ASSERT_FALSE(tables.empty()) << database;
     std::vector<std::string> serverTables = lines(
-        "SELECT COUNT(*) FROM [" + db + "].INFORMATION_SCHEMA.TABLES WHERE TABLE_TYPE = 'BASE TABLE'");
-    EXPECT_EQ(std::vector<std::string>{std::to_string(tables.size())}, serverTables) << db;
+        "SELECT COUNT(*) FROM [" + database + "].INFORMATION_SCHEMA.TABLES WHERE TABLE_TYPE = 'BASE TABLE'");
+    EXPECT_EQ(std::vector<std::string>{std::to_string(tables.size())}, serverTables) << database;
     for (const auto& [table, columns] : tables) {
-      const std::vector<std::string> expected = tableRows(*embedded, db, table, columns);
-      EXPECT_EQ(expected, tableRows(*conn_, db, table, columns)) << db << ".." << table;
+      const std::vector<std::string> expected = tableRows(*embedded, database, table, columns);
+      EXPECT_EQ(expected, tableRows(*db, database, table, columns)) << database << ".." << table;
     }
   }
 }
@@ -153,7 +156,7 @@ TEST_F(ServerSample, DeclaresServerTypesAndEnforcesTheKeys) {
   o.replace = true;
   Status written = writeToServer(o);
   ASSERT_TRUE(written.ok()) << written.report();
-  ASSERT_TRUE(conn_->setDefaultDatabase("EXAM").ok());
+  ASSERT_TRUE(db->setDefaultDatabase("EXAM").ok());
   const std::string type =
       "SELECT DATA_TYPE + ISNULL('(' + CAST(CHARACTER_MAXIMUM_LENGTH AS varchar(10)) + ')', '') + "
       "CASE WHEN DATA_TYPE = 'decimal' THEN '(' + CAST(NUMERIC_PRECISION AS varchar(10)) + ',' + "
@@ -178,7 +181,7 @@ TEST_F(ServerSample, DeclaresServerTypesAndEnforcesTheKeys) {
   ASSERT_EQ(1u, student.size());
   const std::string degree = student[0].substr(0, student[0].find('|'));
   const std::string regno = student[0].substr(student[0].find('|') + 1);
-  Status duplicate = conn_->execute(conn_->sql().statement(
+  Status duplicate = db->execute(db->sql().statement(
       "INSERT INTO student (fdegree, fregno) VALUES (?, ?)", {degree, regno}));
   EXPECT_FALSE(duplicate.ok()) << "student's key (fdegree, fregno) must be unique on the server";
 }
@@ -187,7 +190,7 @@ TEST_F(ServerSample, DeclaresServerTypesAndEnforcesTheKeys) {
 // held and writes the sample.
 TEST_F(ServerSample, RefusesADatabaseHoldingTablesUnlessReplacing) {
   exec("IF DB_ID('EXAM') IS NULL CREATE DATABASE [EXAM]");
-  ASSERT_TRUE(conn_->setDefaultDatabase("EXAM").ok());
+  ASSERT_TRUE(db->setDefaultDatabase("EXAM").ok());
   exec("IF OBJECT_ID('examination_of_record') IS NULL "
        "CREATE TABLE examination_of_record (fregno varchar(50))");
   exec("INSERT INTO examination_of_record (fregno) VALUES ('KEEP0001')");
@@ -201,13 +204,13 @@ TEST_F(ServerSample, RefusesADatabaseHoldingTablesUnlessReplacing) {
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(errnum::kObjectExists, refused.number());
   EXPECT_NE(std::string::npos, refused.description().find("'EXAM' already holds")) << refused.report();
-  ASSERT_TRUE(conn_->setDefaultDatabase("EXAM").ok());
+  ASSERT_TRUE(db->setDefaultDatabase("EXAM").ok());
   EXPECT_EQ(before, lines("SELECT COUNT(*) FROM examination_of_record"));
 
   o.replace = true;
   Status replaced = writeToServer(o);
   ASSERT_TRUE(replaced.ok()) << replaced.report();
-  ASSERT_TRUE(conn_->setDefaultDatabase("EXAM").ok());
+  ASSERT_TRUE(db->setDefaultDatabase("EXAM").ok());
   EXPECT_EQ(std::vector<std::string>{"0"},
             lines("SELECT COUNT(*) FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = "
                   "'examination_of_record'"));

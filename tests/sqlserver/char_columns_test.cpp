@@ -5,12 +5,12 @@
 
 #include "app/startup.h"
 #include "procedures/frame.h"
-#include "tests/sqlserver/server_fixture.h"
+#include "tests/support/test_server.h"
 
 namespace quorvex::testing {
 namespace {
 
-class CharColumnsTest : public TwinDatabaseTest {};
+class CharColumnsTest : public ServerTest {};
 
 TEST_F(CharColumnsTest, TheUniversityCodeIsReadWithoutThePadding) {
   twinDatabase("EXAM",
@@ -20,7 +20,7 @@ TEST_F(CharColumnsTest, TheUniversityCodeIsReadWithoutThePadding) {
                "CREATE TABLE control (funivcode TEXT, funivname TEXT, fcurrexam TEXT);"
                "INSERT INTO control VALUES ('041  ', 'University', 'B');");
   TempDir home;
-  writeQuorvexIni(home.str(), server_);
+  writeQuorvexIni(home.str(), server);
   for (const std::string& data : {std::string(), folder.str()}) {
     Session session;
     Status s = startUp(StartOptions{home.str(), data}, &session);
@@ -36,7 +36,7 @@ TEST_F(CharColumnsTest, TheNumberOfValuationsIsReadWithoutThePadding) {
                 "INSERT INTO degree VALUES ('BSC', 'B', '2')"},
                "CREATE TABLE degree (fdegree TEXT, fexamno TEXT, fnoval TEXT);"
                "INSERT INTO degree VALUES ('BSC', 'B', '2  ');");
-  for (Connection* engine : {conn_.get(), embedded.get()}) {
+  for (Connection* engine : {db.get(), embedded.get()}) {
     StatementRunner runner(*engine, [] { return std::vector<std::string>(); });
     frame::RunInputs inputs;
     inputs.degree = "BSC";

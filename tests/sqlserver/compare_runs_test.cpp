@@ -7,9 +7,11 @@
 #include <functional>
 #include <iostream>
 #include <regex>
+#include <set>
 
 #include "app/startup.h"
 #include "promote/dispatch.h"
+#include "report/verification_sheet.h"
 #include "tests/support/test_operator.h"
 #include "tests/sqlserver/twin_examination.h"
 
@@ -78,7 +80,7 @@ struct RunSeen {
   std::vector<std::string> added, removed;
 };
 
-class CompareRunsTest : public TwinDatabaseTest {
+class CompareRunsTest : public ServerTest {
  protected:
   using Args = std::function<std::vector<std::string>(Engine)>;
 
@@ -133,21 +135,39 @@ class CompareRunsTest : public TwinDatabaseTest {
 
   void generalCodeRuns(TwinExamination& exam, const std::string& code);
 
+  // The work tables a run leaves behind: the percentages and the result table, every column.
+  void compareResultTables(TwinExamination& exam, const std::string& what) {
+    for (const char* table : {"tmppromot", "tmppromot2"}) {
+      std::vector<std::vector<std::string>> rows;
+      for (Engine engine : {Engine::Server, Engine::Embedded}) {
+        std::unique_ptr<Connection> c = exam.connect(engine);
+        ASSERT_TRUE(c) << engineName(engine);
+        Status read;
+        rows.push_back(tableRows(*c, "EXAM", table, &read));
+        EXPECT_TRUE(read.ok()) << what << ": " << table << " on the " << engineName(engine) << ": " << read.report();
+      }
+      EXPECT_FALSE(rows[1].empty()) << what << ": " << table << " is empty";
+      expectSameLines(what + ": " + table, rows[0], rows[1]);
+    }
+  }
+
+  std::set<int> sheetLayoutsSeen_;
+
   // Without --yes and without a terminal the answer to "Are you sure?" is No: nothing changes and
   // not even the work tables are made (the sample has none).
   void noToAreYouSureSendsNothing(TwinExamination& exam) {
     std::vector<std::string> unanswered = processArgs(kFirstPart, {});
     unanswered.erase(unanswered.begin());
     for (Engine engine : {Engine::Server, Engine::Embedded}) {
-      std::unique_ptr<Connection> db = exam.connect(engine);
-      ASSERT_TRUE(db);
-      const std::vector<std::string> before = tableRows(*conn_, "EXAM", "TABULATE");
+      std::unique_ptr<Connection> c = exam.connect(engine);
+      ASSERT_TRUE(c);
+      const std::vector<std::string> before = tableRows(*c, "EXAM", "TABULATE");
       ProgramRun r = exam.run(engine, unanswered);
       EXPECT_EQ(r.exitStatus, 0) << engineName(engine);
       EXPECT_EQ(r.out, "[question] Are you sure?\n") << engineName(engine);
-      EXPECT_EQ(tableRows(*conn_, "EXAM", "TABULATE"), before) << engineName(engine);
+      EXPECT_EQ(tableRows(*c, "EXAM", "TABULATE"), before) << engineName(engine);
       Status workTable;
-      tableRows(*conn_, "EXAM", "tmppromot", &workTable);
+      tableRows(*c, "EXAM", "tmppromot", &workTable);
       EXPECT_FALSE(workTable.ok()) << engineName(engine) << ": a work table was made";
     }
   }
@@ -186,7 +206,7 @@ class CompareRunsTest : public TwinDatabaseTest {
   }
 
   std::unique_ptr<TwinExamination> written(SampleLayout layout) {
-    auto exam = std::make_unique<TwinExamination>(server_, std::move(layout));
+    auto exam = std::make_unique<TwinExamination>(server, std::move(layout));
     Status s = exam->write();
     EXPECT_TRUE(s.ok()) << s.report();
     return s.ok() ? std::move(exam) : nullptr;
@@ -199,14 +219,17 @@ std::vector<std::string> generalCodes() {
   return codes;
 }
 
-// A general code's runs on a fresh copy of the sample: the verification list and a run on the first
-// half of the students, a run on IA marks only on the second half, and where the window offers it
+// A general code's runs on the sample: the verification list (once per layout of the sheet), a run
+// on a part of the students, whose result table (every figure the sheet would list) must be the
+// same on both engines, a run on IA marks only on another part, and where the window offers it
 // "Delete and Process" for one student, whose rows it takes out and writes again.
 void CompareRunsTest::generalCodeRuns(TwinExamination& exam, const std::string& code) {
-  compareVerificationSheets(exam, code + " verification list", kFirstPart);
+  if (sheetLayoutsSeen_.insert(static_cast<int>(sheetGroup(code))).second)
+    compareVerificationSheets(exam, code + " verification list", kFirstPart);
   const std::vector<std::string> written =
       compareRun(exam, code + " process", [](Engine) { return processArgs(kFirstPart, {}); });
   EXPECT_FALSE(written.empty()) << code << ": the run wrote no row";
+  compareResultTables(exam, code + " process");
   compareRun(exam, code + " process, IA marks only", [](Engine) { return processArgs(kSecondPart, {"--ia-only"}); });
   if (inCodeList(code, kDeleteAndProcessCodes) && !written.empty()) {
     const std::string student = fieldOf(written.front(), "fregno");

@@ -10,7 +10,7 @@
 #include <iostream>
 
 #include "tests/sqlserver/documented_decimal.h"
-#include "tests/sqlserver/server_fixture.h"
+#include "tests/support/test_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace quorvex::testing {
@@ -134,10 +134,10 @@ struct Result {
   }
 };
 
-class EngineFunctionsTest : public TwinDatabaseTest {
+class EngineFunctionsTest : public ServerTest {
  protected:
   void SetUp() override {
-    TwinDatabaseTest::SetUp();
+    ServerTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     twinDatabase(kCalcDb,
                  {"IF OBJECT_ID('operands') IS NOT NULL DROP TABLE operands",
@@ -147,7 +147,7 @@ class EngineFunctionsTest : public TwinDatabaseTest {
     if (HasFatalFailure()) return;
     long long id = 0;
     for (const Operands& o : kOperands) {
-      for (Connection* engine : {conn_.get(), embedded.get()}) {
+      for (Connection* engine : {db.get(), embedded.get()}) {
         Sql q = engine->sql();
         Status s = engine->execute(q.statement(
             "INSERT INTO " + q.table("operands") + " (id, aw, bw, ad, bd, cd) VALUES (?, ?, ?, ?, ?, ?)",
@@ -178,7 +178,7 @@ TEST_F(EngineFunctionsTest, EveryCaseAgreesWithTheServerAndWithSqlServersDocumen
                                " bw=" + std::to_string(o.bw) + " ad=" + o.ad + " bd=" + o.bd + " cd=" + o.cd;
       const DocumentedValue documented = form.term.documented(o);
       const Result mine = evaluate(*embedded, form.term, id);
-      const Result theirs = evaluate(*conn_, form.term, id);
+      const Result theirs = evaluate(*db, form.term, id);
       ++cases;
       EXPECT_EQ(mine.textAtScale(documented.scale), documented.text()) << name;
       if (theirs.text() == mine.text()) continue;

@@ -6,26 +6,26 @@
 
 #include "db/tables.h"
 #include "procedures/frame.h"
-#include "tests/sqlserver/server_fixture.h"
+#include "tests/support/test_server.h"
 #include "tests/support/test_operator.h"
 
 namespace quorvex::testing {
 namespace {
 
-class FailurePathsTest : public TwinDatabaseTest {};
+class FailurePathsTest : public ServerTest {};
 
 TEST_F(FailurePathsTest, ALeftoverWorkTableIsDroppedAndTheStatementRepeated) {
   twinDatabase("LEFTOVER", {}, "");
   for (const char* table : {"tmppromot2", "tmppromot"}) {
     SCOPED_TRACE(table);
     for (const char* t : {"tmppromot2", "tmppromot"}) {
-      ASSERT_TRUE(executeOnServer(*conn_, std::string("IF OBJECT_ID('") + t + "') IS NOT NULL DROP TABLE " + t).ok());
-      ASSERT_TRUE(executeOnServer(*conn_, std::string("CREATE TABLE ") + t + " (old int)").ok());
+      ASSERT_TRUE(executeOnServer(*db, std::string("IF OBJECT_ID('") + t + "') IS NOT NULL DROP TABLE " + t).ok());
+      ASSERT_TRUE(executeOnServer(*db, std::string("CREATE TABLE ") + t + " (old int)").ok());
     }
     TestOperator op;
     PromoteControls controls;
     PromoteState state;
-    ProcedureContext context{*conn_, op, "011", controls, state};
+    ProcedureContext context{*db, op, "011", controls, state};
     state.percentTable = std::string(tables::kPercentTable);
     state.resultTable = std::string(tables::kResultTable);
     StatementRunner runner = frame::workTableRunner(context);
@@ -35,11 +35,11 @@ TEST_F(FailurePathsTest, ALeftoverWorkTableIsDroppedAndTheStatementRepeated) {
     ASSERT_TRUE(s.ok()) << s.report();
     EXPECT_EQ(made, 1);
     Rows rows;
-    ASSERT_TRUE(conn_->query(q.statement(std::string("SELECT fresh FROM ") + table), &rows).ok());
+    ASSERT_TRUE(db->query(q.statement(std::string("SELECT fresh FROM ") + table), &rows).ok());
     EXPECT_EQ(rows.text(0, "fresh"), "7");
     // The other work table is left as it was.
     const std::string other = std::string(table) == "tmppromot" ? "tmppromot2" : "tmppromot";
-    EXPECT_TRUE(conn_->query(q.statement("SELECT old FROM " + other), &rows).ok()) << other;
+    EXPECT_TRUE(db->query(q.statement("SELECT old FROM " + other), &rows).ok()) << other;
   }
 }
 
@@ -51,7 +51,7 @@ TEST_F(FailurePathsTest, AMissingTableIsReportedWithTheServersDescriptionAndNumb
   } engines[] = {{"SQL Server", 33557097}, {"SQLite", errnum::kInvalidObject}};
   for (const auto& e : engines) {
     SCOPED_TRACE(e.engine);
-    Connection& engine = std::string(e.engine) == "SQLite" ? *embedded : *conn_;
+    Connection& engine = std::string(e.engine) == "SQLite" ? *embedded : *db;
     TestOperator op;
     PromoteControls controls;
     controls.text = {"BSC", "B", "00000001", "00000099", "NOTABLES", "NOTABLES"};

@@ -3,7 +3,7 @@
 // session's NOCOUNT on, as a server whose user options set it would leave a new connection.
 #include <gtest/gtest.h>
 
-#include "tests/sqlserver/server_fixture.h"
+#include "tests/support/test_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace quorvex::testing {
@@ -11,10 +11,10 @@ namespace {
 
 constexpr const char* kDb = "COUNTS";
 
-class RowCountTest : public TwinDatabaseTest {
+class RowCountTest : public ServerTest {
  protected:
   void SetUp() override {
-    TwinDatabaseTest::SetUp();
+    ServerTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     twinDatabase(kDb,
                  {
@@ -68,13 +68,13 @@ class RowCountTest : public TwinDatabaseTest {
 };
 
 TEST_F(RowCountTest, ATriggerOnTheWrittenTableLeavesTheCountsAlone) {
-  EXPECT_EQ(countsOf(*conn_), "3 2 0 1 3");
+  EXPECT_EQ(countsOf(*db), "3 2 0 1 3");
   EXPECT_EQ(countsOf(*embedded), "3 2 0 1 3");
 }
 
 TEST_F(RowCountTest, TheServersNocountSettingLeavesTheCountsAlone) {
-  ASSERT_TRUE(executeOnServer(*conn_, "SET NOCOUNT ON").ok());
-  EXPECT_EQ(countsOf(*conn_), "3 2 0 1 3");
+  ASSERT_TRUE(executeOnServer(*db, "SET NOCOUNT ON").ok());
+  EXPECT_EQ(countsOf(*db), "3 2 0 1 3");
 }
 
 }  // namespace

@@ -3,15 +3,15 @@
 // works again.
 #include <gtest/gtest.h>
 
-#include "tests/sqlserver/server_fixture.h"
+#include "tests/support/test_server.h"
 
 namespace quorvex::testing {
 namespace {
 
-class ServerStoppedTest : public TwinDatabaseTest {
+class ServerStoppedTest : public ServerTest {
  protected:
   void SetUp() override {
-    TwinDatabaseTest::SetUp();
+    ServerTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     std::string reason;
     if (testServerControl(&reason)) return;
@@ -38,17 +38,17 @@ TEST_F(ServerStoppedTest, TheNextStatementFailsWithTheLostLinkNamed) {
   Rows rows;
   Statement ask;
   ask.sql = "SELECT 1 AS one";
-  ASSERT_TRUE(conn_->query(ask, &rows).ok());
+  ASSERT_TRUE(db->query(ask, &rows).ok());
   stopServer();
   for (const char* sql : {"SELECT 1 AS one", "SELECT 2 AS two"}) {
     ask.sql = sql;
-    Status s = conn_->query(ask, &rows);
+    Status s = db->query(ask, &rows);
     EXPECT_FALSE(s.ok()) << sql;
     EXPECT_NE(s.description().find("Communication link failure"), std::string::npos) << s.report();
   }
   startServer();
   std::unique_ptr<Connection> again;
-  Status s = connectToServer(server_, &again);
+  Status s = connectToServer(server, &again);
   ASSERT_TRUE(s.ok()) << s.report();
   EXPECT_TRUE(again->query(ask, &rows).ok());
 }

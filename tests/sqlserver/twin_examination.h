@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/cli/run_program.h"
-#include "tests/sqlserver/server_fixture.h"
+#include "tests/support/test_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace quorvex::testing {
