@@ -59,6 +59,7 @@ stop_server() {
 start_server() {
   $sudo bash "$server_dir/start-server.sh" deps >/dev/null
   server_home=$(mktemp -d /tmp/promote-tsql.XXXXXX)
+  export BABEL_HOME=$server_home  # the sqlserver tests stop and start the server themselves
   chmod 755 "$server_home"
   trap stop_server EXIT
   trap 'exit 130' INT TERM

@@ -130,7 +130,7 @@ TEST_F(FreeTdsConfiguration, GivesNoPortToAServerNamedInTheText) {
   Status s;
   {
     PortInEnvironment env(std::nullopt);
-    s = openOdbc("Driver={SQL Server};Server=" + server_.name + ";Uid=SA;Pwd={" + server_.password + "};",
+    s = openOdbc("Driver={SQL Server};Server=" + server.name + ";Uid=SA;Pwd={" + server.password + "};",
                  &conn);
   }
   if (keep) {
