@@ -22,13 +22,21 @@ class CountingConnection : public Connection {
   std::string defaultDatabase() const override { return inner_.defaultDatabase(); }
   Status execute(const Statement& s, long long* affected) override {
     ++statements;
+    ++requests;
     return inner_.execute(s, affected);
   }
   Status query(const Statement& s, Rows* rows) override {
     ++statements;
+    ++requests;
     return inner_.query(s, rows);
   }
+  Status executeEach(const std::vector<Statement>& batch, size_t* done) override {
+    statements += static_cast<long long>(batch.size());
+    ++requests;
+    return inner_.executeEach(batch, done);
+  }
   long long statements = 0;
+  long long requests = 0;  // calls into the engine: a batch of writes is one
 
  private:
   Connection& inner_;
@@ -98,9 +106,10 @@ int run(int argc, char** argv) {
   std::printf("workbook read alone (floor)   %.3f s  %zu cells\n", readSeconds, sheet->cellCount());
   std::printf("import                        %.3f s  %zu rows  %.0f rows/s\n", importSeconds, rows,
               rows / importSeconds);
-  std::printf("statements per row            %.2f  (%lld in all)\n",
+  std::printf("statements per row            %.2f  (%lld in all, %lld requests)\n",
               rows > 0 ? static_cast<double>(counting.statements) / static_cast<double>(rows) : 0.0,
-              counting.statements);
+              counting.statements, counting.requests);
+  std::printf("import / read                 %.2f\n", importSeconds / readSeconds);
   return 0;
 }
 

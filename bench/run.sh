@@ -170,6 +170,7 @@ import_figures() {
     /^workbook read alone/ { print "import-005", "workbook read alone (floor)", $5, "", $7 " cells" }
     /^import /             { secs = $2; rate = $6 }
     /^statements per row/  { print "import-005", "import (import-bench)", secs, "", rate " rows/s, " $4 " statements per row" }
+    /^import \/ read/      { print "import-005", "import / read (ratio)", $4, "", "goal: at most 3" }
   ' <<<"$out" >>"$rows_file"
 }
 

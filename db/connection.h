@@ -53,6 +53,10 @@ class Connection {
   // (for a select-into, the rows put into the new table).
   virtual Status execute(const Statement& statement, long long* affected = nullptr) = 0;
   virtual Status query(const Statement& statement, Rows* rows) = 0;
+  // Runs the statements in order, each committing on its own as execute() does, and stops at the
+  // first that fails: `done` receives how many ran to their end, so exactly those have their effect.
+  // An engine may send several in one request; this one sends them one by one.
+  virtual Status executeEach(const std::vector<Statement>& statements, size_t* done);
 
   // A statement builder for this connection's dialect.
   Sql sql() const { return Sql(dialect()); }

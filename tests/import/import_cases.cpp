@@ -1,5 +1,7 @@
 #include "tests/import/import_cases.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -147,6 +149,28 @@ RecordedCase failingLookUp() {
 }
 
 RecordedCase failingWrite() { return {"failing-write", mixedSheet()}; }
+
+void compareWithRecorded(const std::string& name, const std::string& results, const std::string& errorFile,
+                         const std::string& actualFolder) {
+  const std::string recorded = std::string(IMPORT_RECORDED) + "/" + name;
+  std::string expected = readFile(recorded + ".txt");
+  if (results.find("[exclamation] (failure)") != std::string::npos) expected = withoutFailureText(expected);
+  const bool same = expected == results && readFile(recorded + ".csv") == errorFile;
+  EXPECT_TRUE(same) << name << ": results differ from " << recorded << ".txt/.csv; actual in " << actualFolder;
+  if (!same) {
+    std::filesystem::create_directories(actualFolder);
+    writeFile(actualFolder + "/" + name + ".txt", results);
+    writeFile(actualFolder + "/" + name + ".csv", errorFile);
+  }
+}
+
+std::string withoutFailureText(const std::string& results) {
+  const std::string failure = "\n[exclamation] ";
+  const size_t at = results.find(failure);
+  if (at == std::string::npos) return results;
+  const size_t end = results.find('\n', at + failure.size());
+  return results.substr(0, at + failure.size()) + "(failure)" + results.substr(end);
+}
 
 ImportInput recordedImportInput(const std::string& path, const std::string& home) {
   std::filesystem::create_directories(std::filesystem::path(home) / "CSV");

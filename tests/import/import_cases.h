@@ -43,6 +43,15 @@ constexpr const char* kRefusedRegNo = "R0180";
 // <home>/CSV (made here).
 ImportInput recordedImportInput(const std::string& path, const std::string& home);
 
+// Expects `results` (importResults) and the error file to be the recorded ones of the case; on a
+// difference writes both into `actualFolder` for a reader to compare.
+void compareWithRecorded(const std::string& name, const std::string& results, const std::string& errorFile,
+                         const std::string& actualFolder);
+
+// `results` with the text of a failure report replaced by "(failure)": a server words its failures
+// in its own way.
+std::string withoutFailureText(const std::string& results);
+
 // What the import left: the operator's lines (the program's folder `home` written <home>), the
 // captions, and the holding table sorted.
 std::string importResults(Connection& db, const TestOperator& op, const std::string& home);

@@ -51,6 +51,17 @@ class ImportOnServer : public testing::ServerTest {
 
   std::string errorFile() const { return testing::readFile(importErrorFilePath(home.str())); }
 
+  // The case on the server, with the holding rows there before it, against the results recorded
+  // on the embedded engine (a failure's own words aside).
+  void importAndCompare(const testing::RecordedCase& c) {
+    ASSERT_TRUE(ensureCollegeMarksTable(*db).ok());
+    for (const std::string& sql : testing::earlierHoldingRows()) run(sql);
+    ASSERT_TRUE(testing::writeXlsx(input.path, c.sheet));
+    for (int i = 0; i < c.imports; ++i) import_excel(*db, op, input);
+    testing::compareWithRecorded(c.name, testing::withoutFailureText(testing::importResults(*db, op, home.str())),
+                                 errorFile(), IMPORT_RECORDED_ACTUAL);
+  }
+
   testing::TempDir data, home;
   testing::TestOperator op;
   ImportInput input;
@@ -82,6 +93,26 @@ TEST_F(ImportOnServer, AnIndexOnTheSameColumnsIsRecognised) {
   Rows indexes = rowsOf("SELECT COUNT(*) AS n FROM sys.indexes WHERE object_id = OBJECT_ID('dbo.TABUCOLLDATA')"
                         " AND index_id > 0");
   EXPECT_EQ(indexes.text(0, "n"), "1");
+}
+
+TEST_F(ImportOnServer, RecordedResultsOfEveryKindOfRow) { importAndCompare(testing::mixedRows()); }
+
+TEST_F(ImportOnServer, RecordedResultsOfTheSameSheetTwice) { importAndCompare(testing::mixedRowsTwice()); }
+
+TEST_F(ImportOnServer, RecordedResultsOfAFailingLookUp) {
+  importAndCompare(testing::failingLookUp());
+  EXPECT_NE(op.shown().back().find("marksk"), std::string::npos) << op.shown().back();
+}
+
+// The holding row of one student is refused past the middle of the sheet, in the middle of a batch
+// of writes: the rows before it are stored, and none after it, although a plain batch would go on
+// after a failed statement.
+TEST_F(ImportOnServer, RecordedResultsOfAWriteRefusedInTheMiddleOfABatch) {
+  ASSERT_TRUE(ensureCollegeMarksTable(*db).ok());
+  run("ALTER TABLE dbo.TABUCOLLDATA ADD CONSTRAINT refused CHECK (fregno <> '" + std::string(testing::kRefusedRegNo) +
+      "')");
+  importAndCompare(testing::failingWrite());
+  EXPECT_NE(op.shown().back().find(" 547"), std::string::npos) << op.shown().back();
 }
 
 }  // namespace

@@ -5,29 +5,12 @@
 // folder, for a reader to compare.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "import/college_import.h"
 #include "tests/import/import_cases.h"
 #include "tests/support/temp_dir.h"
 
 namespace quorvex {
 namespace {
-
-namespace fs = std::filesystem;
-
-void compareWithRecorded(const std::string& name, const std::string& results, const std::string& errorFile) {
-  const std::string recorded = std::string(IMPORT_RECORDED) + "/" + name;
-  const bool same = testing::readFile(recorded + ".txt") == results &&
-                    testing::readFile(recorded + ".csv") == errorFile;
-  EXPECT_TRUE(same) << name << ": results differ from " << recorded << ".txt/.csv; actual in "
-                    << IMPORT_RECORDED_ACTUAL;
-  if (!same) {
-    fs::create_directories(IMPORT_RECORDED_ACTUAL);
-    testing::writeFile(std::string(IMPORT_RECORDED_ACTUAL) + "/" + name + ".txt", results);
-    testing::writeFile(std::string(IMPORT_RECORDED_ACTUAL) + "/" + name + ".csv", errorFile);
-  }
-}
 
 class RecordedResults : public ::testing::Test {
  protected:
@@ -49,7 +32,8 @@ class RecordedResults : public ::testing::Test {
   void importAndCompare(const testing::RecordedCase& c) {
     ASSERT_TRUE(testing::writeXlsx(input.path, c.sheet));
     for (int i = 0; i < c.imports; ++i) import_excel(*db, op, input);
-    compareWithRecorded(c.name, testing::importResults(*db, op, home.str()), testing::readFile(importErrorFilePath(home.str())));
+    testing::compareWithRecorded(c.name, testing::importResults(*db, op, home.str()),
+                                 testing::readFile(importErrorFilePath(home.str())), IMPORT_RECORDED_ACTUAL);
   }
 
   testing::TempDir data, home;
