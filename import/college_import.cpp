@@ -81,14 +81,20 @@ struct HeldRow {
   Value marks;
 };
 
-// fentord is the import's date written as a number, so the column holds that number's text.
-Statement insertHeldRow(const Sql& q, const HeldRow& r, long long entryDate) {
-  return q.statement("INSERT INTO " + q.table(tables::kCollegeMarks) +
-                         " (fdegree, fexamno, fregno, fregcode, fsubcode, fpacket, fentord, fmetype,"
-                         " fmarks11, fmarks12, fqpcode) VALUES (?, ?, ?, ?, ?, ?, " +
-                         std::to_string(entryDate) + ", 'C', ?, ?, ?)",
-                     {r.degree, r.examNo, r.regNo, r.regNo, r.paper, r.college, r.marks, r.marks,
-                      r.qpCode});
+// The rows in one statement. fentord is the import's date written as a number, so the column holds
+// that number's text.
+Statement insertHeldRows(const Sql& q, const std::vector<const HeldRow*>& rows, long long entryDate) {
+  const std::string values = "(?, ?, ?, ?, ?, ?, " + std::to_string(entryDate) + ", 'C', ?, ?, ?)";
+  std::string text = "INSERT INTO " + q.table(tables::kCollegeMarks) +
+                     " (fdegree, fexamno, fregno, fregcode, fsubcode, fpacket, fentord, fmetype,"
+                     " fmarks11, fmarks12, fqpcode) VALUES ";
+  std::vector<Value> params;
+  for (const HeldRow* r : rows) {
+    text += (params.empty() ? "" : ", ") + values;
+    params.insert(params.end(), {r->degree, r->examNo, r->regNo, r->regNo, r->paper, r->college, r->marks,
+                                 r->marks, r->qpCode});
+  }
+  return q.statement(std::move(text), std::move(params));
 }
 
 Statement updateHeldMarks(const Sql& q, const HeldRow& r) {
@@ -199,31 +205,30 @@ std::vector<SheetRow> sheetRows(const Worksheet& sheet) {
   return rows;
 }
 
-// What the rows leave behind, in sheet order: their captions, their writes to the holding table,
-// sent in batches, and their lines in the error file. Captions and lines follow once the writes of
-// the rows before them are stored. Each write still commits on its own; when one fails, the rows
-// before it are stored, their captions shown and lines written, and nothing of the rows after it.
+// What the rows leave behind, in sheet order: their captions, their writes to the holding table and
+// their lines in the error file. Captions and lines follow once the writes of the rows before them
+// are stored. The writes go to the engine in batches, consecutive inserts as one statement of many
+// rows; every statement commits on its own. When one fails, the rows before the failing row are
+// stored, their captions shown and lines written, and nothing of the rows after it: a statement of
+// many rows that fails stores none of them, so its rows are sent again one statement each, which
+// stores those before the failing row and fails at it as the row-by-row import did.
 class RowOutput {
  public:
-  RowOutput(Connection& db, Operator& op, ErrorFile& errors) : db_(db), op_(op), errors_(errors) {}
+  RowOutput(Connection& db, Operator& op, ErrorFile& errors, long long entryDate)
+      : db_(db), op_(op), errors_(errors), entryDate_(entryDate) {}
 
   void caption(std::string text) { pending_.push_back({Kind::Caption, {}, std::move(text)}); }
   void line(std::string text) { pending_.push_back({Kind::Line, {}, std::move(text)}); }
-
-  Status write(Statement statement) {
-    pending_.push_back({Kind::Write, std::move(statement), {}});
-    return ++writes_ == kWritesPerBatch ? flush() : Status::OK();
-  }
+  Status insert(HeldRow row) { return write(Kind::Insert, std::move(row)); }
+  Status update(HeldRow row) { return write(Kind::Update, std::move(row)); }
 
   Status flush() {
-    std::vector<Statement> statements;
-    for (Pending& p : pending_)
-      if (p.kind == Kind::Write) statements.push_back(std::move(p.write));
-    size_t done = 0;
-    const Status sent = statements.empty() ? Status::OK() : db_.executeEach(statements, &done);
+    size_t stored = 0;  // writes stored, in sheet order
+    const Status sent = send(&stored);
     size_t writes = 0;
     for (const Pending& p : pending_) {
-      if (p.kind == Kind::Write && ++writes > done) break;  // the failed write and what came after it
+      const bool isWrite = p.kind == Kind::Insert || p.kind == Kind::Update;
+      if (isWrite && ++writes > stored) break;  // the failed write and what came after it
       if (p.kind == Kind::Caption) op_.caption(p.text);
       if (p.kind != Kind::Line) continue;
       Status s = errors_.line(p.text);
@@ -235,17 +240,72 @@ class RowOutput {
   }
 
  private:
-  // A batch's values stay well inside SQL Server's 2,100 of one request.
+  // Rows per batch: a statement of inserts, and a batch on a server, stay well inside SQL Server's
+  // 2,100 values (and 1,000 rows) of one request.
   static constexpr size_t kWritesPerBatch = 100;
-  enum class Kind { Caption, Line, Write };
+  enum class Kind { Caption, Line, Insert, Update };
   struct Pending {
     Kind kind;
-    Statement write;
+    HeldRow row;
     std::string text;
   };
+  // One statement of the batch and the rows it writes.
+  struct Write {
+    Statement statement;
+    std::vector<const HeldRow*> rows;
+  };
+
+  Status write(Kind kind, HeldRow row) {
+    pending_.push_back({kind, std::move(row), {}});
+    return ++writes_ == kWritesPerBatch ? flush() : Status::OK();
+  }
+
+  std::vector<Write> statements() const {
+    std::vector<Write> out;
+    std::vector<const HeldRow*> inserts;
+    auto endInserts = [&] {
+      if (inserts.empty()) return;
+      out.push_back({insertHeldRows(db_.sql(), inserts, entryDate_), inserts});
+      inserts.clear();
+    };
+    for (const Pending& p : pending_) {
+      if (p.kind == Kind::Insert) inserts.push_back(&p.row);
+      if (p.kind != Kind::Update) continue;
+      endInserts();
+      out.push_back({updateHeldMarks(db_.sql(), p.row), {&p.row}});
+    }
+    endInserts();
+    return out;
+  }
+
+  Status send(size_t* stored) {
+    std::vector<Write> writes = statements();
+    std::vector<Statement> batch;
+    for (Write& w : writes) batch.push_back(std::move(w.statement));
+    for (size_t from = 0; from < writes.size();) {
+      size_t done = 0;
+      const std::vector<Statement> rest(batch.begin() + static_cast<long>(from), batch.end());
+      Status s = db_.executeEach(rest, &done);
+      for (size_t i = from; i < from + done; ++i) *stored += writes[i].rows.size();
+      if (s.ok()) return s;
+      const Write& failed = writes[from + done];
+      if (failed.rows.size() == 1) return s;
+      // Again one row a statement: those before the failing row are stored.
+      std::vector<Statement> single;
+      for (const HeldRow* r : failed.rows) single.push_back(insertHeldRows(db_.sql(), {r}, entryDate_));
+      size_t singleDone = 0;
+      s = db_.executeEach(single, &singleDone);
+      *stored += singleDone;
+      if (!s.ok()) return s;
+      from += done + 1;  // every row stored one by one: the batch goes on
+    }
+    return Status::OK();
+  }
+
   Connection& db_;
   Operator& op_;
   ErrorFile& errors_;
+  const long long entryDate_;
   std::vector<Pending> pending_;
   size_t writes_ = 0;
 };
@@ -283,7 +343,7 @@ class Import {
     entryDate_ = dayMonthYearNumber(in_.date ? *in_.date : localToday());
     const std::vector<SheetRow> rows = sheetRows(*sheet);
     readReference(rows);
-    RowOutput output(db_, op_, errors);
+    RowOutput output(db_, op_, errors, entryDate_);
     for (const SheetRow& row : rows) {
       bool rejected = false;
       s = checkAndWrite(row, output, &rejected);
@@ -394,11 +454,11 @@ class Import {
     }
     if (changes) {
       ++updated_;
-      return output.write(updateHeldMarks(db_.sql(), held));
+      return output.update(held);
     }
     reference_.inserted(k, held.paper);
     ++inserted_;
-    return output.write(insertHeldRow(db_.sql(), held, entryDate_));
+    return output.insert(held);
   }
 
   static Status reject(RowOutput& output, std::string line) {

@@ -40,24 +40,26 @@ Statement studentsOfDegree(const Sql& q, const std::string& degree, std::vector<
                    {degree}, std::move(regNos));
 }
 
-// The papers of every QP code among the papers the students have a marks row for.
+// The papers of a QP code among the papers the students have a marks row for. A marks table holds
+// every paper of every student: the questions name the QP code and the paper, so that only what
+// the sheet's rows ask about is read.
 Statement papersOfStudents(const Sql& q, const std::string& marksTable, const std::string& degree,
-                           const std::string& examNo, std::vector<Value> regNos) {
+                           const std::string& examNo, const std::string& qpCode, std::vector<Value> regNos) {
   const std::string paper = q.concat("s.fsubcode", "s.fssubcode");
   return forRegNos(q,
                    "SELECT " + paper + " AS fsubcode, s.fqpcode, m.fregno FROM " + q.table(tables::kSubject) +
                        " s INNER JOIN " + q.table(marksTable) +
                        " m ON m.fdegree = s.fdegree AND m.fexamno = s.fexamno AND m.fsubcode = " + paper +
-                       " WHERE s.fdegree = ? AND s.fexamno = ? AND m.fregno IN (",
-                   {degree, examNo}, std::move(regNos));
+                       " WHERE s.fdegree = ? AND s.fexamno = ? AND s.fqpcode = ? AND m.fregno IN (",
+                   {degree, examNo, qpCode}, std::move(regNos));
 }
 
 Statement marksRowsOfStudents(const Sql& q, const std::string& marksTable, const std::string& degree,
-                              const std::string& examNo, std::vector<Value> regNos) {
+                              const std::string& examNo, const std::string& paper, std::vector<Value> regNos) {
   return forRegNos(q,
                    "SELECT fregno, fsubcode, fmarks FROM " + q.table(marksTable) +
-                       " WHERE fdegree = ? AND fexamno = ? AND fregno IN (",
-                   {degree, examNo}, std::move(regNos));
+                       " WHERE fdegree = ? AND fexamno = ? AND fsubcode = ? AND fregno IN (",
+                   {degree, examNo, paper}, std::move(regNos));
 }
 
 Statement heldRowsOfStudents(const Sql& q, const std::string& degree, std::vector<Value> regNos) {
@@ -111,15 +113,16 @@ void ImportReference::read(Connection& db, const std::vector<SheetKeys>& rows) {
   readDegrees(db, rows);
 
   std::map<std::string, std::set<std::string>> regNosByDegree;
-  std::map<std::pair<std::string, std::string>, std::set<std::string>> regNosByExam;
+  // By degree and examination, then by QP code.
+  std::map<std::pair<std::string, std::string>, std::map<std::string, std::set<std::string>>> regNosByExam;
   for (const SheetKeys& row : rows) {
     regNosByDegree[row.degree].insert(row.regNo);
     bool listed = false;
     if (isPlainIdentifier(row.examNo) && degreeHoldsExam(row.degree, row.examNo, &listed).ok() && listed)
-      regNosByExam[{row.degree, row.examNo}].insert(row.regNo);
+      regNosByExam[{row.degree, row.examNo}][row.qpCode].insert(row.regNo);
   }
   readStudents(db, regNosByDegree, &studentsRead_, &students_);
-  for (const auto& [exam, regNos] : regNosByExam) readExam(db, exam.first, exam.second, regNos, &exams_[exam]);
+  for (const auto& [exam, regNosByQp] : regNosByExam) readExam(db, exam.first, exam.second, regNosByQp, &exams_[exam]);
   // The product asks for the student a second time, for the college code.
   readStudents(db, regNosByDegree, &collegesRead_, &colleges_);
   readHeld(db, regNosByDegree);
@@ -155,28 +158,39 @@ void ImportReference::readStudents(Connection& db, const std::map<std::string, s
 }
 
 void ImportReference::readExam(Connection& db, const std::string& degree, const std::string& examNo,
-                               const std::set<std::string>& regNos, ExamData* exam) {
+                               const std::map<std::string, std::set<std::string>>& regNosByQp, ExamData* exam) {
   const std::string marksTable = tables::marks(examNo);
-  exam->papersRead = inChunks(
-      db, regNos,
-      [&](std::vector<Value> chunk) { return papersOfStudents(db.sql(), marksTable, degree, examNo, std::move(chunk)); },
-      [&](const Rows& found) {
-        for (size_t r = 0; r < found.size(); ++r) {
-          if (isNull(found.field(r, "fsubcode")) || isNull(found.field(r, "fqpcode"))) continue;
-          exam->paperByRegNoAndQp.emplace(collatedKey({found.text(r, "fregno"), found.text(r, "fqpcode")}),
-                                          found.text(r, "fsubcode"));
-        }
-      });
-  if (!exam->papersRead.ok()) return;
-  exam->marksRowsRead = inChunks(
-      db, regNos,
-      [&](std::vector<Value> chunk) { return marksRowsOfStudents(db.sql(), marksTable, degree, examNo, std::move(chunk)); },
-      [&](const Rows& found) {
-        for (size_t r = 0; r < found.size(); ++r) {
-          if (isNull(found.field(r, "fsubcode"))) continue;
-          exam->marksRows.insert(collatedKey({found.text(r, "fregno"), found.text(r, "fsubcode")}));
-        }
-      });
+  std::map<std::string, std::set<std::string>> regNosByPaper;
+  for (const auto& [qpCode, regNos] : regNosByQp) {
+    exam->papersRead = inChunks(
+        db, regNos,
+        [&](std::vector<Value> chunk) {
+          return papersOfStudents(db.sql(), marksTable, degree, examNo, qpCode, std::move(chunk));
+        },
+        [&](const Rows& found) {
+          for (size_t r = 0; r < found.size(); ++r) {
+            if (isNull(found.field(r, "fsubcode")) || isNull(found.field(r, "fqpcode"))) continue;
+            const std::string paper = found.text(r, "fsubcode"), regNo = found.text(r, "fregno");
+            if (exam->paperByRegNoAndQp.emplace(collatedKey({regNo, found.text(r, "fqpcode")}), paper).second)
+              regNosByPaper[paper].insert(regNo);
+          }
+        });
+    if (!exam->papersRead.ok()) return;
+  }
+  for (const auto& [paper, regNos] : regNosByPaper) {
+    exam->marksRowsRead = inChunks(
+        db, regNos,
+        [&](std::vector<Value> chunk) {
+          return marksRowsOfStudents(db.sql(), marksTable, degree, examNo, paper, std::move(chunk));
+        },
+        [&](const Rows& found) {
+          for (size_t r = 0; r < found.size(); ++r) {
+            if (isNull(found.field(r, "fsubcode"))) continue;
+            exam->marksRows.insert(collatedKey({found.text(r, "fregno"), found.text(r, "fsubcode")}));
+          }
+        });
+    if (!exam->marksRowsRead.ok()) return;
+  }
 }
 
 void ImportReference::readHeld(Connection& db, const std::map<std::string, std::set<std::string>>& regNos) {

@@ -68,7 +68,7 @@ class ImportReference {
   void readStudents(Connection& db, const std::map<std::string, std::set<std::string>>& regNos,
                     Status* status, std::unordered_map<std::string, std::string>* colleges);
   void readExam(Connection& db, const std::string& degree, const std::string& examNo,
-                const std::set<std::string>& regNos, ExamData* exam);
+                const std::map<std::string, std::set<std::string>>& regNosByQp, ExamData* exam);
   void readHeld(Connection& db, const std::map<std::string, std::set<std::string>>& regNos);
   const ExamData& examOf(const SheetKeys& row) const;
 

@@ -27,7 +27,7 @@ class ImportOnServer : public testing::ServerTest {
     ASSERT_TRUE(db->setDefaultDatabase(kDatabase).ok());
     for (const char* table : {"degree", "student", "subject", "marksA", "marksB", "TABUCOLLDATA"})
       run(std::string("IF OBJECT_ID('dbo.") + table + "') IS NOT NULL DROP TABLE dbo." + table);
-    for (const std::string& sql : testing::importReferenceData()) run(sql);
+    for (const std::string& sql : testing::importReferenceData(db->dialect())) run(sql);
     input = testing::recordedImportInput(data.file("college.xlsx"), home.str());
   }
 
@@ -76,9 +76,7 @@ const testing::SheetRows kOneRow = {
 TEST_F(ImportOnServer, ImportsTwiceDespiteTheIndexNameAndTheStatistics) {
   EXPECT_EQ(importSheet(kOneRow), Outcome::Completed) << op.shown().back();
   EXPECT_EQ(importSheet(kOneRow), Outcome::Completed) << op.shown().back();
-  EXPECT_EQ(op.shown().back(),
-            "[information] Importing Completed!!\r\nTotal Records : 1, Total Imported : 0\r\nUpdated : 1, Error Count : 0"
-            "\r\nError file saved in " + importErrorFilePath(home.str()));
+  EXPECT_EQ(op.shown().back(), testing::importSummary(1, 0, 1, 0, importErrorFilePath(home.str())));
   Rows indexes = rowsOf("SELECT COUNT(*) AS n FROM sys.indexes WHERE object_id = OBJECT_ID('dbo.TABUCOLLDATA')"
                         " AND index_id > 0");
   EXPECT_EQ(indexes.text(0, "n"), "1");
@@ -93,6 +91,17 @@ TEST_F(ImportOnServer, AnIndexOnTheSameColumnsIsRecognised) {
   Rows indexes = rowsOf("SELECT COUNT(*) AS n FROM sys.indexes WHERE object_id = OBJECT_ID('dbo.TABUCOLLDATA')"
                         " AND index_id > 0");
   EXPECT_EQ(indexes.text(0, "n"), "1");
+}
+
+// The server compares text without regard to case and trailing blanks; so do the import's keys.
+TEST_F(ImportOnServer, KeysDifferingOnlyInCaseAndTrailingBlanksMatch) {
+  ASSERT_TRUE(ensureCollegeMarksTable(*db).ok());
+  run(testing::caseAndBlanksHoldingRow());
+  ASSERT_TRUE(testing::writeXlsx(input.path, testing::caseAndBlanksSheet()));
+  EXPECT_EQ(import_excel(*db, op, input), Outcome::Completed);
+  EXPECT_EQ(op.shown().back(), testing::importSummary(2, 0, 2, 0, importErrorFilePath(home.str())));
+  EXPECT_NE(testing::importResults(*db, op, home.str()).find(testing::kCaseAndBlanksHeld), std::string::npos)
+      << testing::importResults(*db, op, home.str());
 }
 
 TEST_F(ImportOnServer, RecordedResultsOfEveryKindOfRow) { importAndCompare(testing::mixedRows()); }

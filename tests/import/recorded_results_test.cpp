@@ -18,7 +18,7 @@ class RecordedResults : public ::testing::Test {
     testing::writeFile(data.file("ORVA.sqlite"), "");
     ASSERT_TRUE(openEmbedded(data.str(), &db).ok());
     ASSERT_TRUE(db->setDefaultDatabase("ORVA").ok());
-    for (const std::string& sql : testing::importReferenceData()) run(sql);
+    for (const std::string& sql : testing::importReferenceData(db->dialect())) run(sql);
     ASSERT_TRUE(ensureCollegeMarksTable(*db).ok());
     for (const std::string& sql : testing::earlierHoldingRows()) run(sql);
     input = testing::recordedImportInput(data.file("college.xlsx"), home.str());
@@ -41,6 +41,18 @@ class RecordedResults : public ::testing::Test {
   testing::TestOperator op;
   ImportInput input;
 };
+
+// The embedded engine compares text as the server does, without regard to case and trailing blanks;
+// so do the import's keys.
+TEST_F(RecordedResults, KeysDifferingOnlyInCaseAndTrailingBlanksMatch) {
+  run(testing::caseAndBlanksHoldingRow());
+  ASSERT_TRUE(testing::writeXlsx(input.path, testing::caseAndBlanksSheet()));
+  EXPECT_EQ(import_excel(*db, op, input), Outcome::Completed);
+  EXPECT_EQ(op.shown().back(), testing::importSummary(2, 0, 2, 0, importErrorFilePath(home.str())))
+      << testing::readFile(importErrorFilePath(home.str()));
+  EXPECT_NE(testing::importResults(*db, op, home.str()).find(testing::kCaseAndBlanksHeld), std::string::npos)
+      << testing::importResults(*db, op, home.str());
+}
 
 TEST_F(RecordedResults, EveryKindOfRow) { importAndCompare(testing::mixedRows()); }
 
