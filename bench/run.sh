@@ -19,6 +19,9 @@ Usage: bench/run.sh [--build DIR] [--work DIR] [--students N] [--students-018 N]
   --seed S           seed of every sample (default 1)
   --keep             leave the samples in place afterwards
   --no-baseline      skip the sqlite3-shell baseline of general-041 (see bench/README.md)
+  --server NAME      also run import-005 on this SQL Server (the T-SQL test server: 127.0.0.1 with
+                     TDSPORT set), its tables copied there from the sample first
+  --password PW      the SA password of --server
   BENCH              any of: general-041 general-011 import-005 code-005 code-018 code-018-ia
                      (default: all, in that order; import-005 goes before code-005, code-018
                      before code-018-ia, as each works on what the one before wrote)
@@ -34,6 +37,8 @@ students018=20000
 seed=1
 keep=0
 baseline=1
+server=""
+password=""
 benches=()
 while (($#)); do
   case "$1" in
@@ -44,6 +49,8 @@ while (($#)); do
     --seed) seed=$2; shift 2 ;;
     --keep) keep=1; shift ;;
     --no-baseline) baseline=0; shift ;;
+    --server) server=$2; shift 2 ;;
+    --password) password=$2; shift 2 ;;
     -h|--help) usage; exit 0 ;;
     -*) echo "run.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
     *) benches+=("$1"); shift ;;
@@ -163,7 +170,9 @@ run_baseline() {
 # per row, and the time to read the workbook alone, the floor below which no import can go.
 import_figures() {
   local out
-  out=$("$import_bin" --data "$work/import-copy-005" --home "$work/home" --curr CURR \
+  local on_server=()
+  [[ -n $server ]] && on_server=(--server "$server" --password "$password")
+  out=$("$import_bin" --data "$work/import-copy-005" --home "$work/home" --curr CURR "${on_server[@]}" \
         "$work/import-copy-005/college-marks.xlsx")
   rm -rf "$work/import-copy-005"
   awk -v OFS='\t' '
@@ -171,6 +180,8 @@ import_figures() {
     /^import /             { secs = $2; rate = $6 }
     /^statements per row/  { print "import-005", "import (import-bench)", secs, "", rate " rows/s, " $4 " statements per row" }
     /^import \/ read/      { print "import-005", "import / read (ratio)", $4, "", "goal: at most 3" }
+    /^server tables copied/ { print "import-005", "server: tables copied", $4, "", "" }
+    /^server import/       { print "import-005", "server: import", $3, "", $5 " rows/s, " $7 " requests; goal: under 10 s" }
   ' <<<"$out" >>"$rows_file"
 }
 

@@ -242,7 +242,7 @@ class RowOutput {
  private:
   // Rows per batch: a statement of inserts, and a batch on a server, stay well inside SQL Server's
   // 2,100 values (and 1,000 rows) of one request.
-  static constexpr size_t kWritesPerBatch = 100;
+  static constexpr size_t kWritesPerBatch = 200;
   enum class Kind { Caption, Line, Insert, Update };
   struct Pending {
     Kind kind;

@@ -101,10 +101,12 @@ Status answer(const Status& read, bool found, bool* out) {
 }  // namespace
 
 std::string collatedKey(std::initializer_list<std::string_view> parts) {
+  // Each part's key after its length, so that no two lists of parts make the same key.
   std::string key;
   for (std::string_view part : parts) {
     const std::string k = collationKey(part);
-    key += std::to_string(k.size()) + ":" + k;
+    const auto size = static_cast<uint32_t>(k.size());
+    key.append(reinterpret_cast<const char*>(&size), sizeof size).append(k);
   }
   return key;
 }
