@@ -342,6 +342,7 @@ class Import {
 
     entryDate_ = dayMonthYearNumber(in_.date ? *in_.date : localToday());
     const std::vector<SheetRow> rows = sheetRows(*sheet);
+    sheet.reset();  // every cell the import reads is in `rows`
     readReference(rows);
     RowOutput output(db_, op_, errors, entryDate_);
     for (const SheetRow& row : rows) {
@@ -379,9 +380,9 @@ class Import {
  private:
   // The examination data the rows can ask about, read once.
   void readReference(const std::vector<SheetRow>& rows) {
-    std::vector<SheetKeys> keys;
+    std::vector<const SheetKeys*> keys;
     keys.reserve(rows.size());
-    for (const SheetRow& row : rows) keys.push_back(row.keys);
+    for (const SheetRow& row : rows) keys.push_back(&row.keys);
     if (!keys.empty()) reference_.read(db_, keys);
   }
 

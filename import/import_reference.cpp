@@ -111,13 +111,14 @@ std::string collatedKey(std::initializer_list<std::string_view> parts) {
   return key;
 }
 
-void ImportReference::read(Connection& db, const std::vector<SheetKeys>& rows) {
+void ImportReference::read(Connection& db, const std::vector<const SheetKeys*>& rows) {
   readDegrees(db, rows);
 
   std::map<std::string, std::set<std::string>> regNosByDegree;
   // By degree and examination, then by QP code.
   std::map<std::pair<std::string, std::string>, std::map<std::string, std::set<std::string>>> regNosByExam;
-  for (const SheetKeys& row : rows) {
+  for (const SheetKeys* keys : rows) {
+    const SheetKeys& row = *keys;
     regNosByDegree[row.degree].insert(row.regNo);
     bool listed = false;
     if (isPlainIdentifier(row.examNo) && degreeHoldsExam(row.degree, row.examNo, &listed).ok() && listed)
@@ -130,9 +131,9 @@ void ImportReference::read(Connection& db, const std::vector<SheetKeys>& rows) {
   readHeld(db, regNosByDegree);
 }
 
-void ImportReference::readDegrees(Connection& db, const std::vector<SheetKeys>& rows) {
+void ImportReference::readDegrees(Connection& db, const std::vector<const SheetKeys*>& rows) {
   std::set<std::string> distinct;
-  for (const SheetKeys& row : rows) distinct.insert(row.degree);
+  for (const SheetKeys* row : rows) distinct.insert(row->degree);
   std::vector<std::string> degrees(distinct.begin(), distinct.end());
   for (size_t at = 0; at < degrees.size() && degreesRead_.ok(); at += kRegNosPerQuery) {
     const std::vector<std::string> chunk(degrees.begin() + static_cast<long>(at),

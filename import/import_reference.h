@@ -32,7 +32,7 @@ struct SheetKeys {
 class ImportReference {
  public:
   // Reads everything the rows can ask about. Never fails itself; see the answers' statuses.
-  void read(Connection& db, const std::vector<SheetKeys>& rows);
+  void read(Connection& db, const std::vector<const SheetKeys*>& rows);
 
   // Check 3: the degree holds the examination.
   Status degreeHoldsExam(const std::string& degree, const std::string& examNo, bool* found) const;
@@ -64,7 +64,7 @@ class ImportReference {
     std::unordered_set<std::string> marksRows;  // register number and paper
   };
 
-  void readDegrees(Connection& db, const std::vector<SheetKeys>& rows);
+  void readDegrees(Connection& db, const std::vector<const SheetKeys*>& rows);
   void readStudents(Connection& db, const std::map<std::string, std::set<std::string>>& regNos,
                     Status* status, std::unordered_map<std::string, std::string>* colleges);
   void readExam(Connection& db, const std::string& degree, const std::string& examNo,
