@@ -70,11 +70,15 @@ std::string serverType(const std::string& sqliteType) {
   return "varchar(50)";
 }
 
-// Copies table `name` of the embedded database into the server's default database (replacing it),
-// with an index on `key` as the product's tables have.
-Status copyTable(Connection& from, Connection& to, const std::string& name, const std::string& key) {
+// Copies the columns `wanted` (those the import reads) of table `name` of the embedded database into
+// the server's default database (replacing the table), with an index on `key` as the product's
+// tables have.
+Status copyTable(Connection& from, Connection& to, const std::string& name, const std::string& wanted,
+                 const std::string& key) {
   Rows columns;
-  Status s = from.query(from.sql().statement("SELECT name, type FROM pragma_table_info(?)", {name}), &columns);
+  Status s = from.query(from.sql().statement("SELECT name, type FROM pragma_table_info(?) WHERE instr(?, ', ' || name || ',') > 0",
+                                             {name, ", " + wanted + ","}),
+                        &columns);
   if (!s.ok()) return s;
   std::string declared, listed;
   for (size_t c = 0; c < columns.size(); ++c) {
@@ -118,11 +122,17 @@ Status copyToServer(Connection& embedded, Connection& server, const std::string&
   Status s = server.execute(create);
   if (s.ok()) s = server.setDefaultDatabase(database);
   if (s.ok()) s = server.execute(server.sql().statement("IF OBJECT_ID('dbo.TABUCOLLDATA') IS NOT NULL DROP TABLE dbo.TABUCOLLDATA"));
-  if (s.ok()) s = copyTable(embedded, server, "degree", "fdegree, fexamno");
-  if (s.ok()) s = copyTable(embedded, server, "student", "fdegree, fregno");
-  if (s.ok()) s = copyTable(embedded, server, "subject", "fdegree, fexamno, fsubcode, fssubcode");
+  if (s.ok()) s = copyTable(embedded, server, "degree", "fdegree, fexamno", "fdegree, fexamno");
+  if (s.ok()) s = copyTable(embedded, server, "student", "fdegree, fregno, fcollcode", "fdegree, fregno");
+  if (s.ok()) {
+    s = copyTable(embedded, server, "subject", "fdegree, fexamno, fsubcode, fssubcode, fqpcode",
+                  "fdegree, fexamno, fsubcode, fssubcode");
+  }
   for (const std::string& exam : examinations) {
-    if (s.ok()) s = copyTable(embedded, server, "marks" + exam, "fdegree, fexamno, fregno, fsubcode");
+    if (s.ok()) {
+      s = copyTable(embedded, server, "marks" + exam, "fdegree, fexamno, fregno, fsubcode, fmarks",
+                    "fdegree, fexamno, fregno, fsubcode");
+    }
   }
   return s;
 }
