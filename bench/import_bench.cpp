@@ -1,13 +1,19 @@
 // Bench of the college marks import on the embedded engine: rows per second, statements sent per
-// row, and the time to read the workbook alone (the floor no import can go below).
+// row, and the time to read the workbook alone (the floor no import can go below). With --server,
+// the same import on a SQL Server (the T-SQL test server): the tables the import reads are copied
+// there from the embedded sample first, by plain SQL over ODBC, into database DB2.
 //
-//   import-bench --data DIR --home DIR --curr DB WORKBOOK
+//   import-bench --data DIR --home DIR --curr DB [--server NAME --password PW --server-db DB2] WORKBOOK
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include <set>
+
+#include "app/config.h"
 #include "bench/quiet_operator.h"
+#include "db/dialect.h"
 #include "import/college_import.h"
 #include "import/workbook.h"
 #include "tests/support/yes_operator.h"
@@ -24,28 +30,113 @@ class CountingConnection : public Connection {
   std::string defaultDatabase() const override { return inner_.defaultDatabase(); }
   Status execute(const Statement& s, long long* affected) override {
     ++statements;
+    ++requests;
     return inner_.execute(s, affected);
   }
   Status query(const Statement& s, Rows* rows) override {
     ++statements;
+    ++requests;
     return inner_.query(s, rows);
   }
+  Status executeEach(const std::vector<Statement>& batch, size_t* done) override {
+    statements += static_cast<long long>(batch.size());
+    ++requests;
+    return inner_.executeEach(batch, done);
+  }
   long long statements = 0;
+  long long requests = 0;  // calls into the engine: a batch of writes is one
 
  private:
   Connection& inner_;
 };
+
+// The server's type of a column of the embedded sample.
+std::string serverType(const std::string& sqliteType) {
+  if (sqliteType == "REAL") return "decimal(12,2)";
+  if (sqliteType == "INTEGER") return "int";
+  return "varchar(50)";
+}
+
+// Copies the columns `wanted` (those the import reads) of table `name` of the embedded database into
+// the server's default database (replacing the table), with an index on `key` as the product's
+// tables have.
+Status copyTable(Connection& from, Connection& to, const std::string& name, const std::string& wanted,
+                 const std::string& key) {
+  Rows columns;
+  Status s = from.query(from.sql().statement("SELECT name, type FROM pragma_table_info(?) WHERE instr(?, ', ' || name || ',') > 0",
+                                             {name, ", " + wanted + ","}),
+                        &columns);
+  if (!s.ok()) return s;
+  std::string declared, listed;
+  for (size_t c = 0; c < columns.size(); ++c) {
+    declared += (c == 0 ? "" : ", ") + columns.text(c, "name") + " " + serverType(columns.text(c, "type"));
+    listed += (c == 0 ? "" : ", ") + columns.text(c, "name");
+  }
+  const std::string table = to.dialect().quote(name);
+  for (const std::string& sql : {"IF OBJECT_ID('dbo." + name + "') IS NOT NULL DROP TABLE dbo." + table,
+                                 "CREATE TABLE dbo." + table + " (" + declared + ")",
+                                 "CREATE INDEX " + to.dialect().quote(name + "_key") + " ON dbo." + table + " (" + key + ")"}) {
+    s = to.execute(to.sql().statement(sql));
+    if (!s.ok()) return s;
+  }
+  Rows rows;
+  s = from.query(from.sql().statement("SELECT " + listed + " FROM " + from.sql().table(name)), &rows);
+  if (!s.ok()) return s;
+  const size_t perStatement = std::min<size_t>(1000, 2000 / std::max<size_t>(1, columns.size()));
+  std::string one = "(";
+  for (size_t c = 0; c < columns.size(); ++c) one += c == 0 ? "?" : ", ?";
+  one += ")";
+  std::vector<Statement> inserts;
+  for (size_t at = 0; at < rows.size(); at += perStatement) {
+    std::string text = "INSERT INTO dbo." + table + " (" + listed + ") VALUES ";
+    std::vector<Value> values;
+    for (size_t r = at; r < std::min(rows.size(), at + perStatement); ++r) {
+      text += (r == at ? "" : ", ") + one;
+      values.insert(values.end(), rows.rows()[r].begin(), rows.rows()[r].end());
+    }
+    inserts.push_back(to.sql().statement(std::move(text), std::move(values)));
+  }
+  size_t done = 0;
+  return to.executeEach(inserts, &done);
+}
+
+// The tables the import reads, from the embedded sample into the server database `database`.
+Status copyToServer(Connection& embedded, Connection& server, const std::string& database,
+                    const std::set<std::string>& examinations) {
+  Statement create;
+  create.sql = "IF DB_ID(?) IS NULL CREATE DATABASE " + server.dialect().quote(database);
+  create.params = {database};
+  Status s = server.execute(create);
+  if (s.ok()) s = server.setDefaultDatabase(database);
+  // The import starts from an empty holding table, as on the embedded sample.
+  if (s.ok()) s = server.execute(server.sql().statement("IF OBJECT_ID('dbo.TABUCOLLDATA') IS NOT NULL DELETE FROM dbo.TABUCOLLDATA"));
+  if (s.ok()) s = copyTable(embedded, server, "degree", "fdegree, fexamno", "fdegree, fexamno");
+  if (s.ok()) s = copyTable(embedded, server, "student", "fdegree, fregno, fcollcode", "fdegree, fregno");
+  if (s.ok()) {
+    s = copyTable(embedded, server, "subject", "fdegree, fexamno, fsubcode, fssubcode, fqpcode",
+                  "fdegree, fexamno, fsubcode, fssubcode");
+  }
+  for (const std::string& exam : examinations) {
+    if (s.ok()) {
+      s = copyTable(embedded, server, "marks" + exam, "fdegree, fexamno, fregno, fsubcode, fmarks",
+                    "fdegree, fexamno, fregno, fsubcode");
+    }
+  }
+  return s;
+}
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 int run(int argc, char** argv) {
-  std::string data, home, curr, workbook;
+  std::string data, home, curr, workbook, serverName, password, serverDb = "IMPORTBENCH";
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if ((a == "--data" || a == "--home" || a == "--curr") && i + 1 < argc) {
       (a == "--data" ? data : a == "--home" ? home : curr) = argv[++i];
+    } else if ((a == "--server" || a == "--password" || a == "--server-db") && i + 1 < argc) {
+      (a == "--server" ? serverName : a == "--password" ? password : serverDb) = argv[++i];
     } else {
       workbook = a;
     }
@@ -71,6 +162,23 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", s.report().c_str());
     return 1;
   }
+  std::unique_ptr<Connection> server;
+  double copySeconds = 0;
+  if (!serverName.empty()) {
+    std::set<std::string> examinations;
+    for (uint32_t r = 2; !sheet->cell(r, 1).empty(); ++r) {
+      if (isPlainIdentifier(sheet->cell(r, 2))) examinations.insert(sheet->cell(r, 2));
+    }
+    start = std::chrono::steady_clock::now();
+    s = openOdbc(connectionText(ServerLogin{serverName, password}), &server);
+    if (s.ok()) s = copyToServer(*engine, *server, serverDb, examinations);
+    if (!s.ok()) {
+      std::fprintf(stderr, "server: %s\n", s.report().c_str());
+      return 1;
+    }
+    copySeconds = secondsSince(start);
+  }
+
   CountingConnection counting(*engine);
   testing::YesOperator op;
   start = std::chrono::steady_clock::now();
@@ -85,9 +193,24 @@ int run(int argc, char** argv) {
   std::printf("workbook read alone (floor)   %.3f s  %zu cells\n", readSeconds, sheet->cellCount());
   std::printf("import                        %.3f s  %zu rows  %.0f rows/s\n", importSeconds, rows,
               rows / importSeconds);
-  std::printf("statements per row            %.2f  (%lld in all)\n",
+  std::printf("statements per row            %.2f  (%lld in all, %lld requests)\n",
               rows > 0 ? static_cast<double>(counting.statements) / static_cast<double>(rows) : 0.0,
-              counting.statements);
+              counting.statements, counting.requests);
+  std::printf("import / read                 %.2f\n", importSeconds / readSeconds);
+  if (server != nullptr) {
+    CountingConnection onServer(*server);
+    QuietOperator serverOp;
+    start = std::chrono::steady_clock::now();
+    outcome = importCollegeMarks(onServer, serverOp, ImportInput{workbook, home});
+    const double serverSeconds = secondsSince(start);
+    if (outcome != Outcome::Completed) {
+      std::fprintf(stderr, "server: %s\n", serverOp.last.c_str());
+      return 1;
+    }
+    std::printf("server tables copied          %.3f s\n", copySeconds);
+    std::printf("server import                 %.3f s  %.0f rows/s  %lld requests  (%s)\n", serverSeconds,
+                rows / serverSeconds, onServer.requests, serverOp.last == op.last ? "same summary" : "other summary");
+  }
   return 0;
 }
 

@@ -33,6 +33,9 @@ Usage: bench/run.sh [--build DIR] [--work DIR] [--students N] [--students-018 N]
                      sample written by promote-sample --server --merged, then general-041 on it;
                      and the ratio of the largest size's times to the smallest's
   --sizes "N M"      students of the SQL Server mode (default "10000 50000")
+  --server NAME      also run import-005 on this SQL Server (the T-SQL test server: 127.0.0.1 with
+                     TDSPORT set), its tables copied there from the sample first
+  --password PW      the SA password of --server
 EOF
 }
 
@@ -50,6 +53,8 @@ floors=1
 sheet_records=190000
 sqlserver=0
 sizes="10000 50000"
+server=""
+password=""
 benches=()
 while (($#)); do
   case "$1" in
@@ -65,6 +70,8 @@ while (($#)); do
     --sheet-records) sheet_records=$2; shift 2 ;;
     --sqlserver) sqlserver=1; shift ;;
     --sizes) sizes=$2; shift 2 ;;
+    --server) server=$2; shift 2 ;;
+    --password) password=$2; shift 2 ;;
     -h|--help) usage; exit 0 ;;
     -*) echo "run.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
     *) benches+=("$1"); shift ;;
@@ -250,13 +257,18 @@ again() {
 # per row, and the time to read the workbook alone, the floor below which no import can go.
 import_figures() {
   local out
-  out=$("$import_bin" --data "$work/import-copy-005" --home "$work/home" --curr CURR \
+  local on_server=()
+  [[ -n $server ]] && on_server=(--server "$server" --password "$password")
+  out=$("$import_bin" --data "$work/import-copy-005" --home "$work/home" --curr CURR "${on_server[@]}" \
         "$work/import-copy-005/college-marks.xlsx")
   rm -rf "$work/import-copy-005"
   awk -v OFS='\t' '
     /^workbook read alone/ { print "import-005", "workbook read alone (floor)", $5, "", $7 " cells" }
     /^import /             { secs = $2; rate = $6 }
     /^statements per row/  { print "import-005", "import (import-bench)", secs, "", rate " rows/s, " $4 " statements per row" }
+    /^import \/ read/      { print "import-005", "import / read (ratio)", $4, "", "goal: at most 3" }
+    /^server tables copied/ { print "import-005", "server: tables copied", $4, "", "" }
+    /^server import/       { print "import-005", "server: import", $3, "", $5 " rows/s, " $7 " requests; goal: under 10 s" }
   ' <<<"$out" >>"$rows_file"
 }
 

@@ -27,6 +27,14 @@ Status acceptedDatabaseName(std::string_view name) {
                          "Database name refused (letters, digits and _ only): '" + visibleText(name) + "'");
 }
 
+Status Connection::executeEach(const std::vector<Statement>& statements, size_t* done) {
+  for (*done = 0; *done < statements.size(); ++*done) {
+    Status s = execute(statements[*done]);
+    if (!s.ok()) return s;
+  }
+  return Status::OK();
+}
+
 const Value& Rows::field(size_t row, std::string_view name) const {
   static const Value null;
   int c = column(name);

@@ -61,6 +61,10 @@ class Connection {
   // The query's rows handed over one at a time as they come, so that a long listing never sits
   // whole in memory. An engine that cannot do so reads them whole first.
   virtual Status queryEach(const Statement& statement, const RowSink& sink);
+  // Runs the statements in order, each committing on its own as execute() does, and stops at the
+  // first that fails: `done` receives how many ran to their end, so exactly those have their effect.
+  // An engine may send several in one request; this one sends them one by one.
+  virtual Status executeEach(const std::vector<Statement>& statements, size_t* done);
 
   // A statement builder for this connection's dialect.
   Sql sql() const { return Sql(dialect()); }

@@ -23,6 +23,8 @@ namespace {
 constexpr size_t kMaxCachedStatements = 200;
 // SQL Server takes a varchar parameter of up to 8000 bytes; longer texts go as long varchar.
 constexpr size_t kMaxVarchar = 8000;
+// SQL Server takes at most 2,100 values in one request.
+constexpr size_t kMaxBatchValues = 2000;
 // SQL Server's decimal holds at most 38 digits.
 constexpr int kMaxDecimalPrecision = 38;
 
@@ -280,6 +282,34 @@ class OdbcConnection : public Connection {
     return run(statement, &sink, nullptr, nullptr);
   }
 
+  // The statements go to the server a batch at a time, one request each. Every statement still
+  // commits on its own (autocommit, no transaction), and a batch stops at the first that fails,
+  // which a plain batch does not do: TRY ... CATCH stops it, tells how many ran to their end, and
+  // raises the failure again with its own number and text.
+  Status executeEach(const std::vector<Statement>& statements, size_t* done) override {
+    for (*done = 0; *done < statements.size();) {
+      Statement batch;
+      batch.sql = "DECLARE @done int = 0; BEGIN TRY ";
+      size_t count = 0;
+      for (size_t i = *done; i < statements.size(); ++i) {
+        const Statement& s = statements[i];
+        if (count > 0 && batch.params.size() + s.params.size() > kMaxBatchValues) break;
+        batch.sql += s.sql + "; SET @done = " + std::to_string(++count) + "; ";
+        batch.params.insert(batch.params.end(), s.params.begin(), s.params.end());
+      }
+      batch.sql += "END TRY BEGIN CATCH SELECT @done AS done; THROW; END CATCH; SELECT @done AS done";
+      Rows ran;
+      Status s = runDirect(batch, &ran);
+      if (!s.ok()) {
+        if (!ran.empty() && std::holds_alternative<long long>(ran.rows()[0][0]))
+          *done += static_cast<size_t>(std::get<long long>(ran.rows()[0][0]));
+        return s;
+      }
+      *done += count;
+    }
+    return Status::OK();
+  }
+
  private:
   // Row counts on, whatever the server's user options give a new session: the procedures report
   // and stop on them. False for a data source that does not speak T-SQL.
@@ -466,14 +496,18 @@ class OdbcConnection : public Connection {
   // Executes the statement and goes through every result it gives, so that an error the server
   // reports after the first result is not lost: the first row set goes to `sink` (its column names
   // to `columns`), the first row count to `affected`.
+  // A statement run once only (direct) is sent with its text rather than prepared.
   Status results(const Statement& statement, SQLHSTMT stmt, const RowSink* sink,
-                 std::vector<std::string>* columns, long long* affected) {
+                 std::vector<std::string>* columns, long long* affected, bool direct = false) {
     std::vector<Bound> bound;
     Status s = bind(stmt, statement, &bound);
     if (!s.ok()) return s;
     long long count = -1;
     bool haveRows = false;
-    SQLRETURN rc = SQLExecute(stmt);
+    std::string text = statement.sql;
+    SQLRETURN rc = direct ? SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(text.data()),
+                                          static_cast<SQLINTEGER>(text.size()))
+                          : SQLExecute(stmt);
     for (; rc != SQL_NO_DATA; rc = SQLMoreResults(stmt)) {
       if (!succeeded(rc)) return diagnostics(SQL_HANDLE_STMT, stmt, rc);
       SQLSMALLINT resultColumns = 0;
@@ -536,6 +570,23 @@ class OdbcConnection : public Connection {
     }
     SQLFreeStmt(stmt, SQL_CLOSE);
     return Status::OK();
+  }
+
+  // A statement whose text is used once, on a handle of its own.
+  Status runDirect(const Statement& statement, Rows* rows) {
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt);
+    if (!succeeded(rc)) return diagnostics(SQL_HANDLE_DBC, dbc_, rc);
+    std::vector<std::string> columns;
+    std::vector<std::vector<Value>> data;
+    const RowSink collect = [&data](std::vector<Value>& row) {
+      data.push_back(std::move(row));
+      return Status::OK();
+    };
+    Status s = results(statement, stmt, &collect, &columns, nullptr, true);
+    *rows = Rows(std::move(columns), std::move(data));
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return s;
   }
 
   SQLHENV env_ = SQL_NULL_HENV;

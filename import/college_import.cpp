@@ -8,6 +8,7 @@
 #include "db/entry_date.h"
 #include "db/tables.h"
 #include "db/text.h"
+#include "import/import_reference.h"
 #include "import/workbook.h"
 
 namespace quorvex {
@@ -53,8 +54,8 @@ Status storedMarks(const std::string& ceiling, Value* marks) {
   return Status::OK();
 }
 
-// The statements, one per check or write. Each has the same text for every row (the marks table's
-// name aside, which changes only with the examination), so the engines prepare each once.
+// The writes, one statement per accepted row, each with the same text for every row so that the
+// engines prepare each once. The checks' questions are in import/import_reference.cpp.
 
 Statement createCollegeMarksTable(const Sql& q) {
   const Dialect& d = q.dialect();
@@ -69,52 +70,10 @@ Statement createCollegeMarksTable(const Sql& q) {
                                " NULL, fmarks12 " + dec + " NULL, fqpcode " + v10 + " NULL");
 }
 
-// Every row of an import looks its student and paper up in the holding table; without an index
-// each look-up reads the whole table, and an import takes time with the square of its rows.
+// The import reads the holding rows of its students, and every update finds its rows, by degree and
+// register number; without an index each of those reads the whole table.
 Statement indexCollegeMarksTable(const Sql& q) {
   return q.createIndexIfMissing(tables::kCollegeMarks, "IX_TABUCOLLDATA_FREGNO", {"fdegree", "fregno", "fqpcode"});
-}
-
-// The degree holds the examination.
-Statement degreeOfExam(const Sql& q, const std::string& degree, const std::string& examNo) {
-  return q.statement("SELECT fdegree FROM " + q.table(tables::kDegree) +
-                         " WHERE fdegree = ? AND fexamno = ?",
-                     {degree, examNo});
-}
-
-// The student belongs to the degree; the row gives the college code.
-Statement studentOfDegree(const Sql& q, const std::string& degree, const std::string& regNo) {
-  return q.statement("SELECT fcollcode FROM " + q.table(tables::kStudent) +
-                         " WHERE fdegree = ? AND fregno = ?",
-                     {degree, regNo});
-}
-
-// The paper of the QP code, among the papers the student has a marks row for.
-Statement paperOfQpCode(const Sql& q, const std::string& marksTable, const std::string& degree,
-                        const std::string& examNo, const std::string& qpCode, const std::string& regNo) {
-  const std::string paper = q.concat("s.fsubcode", "s.fssubcode");
-  return q.statement("SELECT " + paper + " AS fsubcode FROM " + q.table(tables::kSubject) +
-                         " s INNER JOIN " + q.table(marksTable) +
-                         " m ON m.fdegree = s.fdegree AND m.fexamno = s.fexamno AND m.fsubcode = " +
-                         paper +
-                         " WHERE s.fdegree = ? AND s.fexamno = ? AND s.fqpcode = ? AND m.fregno = ?",
-                     {degree, examNo, qpCode, regNo});
-}
-
-// The student's marks row of that paper.
-Statement marksRowOfPaper(const Sql& q, const std::string& marksTable, const std::string& degree,
-                          const std::string& examNo, const std::string& regNo,
-                          const std::string& paper) {
-  return q.statement("SELECT fmarks FROM " + q.table(marksTable) +
-                         " WHERE fdegree = ? AND fexamno = ? AND fregno = ? AND fsubcode = ?",
-                     {degree, examNo, regNo, paper});
-}
-
-Statement heldRows(const Sql& q, const std::string& degree, const std::string& regNo,
-                   const std::string& qpCode) {
-  return q.statement("SELECT fdegree FROM " + q.table(tables::kCollegeMarks) +
-                         " WHERE fdegree = ? AND fregno = ? AND fqpcode = ?",
-                     {degree, regNo, qpCode});
 }
 
 struct HeldRow {
@@ -122,14 +81,20 @@ struct HeldRow {
   Value marks;
 };
 
-// fentord is the import's date written as a number, so the column holds that number's text.
-Statement insertHeldRow(const Sql& q, const HeldRow& r, long long entryDate) {
-  return q.statement("INSERT INTO " + q.table(tables::kCollegeMarks) +
-                         " (fdegree, fexamno, fregno, fregcode, fsubcode, fpacket, fentord, fmetype,"
-                         " fmarks11, fmarks12, fqpcode) VALUES (?, ?, ?, ?, ?, ?, " +
-                         std::to_string(entryDate) + ", 'C', ?, ?, ?)",
-                     {r.degree, r.examNo, r.regNo, r.regNo, r.paper, r.college, r.marks, r.marks,
-                      r.qpCode});
+// The rows in one statement. fentord is the import's date written as a number, so the column holds
+// that number's text.
+Statement insertHeldRows(const Sql& q, const std::vector<const HeldRow*>& rows, long long entryDate) {
+  const std::string values = "(?, ?, ?, ?, ?, ?, " + std::to_string(entryDate) + ", 'C', ?, ?, ?)";
+  std::string text = "INSERT INTO " + q.table(tables::kCollegeMarks) +
+                     " (fdegree, fexamno, fregno, fregcode, fsubcode, fpacket, fentord, fmetype,"
+                     " fmarks11, fmarks12, fqpcode) VALUES ";
+  std::vector<Value> params;
+  for (const HeldRow* r : rows) {
+    text += (params.empty() ? "" : ", ") + values;
+    params.insert(params.end(), {r->degree, r->examNo, r->regNo, r->regNo, r->paper, r->college, r->marks,
+                                 r->marks, r->qpCode});
+  }
+  return q.statement(std::move(text), std::move(params));
 }
 
 Statement updateHeldMarks(const Sql& q, const HeldRow& r) {
@@ -203,8 +168,12 @@ std::string joined(const std::vector<std::string>& fields) {
 
 // One sheet row as read: the key columns trimmed, the marks as they stand in the cells.
 struct SheetRow {
-  std::string degree, examNo, answerBook, regNo, qpCode;
-  std::string keyFields() const { return joined({degree, examNo, answerBook, regNo, qpCode}); }
+  SheetKeys keys;
+  std::string answerBook;
+  std::string first, second;  // F and G
+  std::string keyFields() const {
+    return joined({keys.degree, keys.examNo, answerBook, keys.regNo, keys.qpCode});
+  }
 };
 
 // A marks line: the row's fields, then first, second, -1, -1, third marks, then ",Invalid Marks".
@@ -212,6 +181,134 @@ struct SheetRow {
 std::string marksLine(const SheetRow& row, const std::string& first, const std::string& second) {
   return row.keyFields() + "," + joined({first, second, "-1", "-1", "-1"}) + std::string(kInvalidMarks);
 }
+
+// The sheet's rows from row 2 up to the first whose degree, examination, register number or QP
+// code is empty, which ends the sheet.
+std::vector<SheetRow> sheetRows(const Worksheet& sheet) {
+  std::vector<SheetRow> rows;
+  for (uint32_t r = 2;; ++r) {
+    const std::string n = std::to_string(r);
+    SheetRow row;
+    row.keys.degree = trimmedSpaces(sheet.cell("A" + n));
+    if (row.keys.degree.empty()) break;
+    row.keys.examNo = trimmedSpaces(sheet.cell("B" + n));
+    if (row.keys.examNo.empty()) break;
+    row.answerBook = trimmedSpaces(sheet.cell("C" + n));
+    row.keys.regNo = trimmedSpaces(sheet.cell("D" + n));
+    if (row.keys.regNo.empty()) break;
+    row.keys.qpCode = trimmedSpaces(sheet.cell("E" + n));
+    if (row.keys.qpCode.empty()) break;
+    row.first = sheet.cell("F" + n);
+    row.second = sheet.cell("G" + n);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+// What the rows leave behind, in sheet order: their captions, their writes to the holding table and
+// their lines in the error file. Captions and lines follow once the writes of the rows before them
+// are stored. The writes go to the engine in batches, consecutive inserts as one statement of many
+// rows; every statement commits on its own. When one fails, the rows before the failing row are
+// stored, their captions shown and lines written, and nothing of the rows after it: a statement of
+// many rows that fails stores none of them, so its rows are sent again one statement each, which
+// stores those before the failing row and fails at it as the row-by-row import did.
+class RowOutput {
+ public:
+  RowOutput(Connection& db, Operator& op, ErrorFile& errors, long long entryDate)
+      : db_(db), op_(op), errors_(errors), entryDate_(entryDate) {}
+
+  void caption(std::string text) { pending_.push_back({Kind::Caption, {}, std::move(text)}); }
+  void line(std::string text) { pending_.push_back({Kind::Line, {}, std::move(text)}); }
+  Status insert(HeldRow row) { return write(Kind::Insert, std::move(row)); }
+  Status update(HeldRow row) { return write(Kind::Update, std::move(row)); }
+
+  Status flush() {
+    size_t stored = 0;  // writes stored, in sheet order
+    const Status sent = send(&stored);
+    size_t writes = 0;
+    for (const Pending& p : pending_) {
+      const bool isWrite = p.kind == Kind::Insert || p.kind == Kind::Update;
+      if (isWrite && ++writes > stored) break;  // the failed write and what came after it
+      if (p.kind == Kind::Caption) op_.caption(p.text);
+      if (p.kind != Kind::Line) continue;
+      Status s = errors_.line(p.text);
+      if (!s.ok()) return s;
+    }
+    pending_.clear();
+    writes_ = 0;
+    return sent;
+  }
+
+ private:
+  // Rows per batch: a statement of inserts, and a batch on a server, stay well inside SQL Server's
+  // 2,100 values (and 1,000 rows) of one request.
+  static constexpr size_t kWritesPerBatch = 200;
+  enum class Kind { Caption, Line, Insert, Update };
+  struct Pending {
+    Kind kind;
+    HeldRow row;
+    std::string text;
+  };
+  // One statement of the batch and the rows it writes.
+  struct Write {
+    Statement statement;
+    std::vector<const HeldRow*> rows;
+  };
+
+  Status write(Kind kind, HeldRow row) {
+    pending_.push_back({kind, std::move(row), {}});
+    return ++writes_ == kWritesPerBatch ? flush() : Status::OK();
+  }
+
+  std::vector<Write> statements() const {
+    std::vector<Write> out;
+    std::vector<const HeldRow*> inserts;
+    auto endInserts = [&] {
+      if (inserts.empty()) return;
+      out.push_back({insertHeldRows(db_.sql(), inserts, entryDate_), inserts});
+      inserts.clear();
+    };
+    for (const Pending& p : pending_) {
+      if (p.kind == Kind::Insert) inserts.push_back(&p.row);
+      if (p.kind != Kind::Update) continue;
+      endInserts();
+      out.push_back({updateHeldMarks(db_.sql(), p.row), {&p.row}});
+    }
+    endInserts();
+    return out;
+  }
+
+  Status send(size_t* stored) {
+    std::vector<Write> writes = statements();
+    std::vector<Statement> batch;
+    for (Write& w : writes) batch.push_back(std::move(w.statement));
+    for (size_t from = 0; from < writes.size();) {
+      size_t done = 0;
+      const std::vector<Statement> rest(batch.begin() + static_cast<long>(from), batch.end());
+      Status s = db_.executeEach(rest, &done);
+      for (size_t i = from; i < from + done; ++i) *stored += writes[i].rows.size();
+      if (s.ok()) return s;
+      const Write& failed = writes[from + done];
+      if (failed.rows.size() == 1) return s;
+      // Again one row a statement: those before the failing row are stored.
+      std::vector<Statement> single;
+      for (const HeldRow* r : failed.rows) single.push_back(insertHeldRows(db_.sql(), {r}, entryDate_));
+      size_t singleDone = 0;
+      s = db_.executeEach(single, &singleDone);
+      *stored += singleDone;
+      if (!s.ok()) return s;
+      from += done + 1;  // every row stored one by one: the batch goes on
+    }
+    return Status::OK();
+  }
+
+  Connection& db_;
+  Operator& op_;
+  ErrorFile& errors_;
+  const long long entryDate_;
+  std::vector<Pending> pending_;
+  size_t writes_ = 0;
+};
 
 class Import {
  public:
@@ -244,14 +341,26 @@ class Import {
     }
 
     entryDate_ = dayMonthYearNumber(in_.date ? *in_.date : localToday());
-    for (uint32_t r = 2;; ++r) {
-      SheetRow row;
-      if (!readKeys(*sheet, r, &row)) break;
+    const std::vector<SheetRow> rows = sheetRows(*sheet);
+    sheet.reset();  // every cell the import reads is in `rows`
+    readReference(rows);
+    RowOutput output(db_, op_, errors, entryDate_);
+    for (const SheetRow& row : rows) {
       bool rejected = false;
-      s = checkAndWrite(*sheet, r, row, errors, &rejected);
-      if (!s.ok()) return failed(s);
+      s = checkAndWrite(row, output, &rejected);
+      if (!s.ok()) {
+        // The rows before this one are stored first; a failure among them came first.
+        const Status earlier = output.flush();
+        errors.close();
+        return failed(earlier.ok() ? s : earlier);
+      }
       if (rejected) ++rejected_;
       ++processed_;
+    }
+    s = output.flush();
+    if (!s.ok()) {
+      errors.close();
+      return failed(s);
     }
     s = errors.close();
     if (!s.ok()) return failed(s);
@@ -269,91 +378,92 @@ class Import {
   }
 
  private:
-  // A row whose degree, examination, register number or QP code is empty ends the sheet.
-  static bool readKeys(const Worksheet& sheet, uint32_t r, SheetRow* row) {
-    const std::string n = std::to_string(r);
-    row->degree = trimmedSpaces(sheet.cell("A" + n));
-    if (row->degree.empty()) return false;
-    row->examNo = trimmedSpaces(sheet.cell("B" + n));
-    if (row->examNo.empty()) return false;
-    row->answerBook = trimmedSpaces(sheet.cell("C" + n));
-    row->regNo = trimmedSpaces(sheet.cell("D" + n));
-    if (row->regNo.empty()) return false;
-    row->qpCode = trimmedSpaces(sheet.cell("E" + n));
-    return !row->qpCode.empty();
+  // The examination data the rows can ask about, read once.
+  void readReference(const std::vector<SheetRow>& rows) {
+    std::vector<const SheetKeys*> keys;
+    keys.reserve(rows.size());
+    for (const SheetRow& row : rows) keys.push_back(&row.keys);
+    if (!keys.empty()) reference_.read(db_, keys);
   }
 
-  Status checkAndWrite(const Worksheet& sheet, uint32_t r, const SheetRow& row, ErrorFile& errors,
-                       bool* rejected) {
-    const std::string n = std::to_string(r);
+  // The checks in their order; the first that fails gives the row's line in the error file.
+  Status checkAndWrite(const SheetRow& row, RowOutput& output, bool* rejected) {
+    const SheetKeys& k = row.keys;
     *rejected = true;
 
-    std::string first = sheet.cell("F" + n);
+    std::string first = row.first;
     if (trimmedSpaces(first).empty()) first = "-1";
     std::string firstCeiling;
-    if (!marksCeiling(first, &firstCeiling)) return errors.line(marksLine(row, first, "-1"));
+    if (!marksCeiling(first, &firstCeiling)) return reject(output, marksLine(row, first, "-1"));
 
-    const std::string second = sheet.cell("G" + n);
     std::string secondCeiling;  // checked, not stored
-    if (trimmedSpaces(second).empty() || !marksCeiling(second, &secondCeiling))
-      return errors.line(marksLine(row, firstCeiling, second));
+    if (trimmedSpaces(row.second).empty() || !marksCeiling(row.second, &secondCeiling))
+      return reject(output, marksLine(row, firstCeiling, row.second));
     // The third marks value (H) is neither checked nor stored.
 
-    op_.caption(row.degree + ", " + row.qpCode + ", " + row.regNo);
-    const Sql q = db_.sql();
-    Rows rows;
+    output.caption(k.degree + ", " + k.qpCode + ", " + k.regNo);
 
     // The degree and examination. The examination number becomes part of the marks table's name.
-    if (!isPlainIdentifier(row.examNo)) return errors.line(row.keyFields() + std::string(kInvalidDegreeOrExam));
-    Status s = db_.query(degreeOfExam(q, row.degree, row.examNo), &rows);
+    bool found = false;
+    if (!isPlainIdentifier(k.examNo)) return reject(output, row.keyFields() + std::string(kInvalidDegreeOrExam));
+    Status s = reference_.degreeHoldsExam(k.degree, k.examNo, &found);
     if (!s.ok()) return s;
-    if (rows.empty()) return errors.line(row.keyFields() + std::string(kInvalidDegreeOrExam));
+    if (!found) return reject(output, row.keyFields() + std::string(kInvalidDegreeOrExam));
 
     // The student.
-    s = db_.query(studentOfDegree(q, row.degree, row.regNo), &rows);
+    s = reference_.studentOfDegree(k.degree, k.regNo, &found);
     if (!s.ok()) return s;
-    if (rows.empty()) return errors.line(row.keyFields() + std::string(kInvalidRegNo));
+    if (!found) return reject(output, row.keyFields() + std::string(kInvalidRegNo));
 
     // The paper of the QP code.
-    const std::string marksTable = tables::marks(row.examNo);
-    s = db_.query(paperOfQpCode(q, marksTable, row.degree, row.examNo, row.qpCode, row.regNo), &rows);
+    std::string paper;
+    s = reference_.paperOfQpCode(k, &paper);
     if (!s.ok()) return s;
-    if (rows.empty()) return errors.line(row.keyFields() + std::string(kInvalidQpCode));
-    const std::string paper = rows.text(0, "fsubcode");
+    if (paper.empty()) return reject(output, row.keyFields() + std::string(kInvalidQpCode));
 
     // The student takes the paper. The paper was found through a marks row already, but the product
     // asks again, and a row whose marks row went meanwhile is rejected with this reason.
-    s = db_.query(marksRowOfPaper(q, marksTable, row.degree, row.examNo, row.regNo, paper), &rows);
+    s = reference_.marksRowOfPaper(k, paper, &found);
     if (!s.ok()) return s;
-    if (rows.empty()) return errors.line(row.keyFields() + std::string(kSubjectNotTaken));
+    if (!found) return reject(output, row.keyFields() + std::string(kSubjectNotTaken));
 
     // The college code, from the student asked for again as the product does; a student who went
     // meanwhile is rejected with this reason.
-    s = db_.query(studentOfDegree(q, row.degree, row.regNo), &rows);
+    std::string college;
+    s = reference_.collegeOfStudent(k.degree, k.regNo, &found, &college);
     if (!s.ok()) return s;
-    if (rows.empty()) return errors.line(row.keyFields() + std::string(kInvalidRegNoForCollege));
-    const std::string college = rows.text(0, "fcollcode");
+    if (!found) return reject(output, row.keyFields() + std::string(kInvalidRegNoForCollege));
 
     *rejected = false;
-    HeldRow held{row.degree, row.examNo, row.regNo, paper, college, row.qpCode, Value()};
+    HeldRow held{k.degree, k.examNo, k.regNo, paper, college, k.qpCode, Value()};
     s = storedMarks(firstCeiling, &held.marks);
     if (!s.ok()) return s;
-    s = db_.query(heldRows(q, row.degree, row.regNo, row.qpCode), &rows);
+    return writeHeld(k, held, output);
+  }
+
+  // The holding rows of the degree, register number and QP code decide between update and insert.
+  // The update names the examination and the paper: when the rows found are of another examination
+  // it would change nothing, the marks would be lost while the summary said "Updated", so the row
+  // is inserted instead.
+  Status writeHeld(const SheetKeys& k, const HeldRow& held, RowOutput& output) {
+    bool heldForQp = false, changes = false;
+    Status s = reference_.heldForQpCode(k, &heldForQp);
     if (!s.ok()) return s;
-    if (!rows.empty()) {
-      long long changed = 0;
-      s = db_.execute(updateHeldMarks(q, held), &changed);
+    if (heldForQp) {
+      s = reference_.heldForPaper(k, held.paper, &changes);
       if (!s.ok()) return s;
-      if (changed > 0) {
-        ++updated_;
-        return Status::OK();
-      }
-      // The rows found are of another examination (the look-up does not name it, the update does):
-      // the marks would be lost while the summary said "Updated", so the row is inserted.
     }
-    s = db_.execute(insertHeldRow(q, held, entryDate_));
-    if (!s.ok()) return s;
+    if (changes) {
+      ++updated_;
+      return output.update(held);
+    }
+    reference_.inserted(k, held.paper);
     ++inserted_;
+    return output.insert(held);
+  }
+
+  static Status reject(RowOutput& output, std::string line) {
+    output.line(std::move(line));
     return Status::OK();
   }
 
@@ -365,6 +475,7 @@ class Import {
   Connection& db_;
   Operator& op_;
   const ImportInput& in_;
+  ImportReference reference_;
   long long entryDate_ = 0;
   long long processed_ = 0, inserted_ = 0, updated_ = 0, rejected_ = 0;
 };

@@ -233,14 +233,16 @@ TEST_F(CollegeImport, EachRowCheckedInOrder) {
   }
 }
 
-// The marks row and the student are asked for a second time (for the paper and for the college
+// The marks rows and the students are asked for a second time (for the paper and for the college
 // code); the second questions can only fail when someone else changes the database in between.
 TEST_F(CollegeImport, RowsChangedBetweenTwoChecks) {
-  ChangedMeanwhile marksGone(*db, "SELECT fmarks FROM", 1, "DELETE FROM marksA WHERE fregno = '00000001'");
+  ChangedMeanwhile marksGone(*db, "SELECT fregno, fsubcode, fmarks FROM", 1,
+                             "DELETE FROM marksA WHERE fregno = '00000001'");
   EXPECT_EQ(importRows({kGoodRow}, &marksGone), Outcome::Completed);
   EXPECT_EQ(errors(), kHeader + "D1,A,AB1,00000001,QP1,-1,-1,-1,-1,-1,Student has not taken the subject\r\n");
 
-  ChangedMeanwhile studentGone(*db, "SELECT fcollcode FROM", 2, "DELETE FROM student WHERE fregno = '00000002'");
+  ChangedMeanwhile studentGone(*db, "SELECT fregno, fcollcode FROM", 2,
+                              "DELETE FROM student WHERE fregno = '00000002'");
   EXPECT_EQ(importRows({with(kGoodRow, D, std::string("00000002"))}, &studentGone), Outcome::Completed);
   EXPECT_EQ(errors(), kHeader + "D1,A,AB1,00000002,QP1,-1,-1,-1,-1,-1,Invalid Reg. No.\r\n");
   EXPECT_EQ(held(), "");

@@ -1,5 +1,7 @@
 #include "tests/import/import_cases.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -89,22 +91,39 @@ SheetRows mixedSheet() {
 
 }  // namespace
 
-std::vector<std::string> importReferenceData() {
+std::vector<std::string> importReferenceData(const Dialect& dialect) {
+  // The engine's own column types: the embedded engine's text columns declare the server's collation.
+  const std::string v10 = dialect.columnType(ColumnType::Varchar10);
+  const std::string v50 = dialect.columnType(ColumnType::Varchar50);
+  const std::string v1 = dialect.columnType(ColumnType::Varchar1);
+  const std::string dec = dialect.columnType(ColumnType::Decimal12_2);
   std::vector<std::string> sql = {
-      "CREATE TABLE degree (fdegree varchar(10), fexamno varchar(10), fnoval varchar(1))",
-      "CREATE TABLE student (fdegree varchar(10), fregno varchar(50), fexamno varchar(10), fcollcode varchar(10))",
-      "CREATE TABLE subject (fdegree varchar(10), fexamno varchar(10), fsubcode varchar(10), fssubcode varchar(10),"
-      " fqpcode varchar(10))",
-      "CREATE TABLE marksA (fdegree varchar(10), fexamno varchar(10), fregno varchar(50), fsubcode varchar(10),"
-      " fmarks decimal(12,2))",
-      "CREATE TABLE marksB (fdegree varchar(10), fexamno varchar(10), fregno varchar(50), fsubcode varchar(10),"
-      " fmarks decimal(12,2))",
+      "CREATE TABLE degree (fdegree " + v10 + ", fexamno " + v10 + ", fnoval " + v1 + ")",
+      "CREATE TABLE student (fdegree " + v10 + ", fregno " + v50 + ", fexamno " + v10 + ", fcollcode " + v10 + ")",
+      "CREATE TABLE subject (fdegree " + v10 + ", fexamno " + v10 + ", fsubcode " + v10 + ", fssubcode " + v10 +
+          ", fqpcode " + v10 + ")",
+      "CREATE TABLE marksA (fdegree " + v10 + ", fexamno " + v10 + ", fregno " + v50 + ", fsubcode " + v10 +
+          ", fmarks " + dec + ")",
+      "CREATE TABLE marksB (fdegree " + v10 + ", fexamno " + v10 + ", fregno " + v50 + ", fsubcode " + v10 +
+          ", fmarks " + dec + ")",
+      // The product's keys. (Without them SQLite 3.40's automatic partial index compares the
+      // register number without the columns' collation.)
+      "CREATE UNIQUE INDEX degree_key ON degree (fdegree, fexamno)",
+      "CREATE INDEX student_key ON student (fdegree, fregno)",
+      "CREATE INDEX subject_key ON subject (fdegree, fexamno, fsubcode, fssubcode)",
+      "CREATE UNIQUE INDEX marksA_key ON marksA (fdegree, fexamno, fregno, fsubcode)",
+      "CREATE UNIQUE INDEX marksB_key ON marksB (fdegree, fexamno, fregno, fsubcode)",
       // K is listed but has no marks table.
       "INSERT INTO degree VALUES ('D1', 'A', '1'), ('D1', 'B', '1'), ('D1', 'A B', '1'), ('D1', 'K', '1'),"
       " ('D2', 'A', '1')",
       "INSERT INTO subject VALUES ('D1', 'A', 'S101', '0', 'QP1'), ('D1', 'A', 'S102', '0', 'QP2'),"
       " ('D1', 'A', 'S103', '1', 'QP3'), ('D1', 'B', 'S201', '0', 'QP1'), ('D2', 'A', 'S101', '0', 'QP1'),"
       " ('D1', 'K', 'S101', '0', 'QP1')",
+      // Degree DC spelt differently in each table, with trailing blanks here and there.
+      "INSERT INTO degree VALUES ('dc', 'A', '1')",
+      "INSERT INTO student VALUES ('DC ', 'r0001', 'A', 'C1')",
+      "INSERT INTO subject VALUES ('Dc', 'a', 'S1', '0', 'qp1  ')",
+      "INSERT INTO marksA VALUES ('dC', 'A', 'R0001 ', 'S10', 50)",
   };
   std::vector<std::string> students, marksA, marksB;
   auto takes = [](const std::string& degree, const std::string& exam, const std::string& reg,
@@ -136,6 +155,18 @@ std::vector<std::string> earlierHoldingRows() {
           " 'QP1'), ('D1', 'B', 'R0302', 'R0302', 'S2010', 'C06', '10126', 'C', 7, 7, 'QP1')"};
 }
 
+std::string caseAndBlanksHoldingRow() {
+  return "INSERT INTO TABUCOLLDATA (fdegree, fexamno, fregno, fregcode, fsubcode, fpacket, fentord, fmetype,"
+         " fmarks11, fmarks12, fqpcode) VALUES ('DC', 'A', 'R0001', 'R0001', 'S10 ', 'C1', '10126', 'C', 5, 5, 'QP1 ')";
+}
+
+SheetRows caseAndBlanksSheet() {
+  return {titles(), row("DC", "A", std::string("AB1"), std::string("R0001"), "QP1", 30.0, 30.0),
+          row("dc", "a", std::string("AB2"), std::string("r0001"), "qp1", 31.0, 31.0)};
+}
+
+const char* const kCaseAndBlanksHeld = "DC|A|R0001|R0001|S10 |C1|10126|C|31|31|QP1 \n";
+
 RecordedCase mixedRows() { return {"mixed", mixedSheet()}; }
 
 RecordedCase mixedRowsTwice() { return {"mixed-twice", mixedSheet(), 2}; }
@@ -147,6 +178,34 @@ RecordedCase failingLookUp() {
 }
 
 RecordedCase failingWrite() { return {"failing-write", mixedSheet()}; }
+
+std::string importSummary(int total, int imported, int updated, int errors, const std::string& errorPath) {
+  return "[information] Importing Completed!!\r\nTotal Records : " + std::to_string(total) +
+         ", Total Imported : " + std::to_string(imported) + "\r\nUpdated : " + std::to_string(updated) +
+         ", Error Count : " + std::to_string(errors) + "\r\nError file saved in " + errorPath;
+}
+
+void compareWithRecorded(const std::string& name, const std::string& results, const std::string& errorFile,
+                         const std::string& actualFolder) {
+  const std::string recorded = std::string(IMPORT_RECORDED) + "/" + name;
+  std::string expected = readFile(recorded + ".txt");
+  if (results.find("[exclamation] (failure)") != std::string::npos) expected = withoutFailureText(expected);
+  const bool same = expected == results && readFile(recorded + ".csv") == errorFile;
+  EXPECT_TRUE(same) << name << ": results differ from " << recorded << ".txt/.csv; actual in " << actualFolder;
+  if (!same) {
+    std::filesystem::create_directories(actualFolder);
+    writeFile(actualFolder + "/" + name + ".txt", results);
+    writeFile(actualFolder + "/" + name + ".csv", errorFile);
+  }
+}
+
+std::string withoutFailureText(const std::string& results) {
+  const std::string failure = "\n[exclamation] ";
+  const size_t at = results.find(failure);
+  if (at == std::string::npos) return results;
+  const size_t end = results.find('\n', at + failure.size());
+  return results.substr(0, at + failure.size()) + "(failure)" + results.substr(end);
+}
 
 ImportInput recordedImportInput(const std::string& path, const std::string& home) {
   std::filesystem::create_directories(std::filesystem::path(home) / "CSV");

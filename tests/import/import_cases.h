@@ -14,8 +14,15 @@
 
 namespace quorvex::testing {
 
-// The tables the import reads, created by plain SQL that both engines take, and their rows.
-std::vector<std::string> importReferenceData();
+// The tables the import reads, created by plain SQL in the dialect's column types, and their rows.
+std::vector<std::string> importReferenceData(const Dialect& dialect);
+
+// Degree DC, spelt in each table with other capitals and trailing blanks, its holding row, and a
+// sheet of two rows for it spelt otherwise again: both update the one holding row, which ends as
+// kCaseAndBlanksHeld.
+std::string caseAndBlanksHoldingRow();
+SheetRows caseAndBlanksSheet();
+extern const char* const kCaseAndBlanksHeld;
 
 // Holding rows already there before the import.
 std::vector<std::string> earlierHoldingRows();
@@ -42,6 +49,18 @@ constexpr const char* kRefusedRegNo = "R0180";
 // The import's input for the workbook at `path`, dated 5 September 2026, its error file in
 // <home>/CSV (made here).
 ImportInput recordedImportInput(const std::string& path, const std::string& home);
+
+// The summary the operator is shown, as TestOperator records it.
+std::string importSummary(int total, int imported, int updated, int errors, const std::string& errorPath);
+
+// Expects `results` (importResults) and the error file to be the recorded ones of the case; on a
+// difference writes both into `actualFolder` for a reader to compare.
+void compareWithRecorded(const std::string& name, const std::string& results, const std::string& errorFile,
+                         const std::string& actualFolder);
+
+// `results` with the text of a failure report replaced by "(failure)": a server words its failures
+// in its own way.
+std::string withoutFailureText(const std::string& results);
 
 // What the import left: the operator's lines (the program's folder `home` written <home>), the
 // captions, and the holding table sorted.

@@ -27,7 +27,7 @@ class ImportOnServer : public testing::ServerTest {
     ASSERT_TRUE(db->setDefaultDatabase(kDatabase).ok());
     for (const char* table : {"degree", "student", "subject", "marksA", "marksB", "TABUCOLLDATA"})
       run(std::string("IF OBJECT_ID('dbo.") + table + "') IS NOT NULL DROP TABLE dbo." + table);
-    for (const std::string& sql : testing::importReferenceData()) run(sql);
+    for (const std::string& sql : testing::importReferenceData(db->dialect())) run(sql);
     input = testing::recordedImportInput(data.file("college.xlsx"), home.str());
   }
 
@@ -51,6 +51,17 @@ class ImportOnServer : public testing::ServerTest {
 
   std::string errorFile() const { return testing::readFile(importErrorFilePath(home.str())); }
 
+  // The case on the server, with the holding rows there before it, against the results recorded
+  // on the embedded engine (a failure's own words aside).
+  void importAndCompare(const testing::RecordedCase& c) {
+    ASSERT_TRUE(ensureCollegeMarksTable(*db).ok());
+    for (const std::string& sql : testing::earlierHoldingRows()) run(sql);
+    ASSERT_TRUE(testing::writeXlsx(input.path, c.sheet));
+    for (int i = 0; i < c.imports; ++i) import_excel(*db, op, input);
+    testing::compareWithRecorded(c.name, testing::withoutFailureText(testing::importResults(*db, op, home.str())),
+                                 errorFile(), IMPORT_RECORDED_ACTUAL);
+  }
+
   testing::TempDir data, home;
   testing::TestOperator op;
   ImportInput input;
@@ -65,9 +76,7 @@ const testing::SheetRows kOneRow = {
 TEST_F(ImportOnServer, ImportsTwiceDespiteTheIndexNameAndTheStatistics) {
   EXPECT_EQ(importSheet(kOneRow), Outcome::Completed) << op.shown().back();
   EXPECT_EQ(importSheet(kOneRow), Outcome::Completed) << op.shown().back();
-  EXPECT_EQ(op.shown().back(),
-            "[information] Importing Completed!!\r\nTotal Records : 1, Total Imported : 0\r\nUpdated : 1, Error Count : 0"
-            "\r\nError file saved in " + importErrorFilePath(home.str()));
+  EXPECT_EQ(op.shown().back(), testing::importSummary(1, 0, 1, 0, importErrorFilePath(home.str())));
   Rows indexes = rowsOf("SELECT COUNT(*) AS n FROM sys.indexes WHERE object_id = OBJECT_ID('dbo.TABUCOLLDATA')"
                         " AND index_id > 0");
   EXPECT_EQ(indexes.text(0, "n"), "1");
@@ -82,6 +91,37 @@ TEST_F(ImportOnServer, AnIndexOnTheSameColumnsIsRecognised) {
   Rows indexes = rowsOf("SELECT COUNT(*) AS n FROM sys.indexes WHERE object_id = OBJECT_ID('dbo.TABUCOLLDATA')"
                         " AND index_id > 0");
   EXPECT_EQ(indexes.text(0, "n"), "1");
+}
+
+// The server compares text without regard to case and trailing blanks; so do the import's keys.
+TEST_F(ImportOnServer, KeysDifferingOnlyInCaseAndTrailingBlanksMatch) {
+  ASSERT_TRUE(ensureCollegeMarksTable(*db).ok());
+  run(testing::caseAndBlanksHoldingRow());
+  ASSERT_TRUE(testing::writeXlsx(input.path, testing::caseAndBlanksSheet()));
+  EXPECT_EQ(import_excel(*db, op, input), Outcome::Completed);
+  EXPECT_EQ(op.shown().back(), testing::importSummary(2, 0, 2, 0, importErrorFilePath(home.str())));
+  EXPECT_NE(testing::importResults(*db, op, home.str()).find(testing::kCaseAndBlanksHeld), std::string::npos)
+      << testing::importResults(*db, op, home.str());
+}
+
+TEST_F(ImportOnServer, RecordedResultsOfEveryKindOfRow) { importAndCompare(testing::mixedRows()); }
+
+TEST_F(ImportOnServer, RecordedResultsOfTheSameSheetTwice) { importAndCompare(testing::mixedRowsTwice()); }
+
+TEST_F(ImportOnServer, RecordedResultsOfAFailingLookUp) {
+  importAndCompare(testing::failingLookUp());
+  EXPECT_NE(op.shown().back().find("marksk"), std::string::npos) << op.shown().back();
+}
+
+// The holding row of one student is refused past the middle of the sheet, in the middle of a batch
+// of writes: the rows before it are stored, and none after it, although a plain batch would go on
+// after a failed statement.
+TEST_F(ImportOnServer, RecordedResultsOfAWriteRefusedInTheMiddleOfABatch) {
+  ASSERT_TRUE(ensureCollegeMarksTable(*db).ok());
+  run("ALTER TABLE dbo.TABUCOLLDATA ADD CONSTRAINT refused CHECK (fregno <> '" + std::string(testing::kRefusedRegNo) +
+      "')");
+  importAndCompare(testing::failingWrite());
+  EXPECT_NE(op.shown().back().find(" 547"), std::string::npos) << op.shown().back();
 }
 
 }  // namespace

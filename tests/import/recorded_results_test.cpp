@@ -5,8 +5,6 @@
 // folder, for a reader to compare.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "import/college_import.h"
 #include "tests/import/import_cases.h"
 #include "tests/support/temp_dir.h"
@@ -14,28 +12,13 @@
 namespace quorvex {
 namespace {
 
-namespace fs = std::filesystem;
-
-void compareWithRecorded(const std::string& name, const std::string& results, const std::string& errorFile) {
-  const std::string recorded = std::string(IMPORT_RECORDED) + "/" + name;
-  const bool same = testing::readFile(recorded + ".txt") == results &&
-                    testing::readFile(recorded + ".csv") == errorFile;
-  EXPECT_TRUE(same) << name << ": results differ from " << recorded << ".txt/.csv; actual in "
-                    << IMPORT_RECORDED_ACTUAL;
-  if (!same) {
-    fs::create_directories(IMPORT_RECORDED_ACTUAL);
-    testing::writeFile(std::string(IMPORT_RECORDED_ACTUAL) + "/" + name + ".txt", results);
-    testing::writeFile(std::string(IMPORT_RECORDED_ACTUAL) + "/" + name + ".csv", errorFile);
-  }
-}
-
 class RecordedResults : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::writeFile(data.file("ORVA.sqlite"), "");
     ASSERT_TRUE(openEmbedded(data.str(), &db).ok());
     ASSERT_TRUE(db->setDefaultDatabase("ORVA").ok());
-    for (const std::string& sql : testing::importReferenceData()) run(sql);
+    for (const std::string& sql : testing::importReferenceData(db->dialect())) run(sql);
     ASSERT_TRUE(ensureCollegeMarksTable(*db).ok());
     for (const std::string& sql : testing::earlierHoldingRows()) run(sql);
     input = testing::recordedImportInput(data.file("college.xlsx"), home.str());
@@ -49,7 +32,8 @@ class RecordedResults : public ::testing::Test {
   void importAndCompare(const testing::RecordedCase& c) {
     ASSERT_TRUE(testing::writeXlsx(input.path, c.sheet));
     for (int i = 0; i < c.imports; ++i) import_excel(*db, op, input);
-    compareWithRecorded(c.name, testing::importResults(*db, op, home.str()), testing::readFile(importErrorFilePath(home.str())));
+    testing::compareWithRecorded(c.name, testing::importResults(*db, op, home.str()),
+                                 testing::readFile(importErrorFilePath(home.str())), IMPORT_RECORDED_ACTUAL);
   }
 
   testing::TempDir data, home;
@@ -57,6 +41,18 @@ class RecordedResults : public ::testing::Test {
   testing::TestOperator op;
   ImportInput input;
 };
+
+// The embedded engine compares text as the server does, without regard to case and trailing blanks;
+// so do the import's keys.
+TEST_F(RecordedResults, KeysDifferingOnlyInCaseAndTrailingBlanksMatch) {
+  run(testing::caseAndBlanksHoldingRow());
+  ASSERT_TRUE(testing::writeXlsx(input.path, testing::caseAndBlanksSheet()));
+  EXPECT_EQ(import_excel(*db, op, input), Outcome::Completed);
+  EXPECT_EQ(op.shown().back(), testing::importSummary(2, 0, 2, 0, importErrorFilePath(home.str())))
+      << testing::readFile(importErrorFilePath(home.str()));
+  EXPECT_NE(testing::importResults(*db, op, home.str()).find(testing::kCaseAndBlanksHeld), std::string::npos)
+      << testing::importResults(*db, op, home.str());
+}
 
 TEST_F(RecordedResults, EveryKindOfRow) { importAndCompare(testing::mixedRows()); }
 

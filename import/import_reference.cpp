@@ -1,0 +1,267 @@
+#include "import/import_reference.h"
+
+#include "db/tables.h"
+#include "db/text.h"
+
+namespace quorvex {
+
+namespace {
+
+// Register numbers per query: well inside SQL Server's 2,100 values of one statement, and few
+// enough queries for a whole examination.
+constexpr size_t kRegNosPerQuery = 500;
+
+std::string placeholders(size_t count) {
+  std::string list;
+  for (size_t i = 0; i < count; ++i) list += i == 0 ? "?" : ", ?";
+  return list;
+}
+
+// The statements, one per question the rows ask, each for a degree (and examination) and a list of
+// register numbers.
+
+Statement degreesOf(const Sql& q, const std::vector<std::string>& degrees) {
+  std::vector<Value> params(degrees.begin(), degrees.end());
+  return q.statement("SELECT fdegree, fexamno FROM " + q.table(tables::kDegree) + " WHERE fdegree IN (" +
+                         placeholders(degrees.size()) + ")",
+                     std::move(params));
+}
+
+// `head` (ending in "fregno IN (") completed with a placeholder per register number; the values
+// are `leading`'s, then the register numbers.
+Statement forRegNos(const Sql& q, const std::string& head, std::vector<Value> leading, std::vector<Value> regNos) {
+  const size_t count = regNos.size();
+  leading.insert(leading.end(), std::make_move_iterator(regNos.begin()), std::make_move_iterator(regNos.end()));
+  return q.statement(head + placeholders(count) + ")", std::move(leading));
+}
+
+Statement studentsOfDegree(const Sql& q, const std::string& degree, std::vector<Value> regNos) {
+  return forRegNos(q, "SELECT fregno, fcollcode FROM " + q.table(tables::kStudent) + " WHERE fdegree = ? AND fregno IN (",
+                   {degree}, std::move(regNos));
+}
+
+// The papers of a QP code among the papers the students have a marks row for. A marks table holds
+// every paper of every student: the questions name the QP code and the paper, so that only what
+// the sheet's rows ask about is read.
+Statement papersOfStudents(const Sql& q, const std::string& marksTable, const std::string& degree,
+                           const std::string& examNo, const std::string& qpCode, std::vector<Value> regNos) {
+  const std::string paper = q.concat("s.fsubcode", "s.fssubcode");
+  return forRegNos(q,
+                   "SELECT " + paper + " AS fsubcode, s.fqpcode, m.fregno FROM " + q.table(tables::kSubject) +
+                       " s INNER JOIN " + q.table(marksTable) +
+                       " m ON m.fdegree = s.fdegree AND m.fexamno = s.fexamno AND m.fsubcode = " + paper +
+                       " WHERE s.fdegree = ? AND s.fexamno = ? AND s.fqpcode = ? AND m.fregno IN (",
+                   {degree, examNo, qpCode}, std::move(regNos));
+}
+
+Statement marksRowsOfStudents(const Sql& q, const std::string& marksTable, const std::string& degree,
+                              const std::string& examNo, const std::string& paper, std::vector<Value> regNos) {
+  return forRegNos(q,
+                   "SELECT fregno, fsubcode, fmarks FROM " + q.table(marksTable) +
+                       " WHERE fdegree = ? AND fexamno = ? AND fsubcode = ? AND fregno IN (",
+                   {degree, examNo, paper}, std::move(regNos));
+}
+
+Statement heldRowsOfStudents(const Sql& q, const std::string& degree, std::vector<Value> regNos) {
+  return forRegNos(q,
+                   "SELECT fexamno, fregno, fsubcode, fqpcode FROM " + q.table(tables::kCollegeMarks) +
+                       " WHERE fdegree = ? AND fregno IN (",
+                   {degree}, std::move(regNos));
+}
+
+// Runs `query` for the register numbers a few hundred at a time and hands each result to `take`;
+// the first failure is the read's status.
+template <typename Query, typename Take>
+Status inChunks(Connection& db, const std::set<std::string>& regNos, Query query, Take take) {
+  std::vector<Value> chunk;
+  auto flush = [&]() -> Status {
+    if (chunk.empty()) return Status::OK();
+    Rows rows;
+    Status s = db.query(query(std::move(chunk)), &rows);
+    chunk.clear();
+    if (s.ok()) take(rows);
+    return s;
+  };
+  for (const std::string& regNo : regNos) {
+    chunk.emplace_back(regNo);
+    if (chunk.size() == kRegNosPerQuery) {
+      Status s = flush();
+      if (!s.ok()) return s;
+    }
+  }
+  return flush();
+}
+
+Status answer(const Status& read, bool found, bool* out) {
+  if (!read.ok()) return read;
+  *out = found;
+  return Status::OK();
+}
+
+}  // namespace
+
+std::string collatedKey(std::initializer_list<std::string_view> parts) {
+  // Each part's key after its length, so that no two lists of parts make the same key.
+  std::string key;
+  for (std::string_view part : parts) {
+    const std::string k = collationKey(part);
+    const auto size = static_cast<uint32_t>(k.size());
+    key.append(reinterpret_cast<const char*>(&size), sizeof size).append(k);
+  }
+  return key;
+}
+
+void ImportReference::read(Connection& db, const std::vector<const SheetKeys*>& rows) {
+  readDegrees(db, rows);
+
+  std::map<std::string, std::set<std::string>> regNosByDegree;
+  // By degree and examination, then by QP code.
+  std::map<std::pair<std::string, std::string>, std::map<std::string, std::set<std::string>>> regNosByExam;
+  for (const SheetKeys* keys : rows) {
+    const SheetKeys& row = *keys;
+    regNosByDegree[row.degree].insert(row.regNo);
+    bool listed = false;
+    if (isPlainIdentifier(row.examNo) && degreeHoldsExam(row.degree, row.examNo, &listed).ok() && listed)
+      regNosByExam[{row.degree, row.examNo}][row.qpCode].insert(row.regNo);
+  }
+  readStudents(db, regNosByDegree, &studentsRead_, &students_);
+  for (const auto& [exam, regNosByQp] : regNosByExam) readExam(db, exam.first, exam.second, regNosByQp, &exams_[exam]);
+  // The product asks for the student a second time, for the college code.
+  readStudents(db, regNosByDegree, &collegesRead_, &colleges_);
+  readHeld(db, regNosByDegree);
+}
+
+void ImportReference::readDegrees(Connection& db, const std::vector<const SheetKeys*>& rows) {
+  std::set<std::string> distinct;
+  for (const SheetKeys* row : rows) distinct.insert(row->degree);
+  std::vector<std::string> degrees(distinct.begin(), distinct.end());
+  for (size_t at = 0; at < degrees.size() && degreesRead_.ok(); at += kRegNosPerQuery) {
+    const std::vector<std::string> chunk(degrees.begin() + static_cast<long>(at),
+                                         degrees.begin() + static_cast<long>(std::min(degrees.size(), at + kRegNosPerQuery)));
+    Rows found;
+    degreesRead_ = db.query(degreesOf(db.sql(), chunk), &found);
+    for (size_t r = 0; r < found.size(); ++r)
+      degrees_.insert(collatedKey({found.text(r, "fdegree"), found.text(r, "fexamno")}));
+  }
+}
+
+void ImportReference::readStudents(Connection& db, const std::map<std::string, std::set<std::string>>& regNos,
+                                   Status* status, std::unordered_map<std::string, std::string>* colleges) {
+  for (const auto& [degree, ofDegree] : regNos) {
+    *status = inChunks(
+        db, ofDegree, [&](std::vector<Value> chunk) { return studentsOfDegree(db.sql(), degree, std::move(chunk)); },
+        [&](const Rows& found) {
+          for (size_t r = 0; r < found.size(); ++r) {
+            if (isNull(found.field(r, "fregno"))) continue;
+            colleges->emplace(collatedKey({degree, found.text(r, "fregno")}), found.text(r, "fcollcode"));
+          }
+        });
+    if (!status->ok()) return;
+  }
+}
+
+void ImportReference::readExam(Connection& db, const std::string& degree, const std::string& examNo,
+                               const std::map<std::string, std::set<std::string>>& regNosByQp, ExamData* exam) {
+  const std::string marksTable = tables::marks(examNo);
+  std::map<std::string, std::set<std::string>> regNosByPaper;
+  for (const auto& [qpCode, regNos] : regNosByQp) {
+    exam->papersRead = inChunks(
+        db, regNos,
+        [&](std::vector<Value> chunk) {
+          return papersOfStudents(db.sql(), marksTable, degree, examNo, qpCode, std::move(chunk));
+        },
+        [&](const Rows& found) {
+          for (size_t r = 0; r < found.size(); ++r) {
+            if (isNull(found.field(r, "fsubcode")) || isNull(found.field(r, "fqpcode"))) continue;
+            const std::string paper = found.text(r, "fsubcode"), regNo = found.text(r, "fregno");
+            if (exam->paperByRegNoAndQp.emplace(collatedKey({regNo, found.text(r, "fqpcode")}), paper).second)
+              regNosByPaper[paper].insert(regNo);
+          }
+        });
+    if (!exam->papersRead.ok()) return;
+  }
+  for (const auto& [paper, regNos] : regNosByPaper) {
+    exam->marksRowsRead = inChunks(
+        db, regNos,
+        [&](std::vector<Value> chunk) {
+          return marksRowsOfStudents(db.sql(), marksTable, degree, examNo, paper, std::move(chunk));
+        },
+        [&](const Rows& found) {
+          for (size_t r = 0; r < found.size(); ++r) {
+            if (isNull(found.field(r, "fsubcode"))) continue;
+            exam->marksRows.insert(collatedKey({found.text(r, "fregno"), found.text(r, "fsubcode")}));
+          }
+        });
+    if (!exam->marksRowsRead.ok()) return;
+  }
+}
+
+void ImportReference::readHeld(Connection& db, const std::map<std::string, std::set<std::string>>& regNos) {
+  for (const auto& [degree, ofDegree] : regNos) {
+    heldRead_ = inChunks(
+        db, ofDegree, [&](std::vector<Value> chunk) { return heldRowsOfStudents(db.sql(), degree, std::move(chunk)); },
+        [&](const Rows& found) {
+          for (size_t r = 0; r < found.size(); ++r) {
+            const Value& regNo = found.field(r, "fregno");
+            if (isNull(regNo)) continue;
+            if (!isNull(found.field(r, "fqpcode")))
+              heldByQp_.insert(collatedKey({degree, toText(regNo), found.text(r, "fqpcode")}));
+            if (!isNull(found.field(r, "fexamno")) && !isNull(found.field(r, "fsubcode")))
+              heldByPaper_.insert(
+                  collatedKey({degree, found.text(r, "fexamno"), toText(regNo), found.text(r, "fsubcode")}));
+          }
+        });
+    if (!heldRead_.ok()) return;
+  }
+}
+
+const ImportReference::ExamData& ImportReference::examOf(const SheetKeys& row) const {
+  static const ExamData none;
+  auto it = exams_.find({row.degree, row.examNo});
+  return it == exams_.end() ? none : it->second;
+}
+
+Status ImportReference::degreeHoldsExam(const std::string& degree, const std::string& examNo, bool* found) const {
+  return answer(degreesRead_, degrees_.count(collatedKey({degree, examNo})) > 0, found);
+}
+
+Status ImportReference::studentOfDegree(const std::string& degree, const std::string& regNo, bool* found) const {
+  return answer(studentsRead_, students_.count(collatedKey({degree, regNo})) > 0, found);
+}
+
+Status ImportReference::paperOfQpCode(const SheetKeys& row, std::string* paper) const {
+  const ExamData& exam = examOf(row);
+  if (!exam.papersRead.ok()) return exam.papersRead;
+  auto it = exam.paperByRegNoAndQp.find(collatedKey({row.regNo, row.qpCode}));
+  *paper = it == exam.paperByRegNoAndQp.end() ? std::string() : it->second;
+  return Status::OK();
+}
+
+Status ImportReference::marksRowOfPaper(const SheetKeys& row, const std::string& paper, bool* found) const {
+  const ExamData& exam = examOf(row);
+  return answer(exam.marksRowsRead, exam.marksRows.count(collatedKey({row.regNo, paper})) > 0, found);
+}
+
+Status ImportReference::collegeOfStudent(const std::string& degree, const std::string& regNo, bool* found,
+                                         std::string* college) const {
+  if (!collegesRead_.ok()) return collegesRead_;
+  auto it = colleges_.find(collatedKey({degree, regNo}));
+  *found = it != colleges_.end();
+  if (*found) *college = it->second;
+  return Status::OK();
+}
+
+Status ImportReference::heldForQpCode(const SheetKeys& row, bool* found) const {
+  return answer(heldRead_, heldByQp_.count(collatedKey({row.degree, row.regNo, row.qpCode})) > 0, found);
+}
+
+Status ImportReference::heldForPaper(const SheetKeys& row, const std::string& paper, bool* found) const {
+  return answer(heldRead_, heldByPaper_.count(collatedKey({row.degree, row.examNo, row.regNo, paper})) > 0, found);
+}
+
+void ImportReference::inserted(const SheetKeys& row, const std::string& paper) {
+  heldByQp_.insert(collatedKey({row.degree, row.regNo, row.qpCode}));
+  heldByPaper_.insert(collatedKey({row.degree, row.examNo, row.regNo, paper}));
+}
+
+}  // namespace quorvex

@@ -1,0 +1,87 @@
+// The examination data the college import checks its sheet rows against: `degree`, `student`,
+// `subject` joined with the examination's marks table, the marks table itself and the holding table,
+// each read once per import for the keys the sheet names (a few hundred register numbers a query),
+// then consulted in memory. Keys match as the server compares text: without regard to case and to
+// trailing blanks.
+//
+// A read that fails does not fail at once: the row-by-row import it replaces met that failure only
+// at the first row that asked the question, after storing the rows before it. Each answer carries the
+// status of the read behind it, and the import fails at that row.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "db/connection.h"
+
+namespace quorvex {
+
+// A key made of texts, compared as the server compares them.
+std::string collatedKey(std::initializer_list<std::string_view> parts);
+
+// The keys of one sheet row as the import reads them (trimmed).
+struct SheetKeys {
+  std::string degree, examNo, regNo, qpCode;
+};
+
+class ImportReference {
+ public:
+  // Reads everything the rows can ask about. Never fails itself; see the answers' statuses.
+  void read(Connection& db, const std::vector<const SheetKeys*>& rows);
+
+  // Check 3: the degree holds the examination.
+  Status degreeHoldsExam(const std::string& degree, const std::string& examNo, bool* found) const;
+  // Check 4: the student belongs to the degree.
+  Status studentOfDegree(const std::string& degree, const std::string& regNo, bool* found) const;
+  // Check 5: the paper of the QP code among the papers the student has a marks row for (the first
+  // row the server returned); empty when there is none.
+  Status paperOfQpCode(const SheetKeys& row, std::string* paper) const;
+  // Check 6: the student's marks row of that paper.
+  Status marksRowOfPaper(const SheetKeys& row, const std::string& paper, bool* found) const;
+  // Check 7: the student asked for again, for the college code (null read as empty).
+  Status collegeOfStudent(const std::string& degree, const std::string& regNo, bool* found,
+                          std::string* college) const;
+
+  // The holding table: rows for the degree, register number and QP code; rows the update of the
+  // degree, examination, register number and paper changes.
+  Status heldForQpCode(const SheetKeys& row, bool* found) const;
+  Status heldForPaper(const SheetKeys& row, const std::string& paper, bool* found) const;
+  // A row this import inserted, for the rows after it.
+  void inserted(const SheetKeys& row, const std::string& paper);
+
+ private:
+  // Rows of one examination's marks table, read for the degree and examination as the sheet
+  // spells them (the examination names the table).
+  struct ExamData {
+    Status papersRead;
+    std::unordered_map<std::string, std::string> paperByRegNoAndQp;
+    Status marksRowsRead;
+    std::unordered_set<std::string> marksRows;  // register number and paper
+  };
+
+  void readDegrees(Connection& db, const std::vector<const SheetKeys*>& rows);
+  void readStudents(Connection& db, const std::map<std::string, std::set<std::string>>& regNos,
+                    Status* status, std::unordered_map<std::string, std::string>* colleges);
+  void readExam(Connection& db, const std::string& degree, const std::string& examNo,
+                const std::map<std::string, std::set<std::string>>& regNosByQp, ExamData* exam);
+  void readHeld(Connection& db, const std::map<std::string, std::set<std::string>>& regNos);
+  const ExamData& examOf(const SheetKeys& row) const;
+
+  Status degreesRead_;
+  std::unordered_set<std::string> degrees_;
+  Status studentsRead_;
+  std::unordered_map<std::string, std::string> students_;  // degree, register number -> college
+  Status collegesRead_;
+  std::unordered_map<std::string, std::string> colleges_;
+  std::map<std::pair<std::string, std::string>, ExamData> exams_;  // by degree and examination
+  Status heldRead_;
+  std::unordered_set<std::string> heldByQp_;     // degree, register number, QP code
+  std::unordered_set<std::string> heldByPaper_;  // degree, examination, register number, paper
+};
+
+}  // namespace quorvex
