@@ -176,9 +176,7 @@ class PromoteWindowTest : public quorvex::testing::GuiTestCase {
     QLineEdit* edit = control<QLineEdit>(program.promote(), qPrintable(QStringLiteral("text%1").arg(box)));
     QVERIFY(edit);
     edit->setFocus();
-    // QTest::keyClicks takes ASCII only: each letter goes as the key event a keyboard sends for it.
-    for (QChar c : typed)
-      QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+    quorvex::testing::typeText(edit, typed);
     QCOMPARE(edit->text(), shown);
     const std::string reached = program.promote()->controls().text[static_cast<size_t>(box)];
     QCOMPARE(QString::fromStdString(reached), shown);
