@@ -69,6 +69,8 @@ start_server() {
   fi
   export PROMOTE_TEST_SERVER=127.0.0.1 PROMOTE_TEST_PASSWORD=$BABEL_PASSWORD
   export TDSPORT=$BABEL_TDS_PORT PROMOTE_REQUIRE_SQLSERVER=1
+  # The tests that stop and restart the server find it by its home.
+  export BABEL_HOME=$server_home
 }
 
 run_tests() {

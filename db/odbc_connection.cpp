@@ -30,11 +30,23 @@ constexpr int kMaxDecimalPrecision = 38;
 
 bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
+// What ADO raises for a driver's failure that carries no server number, such as a login timeout.
+constexpr int kDriverFailure = -2147467259;
+// What ADO raises when a statement runs past its time limit (the driver's state HYT00).
+constexpr int kQueryTimeoutExpired = -2147217871;
+
+// The number of a failure that the driver raised itself, without a server's number: ADO's for the
+// same failure, so that the operator's message never reads "error 0".
+SQLINTEGER driverFailureNumber(const std::string& state) {
+  return state == "HYT00" || state == "HYT01" ? kQueryTimeoutExpired : kDriverFailure;
+}
+
 // The driver's diagnostics for `handle` as one failure: the first non-zero native error number and
 // every message, joined with a blank, exactly as the driver and server gave them.
 Status diagnostics(SQLSMALLINT type, SQLHANDLE handle, SQLRETURN rc) {
   std::string description;
   SQLINTEGER number = 0;
+  std::string firstState;
   for (SQLSMALLINT record = 1;; ++record) {
     SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
     SQLINTEGER native = 0;
@@ -53,8 +65,10 @@ Status diagnostics(SQLSMALLINT type, SQLHANDLE handle, SQLRETURN rc) {
     if (!description.empty()) description += ' ';
     description += message;
     if (number == 0) number = native;
+    if (record == 1) firstState = reinterpret_cast<const char*>(state);
   }
   if (description.empty()) description = "ODBC call failed (return code " + std::to_string(rc) + ")";
+  if (number == 0) number = driverFailureNumber(firstState);
   return Status::Failure(static_cast<int>(number), description);
 }
 
@@ -141,8 +155,6 @@ void decimalShape(const std::string& text, SQLULEN* precision, SQLSMALLINT* scal
   *precision = std::max<SQLULEN>(1, whole.size() + fraction);
 }
 
-// What ADO raises for a driver's failure that carries no server number, such as a login timeout.
-constexpr int kDriverFailure = -2147467259;
 
 // One login, shared by the caller and the thread that makes the driver's call.
 struct LoginAttempt {

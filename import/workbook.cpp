@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "db/text.h"
+
 namespace quorvex {
 
 namespace {
@@ -203,12 +205,24 @@ std::string unescapedXlsxText(std::string_view stored) {
   return text;
 }
 
+Status workbookNotFound(const std::string& path) {
+  return Status::Failure(errnum::kFileNotFound, "The workbook '" + visibleText(path) + "' could not be found");
+}
+
+Status workbookUnreadable(const std::string& path, std::string_view why) {
+  return Status::Failure(workbook_errnum::kUnreadable,
+                         "The workbook '" + visibleText(path) + "' cannot be read: " + visibleText(why));
+}
+
+Status worksheetMissing(const std::string& path, std::string_view sheetName) {
+  return Status::Failure(workbook_errnum::kSheetMissing, "The workbook '" + visibleText(path) +
+                                                             "' has no worksheet named '" + visibleText(sheetName) + "'");
+}
+
 Status openWorkbookSheet(const std::string& path, std::string_view sheetName,
                          std::unique_ptr<Worksheet>* sheet) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    return Status::Failure(errnum::kFileNotFound, "The workbook '" + path + "' could not be found");
-  }
+  if (!in) return workbookNotFound(path);
   unsigned char magic[8] = {};
   in.read(reinterpret_cast<char*>(magic), sizeof magic);
   const std::streamsize got = in.gcount();
@@ -223,7 +237,7 @@ Status openWorkbookSheet(const std::string& path, std::string_view sheetName,
     s = readXlsSheet(path, sheetName, read.get());
   } else {
     return Status::Failure(workbook_errnum::kUnreadable,
-                           "The file '" + path + "' is not a spreadsheet workbook (.xlsx or .xls)");
+                           "The file '" + visibleText(path) + "' is not a spreadsheet workbook (.xlsx or .xls)");
   }
   if (!s.ok()) return s;
   *sheet = std::move(read);

@@ -119,6 +119,13 @@ std::string unescapedXlsxText(std::string_view stored);
 Status openWorkbookSheet(const std::string& path, std::string_view sheetName,
                          std::unique_ptr<Worksheet>* sheet);
 
+// The failures the readers report, each naming the file. What they echo (the path, a part's name,
+// a cell's content) comes from the operator or the college's file, so its control characters are
+// shown visibly, never raw.
+Status workbookNotFound(const std::string& path);
+Status workbookUnreadable(const std::string& path, std::string_view why);
+Status worksheetMissing(const std::string& path, std::string_view sheetName);
+
 // The two readers, for callers that already know the kind of file.
 Status readXlsxSheet(const std::string& path, std::string_view sheetName, Worksheet* sheet);
 Status readXlsSheet(const std::string& path, std::string_view sheetName, Worksheet* sheet);

@@ -604,11 +604,9 @@ class BiffReader {
 }  // namespace
 
 Status readXlsSheet(const std::string& path, std::string_view sheetName, Worksheet* sheet) {
-  auto damaged = [&](const std::string& why) {
-    return Status::Failure(workbook_errnum::kUnreadable, "The workbook '" + path + "' cannot be read: " + why);
-  };
+  auto damaged = [&](const std::string& why) { return workbookUnreadable(path, why); };
   std::ifstream in(path, std::ios::binary);
-  if (!in) return Status::Failure(errnum::kFileNotFound, "The workbook '" + path + "' could not be found");
+  if (!in) return workbookNotFound(path);
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();
   if (size < 0 || static_cast<uint64_t>(size) > kMaxFileSize) return damaged("it is too large");
@@ -630,8 +628,7 @@ Status readXlsSheet(const std::string& path, std::string_view sheetName, Workshe
     sheet->finish();
     return Status::OK();
   }
-  return Status::Failure(workbook_errnum::kSheetMissing, "The workbook '" + path + "' has no worksheet named '" +
-                                                             std::string(sheetName) + "'");
+  return worksheetMissing(path, sheetName);
 }
 
 }  // namespace quorvex

@@ -185,10 +185,7 @@ class XlsxPackage {
                    "it is no real workbook");
   }
 
-  Status damaged(const std::string& why) const {
-    return Status::Failure(workbook_errnum::kUnreadable,
-                           "The workbook '" + path_ + "' cannot be read: " + why);
-  }
+  Status damaged(const std::string& why) const { return workbookUnreadable(path_, why); }
   const std::string& path() const { return path_; }
 
  private:
@@ -518,8 +515,7 @@ Status readXlsxSheet(const std::string& path, std::string_view sheetName, Worksh
   s = package.parse(workbookPart, workbook);
   if (!s.ok()) return s;
   if (!workbook.found) {
-    return Status::Failure(workbook_errnum::kSheetMissing,
-                           "The workbook '" + path + "' has no worksheet named '" + workbook.wanted + "'");
+    return worksheetMissing(path, workbook.wanted);
   }
 
   s = relationshipsOf(package, workbookPart, &rels);

@@ -88,6 +88,13 @@ void click(QWidget* window, const char* name) {
   QTest::mouseClick(button, Qt::LeftButton);
 }
 
+void typeText(QWidget* widget, const QString& text) {
+  for (QChar c : text) {
+    const Qt::Key key = c.unicode() <= 0xff ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
+    QTest::sendKeyEvent(QTest::Click, widget, key, QString(c), Qt::NoModifier);
+  }
+}
+
 bool writeStandInOpener(const std::string& file, const std::string& given, int exitStatus) {
   QFile script(QString::fromStdString(file));
   if (!script.open(QIODevice::WriteOnly)) return false;

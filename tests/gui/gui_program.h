@@ -64,6 +64,9 @@ inline int px(double twips) { return qRound(twips / 15.0); }
 
 // Clicks the button `name` of `window` (fails the test when there is none).
 void click(QWidget* window, const char* name);
+// Types `text` into `widget` key by key, as a keyboard sends it: unlike QTest::keyClicks, letters
+// beyond ASCII too (each as its own key with its text).
+void typeText(QWidget* widget, const QString& text);
 
 // Writes `file`, a stand-in for the desktop's opener: a script that writes the one argument it is
 // given into `given` and ends with `exitStatus`. False when it could not be written.

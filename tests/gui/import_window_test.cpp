@@ -90,13 +90,22 @@ class ImportWindowTest : public quorvex::testing::GuiTestCase {
     QCOMPARE(QString::fromStdString(rows.text(0, "n")), QStringLiteral("0"));
   }
 
+  // A path of letters beyond ASCII (a college's name, ÄÄÄ) is typed and read as its characters.
+  void importRunsToItsSummary_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain name") << "college.xlsx";
+    QTest::newRow("letters beyond ASCII") << QString::fromUtf8("\xc3\x84\xc3\x84\xc3\x84 Koll\xc3\xa9g.xlsx");
+  }
   void importRunsToItsSummary() {
+    QFETCH(QString, name);
     GuiProgram program("005");
     const std::string home = program.home().str();
     std::filesystem::create_directory(program.home().path() / "CSV");
-    const std::string path = program.home().file("college.xlsx");
+    const std::string path = program.home().file(name.toStdString());
     QVERIFY(quorvex::testing::writeOneRowCollegeWorkbook(path));
-    QTest::keyClicks(control<QLineEdit>(program.import(), "text6"), QString::fromStdString(path));
+    QLineEdit* box = control<QLineEdit>(program.import(), "text6");
+    quorvex::testing::typeText(box, QString::fromStdString(path));
+    QCOMPARE(box->text(), QString::fromStdString(path));
     gui::MessageBox::setNextAnswer(QMessageBox::Yes);
     click(program.import(), "Command1");
     // The degree is not in this examination: the row goes to the error file.

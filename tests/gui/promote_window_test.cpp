@@ -153,6 +153,36 @@ class PromoteWindowTest : public quorvex::testing::GuiTestCase {
     QCOMPARE(edit->text(), shown);
   }
 
+  // A box holds as many characters as its length, whatever their bytes: ÄÄÄ fits the Degree box
+  // of five, and reaches the procedures as the same three characters, which the runner's check of
+  // the same box takes too.
+  void boxesCountCharacters_data() {
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    const QString a = QString::fromUtf8("\xc3\xa4");  // ä, two bytes in UTF-8
+    const QString upperA = QString::fromUtf8("\xc3\x84");
+    QTest::newRow("three in a box of five") << int(quorvex::kDegree) << a.repeated(3) << upperA.repeated(3);
+    QTest::newRow("five fill it") << int(quorvex::kDegree) << a.repeated(5) << upperA.repeated(5);
+    QTest::newRow("the sixth is not taken") << int(quorvex::kDegree) << a.repeated(6) << upperA.repeated(5);
+    QTest::newRow("one in the semester box") << int(quorvex::kSemester) << a.repeated(2) << upperA;
+    QTest::newRow("twenty in a database box") << int(quorvex::kPrevDb) << a.repeated(21) << upperA.repeated(20);
+  }
+  void boxesCountCharacters() {
+    QFETCH(int, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    GuiProgram program("005");
+    QLineEdit* edit = control<QLineEdit>(program.promote(), qPrintable(QStringLiteral("text%1").arg(box)));
+    QVERIFY(edit);
+    edit->setFocus();
+    quorvex::testing::typeText(edit, typed);
+    QCOMPARE(edit->text(), shown);
+    const std::string reached = program.promote()->controls().text[static_cast<size_t>(box)];
+    QCOMPARE(QString::fromStdString(reached), shown);
+    QVERIFY(quorvex::fitsInBox(static_cast<size_t>(box), reached));
+  }
+
   void backspaceStillEdits() {
     GuiProgram program("029");
     QLineEdit* edit = control<QLineEdit>(program.promote(), "text0");

@@ -2,6 +2,8 @@
 // sheet found by name, and every damaged or foreign file refused with a description, never a crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "import/workbook.h"
 #include "tests/import/workbook_files.h"
 #include "tests/support/temp_dir.h"
@@ -257,6 +259,67 @@ TEST(Workbook, RefusesWhatItCannotRead) {
   Status missing = openWorkbookSheet(dir.file("nothing.xlsx"), "Sheet1", &sheet);
   EXPECT_EQ(missing.number(), errnum::kFileNotFound);
   EXPECT_NE(missing.description().find("nothing.xlsx"), std::string::npos);
+}
+
+// What a failure echoes from the file or its path is shown with its control characters visible:
+// a line break in a cell must not forge a line of the message, an escape sequence in a file's
+// name must not drive the operator's terminal.
+TEST(Workbook, EchoesNoControlCharacters) {
+  testing::TempDir dir;
+  auto sheetOf = [](const std::string& rowXml) {
+    return testing::minimalXlsxParts("Sheet1", rowXml);
+  };
+  static const struct {
+    const char* name;
+    const char* row;   // inside <sheetData>
+    const char* says;
+  } cases[] = {
+      {"number cell holding a line break", "<row><c><v>1&#13;&#10;[end]</v></c></row>",
+       "has a number cell holding '1\\x0d\\x0a[end]'"},
+      {"cell address with a line break", "<row><c r=\"A&#10;1\"><v>1</v></c></row>", "has a cell at 'A\\x0a1'"},
+      {"row number with a tab", "<row r=\"1&#9;\"><c><v>1</v></c></row>", "has a row numbered '1\\x09'"},
+      {"style with a line break", "<row><c s=\"1&#10;\"><v>1</v></c></row>", "has a cell of style '1\\x0a'"},
+      {"shared string index with a line break", "<row><c t=\"s\"><v>3&#10;</v></c></row>",
+       "refers to shared string '3\\x0a'"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.file("case.xlsx");
+    std::filesystem::remove(path);
+    ASSERT_TRUE(testing::writeZip(path, sheetOf(c.row))) << c.name;
+    std::unique_ptr<Worksheet> sheet;
+    Status s = openWorkbookSheet(path, "Sheet1", &sheet);
+    EXPECT_EQ(s.number(), workbook_errnum::kUnreadable) << c.name << ": " << s.report();
+    EXPECT_NE(s.description().find(c.says), std::string::npos) << c.name << ": " << s.description();
+    EXPECT_EQ(std::count_if(s.description().begin(), s.description().end(),
+                            [](char ch) { return static_cast<unsigned char>(ch) < 0x20; }),
+              0)
+        << c.name << ": " << s.description();
+  }
+
+  // A path holding an escape sequence, for each failure that names the file.
+  const std::string hostile = dir.file("\x1b[2Jcollege");
+  const std::string shown = dir.file("\\x1b[2Jcollege");
+  ASSERT_TRUE(testing::writeXlsx(hostile + ".xlsx", SheetRows{{std::string("x")}}));
+  testing::writeFile(hostile + ".xls", testing::readFile(std::string(IMPORT_FIXTURES) + "/college.xls"));
+  testing::writeFile(hostile + ".txt", "Degree,Exam\r\n");
+  static const struct {
+    const char* name;
+    const char* extension;
+    const char* sheet;
+    int number;
+  } paths[] = {
+      {"missing file", ".none", "Sheet1", errnum::kFileNotFound},
+      {"not a workbook", ".txt", "Sheet1", workbook_errnum::kUnreadable},
+      {"xlsx without the sheet", ".xlsx", "Nope\x1b", workbook_errnum::kSheetMissing},
+      {"xls without the sheet", ".xls", "Nope\x1b", workbook_errnum::kSheetMissing},
+  };
+  for (const auto& p : paths) {
+    std::unique_ptr<Worksheet> sheet;
+    Status s = openWorkbookSheet(hostile + p.extension, p.sheet, &sheet);
+    EXPECT_EQ(s.number(), p.number) << p.name << ": " << s.report();
+    EXPECT_EQ(s.description().find('\x1b'), std::string::npos) << p.name << ": " << s.description();
+    EXPECT_NE(s.description().find(shown + p.extension), std::string::npos) << p.name << ": " << s.description();
+  }
 }
 
 }  // namespace

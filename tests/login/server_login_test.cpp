@@ -187,6 +187,8 @@ TEST(ServerLoginTest, StatementsHaveNoLimitUnlessOneIsSet) {
   s = limited->query(slow, &rows);
   EXPECT_FALSE(s.ok());
   EXPECT_NE(s.description().find("imeout"), std::string::npos) << s.report();  // "Login timeout", "Timeout expired"
+  // The driver gives no number of its own for the time limit: the failure carries ADO's.
+  EXPECT_EQ(s.number(), -2147217871) << s.report();
 }
 
 }  // namespace

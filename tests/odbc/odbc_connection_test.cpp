@@ -250,6 +250,8 @@ TEST_F(OdbcConnectionTest, RowsCanBeHandedOverOneAtATime) {
 }
 
 TEST(OdbcConnectTest, AFailedConnectionNamesTheCauseButNeverThePassword) {
+  // The driver manager's own failures carry no native number: they carry ADO's for a failed call.
+  constexpr int kDriverFailure = -2147467259;
   static const struct {
     const char* name;
     std::string text;
@@ -257,14 +259,14 @@ TEST(OdbcConnectTest, AFailedConnectionNamesTheCauseButNeverThePassword) {
     int number;
   } cases[] = {
       {"unknown driver", "Driver={NoSuchDriver};Server=QUORVEX;UID=sa;PWD=Secret123;",
-       "[unixODBC][Driver Manager]Can't open lib 'NoSuchDriver' : file not found", 0},
+       "[unixODBC][Driver Manager]Can't open lib 'NoSuchDriver' : file not found", kDriverFailure},
       {"database file that cannot be made", "Driver={SQLite3};Database=/no/such/folder/x.db;PWD=Secret123;",
        "[SQLite]connect failed", 14},
       // A message that echoes part of the text is cleaned of the password however it is written.
       {"driver named like the password", "Driver={Secret123};PWD={Secret123}",
-       "[unixODBC][Driver Manager]Can't open lib '****' : file not found", 0},
+       "[unixODBC][Driver Manager]Can't open lib '****' : file not found", kDriverFailure},
       {"password in braces", "Driver={Se;cret};PWD={Se;cret};",
-       "[unixODBC][Driver Manager]Can't open lib '****' : file not found", 0},
+       "[unixODBC][Driver Manager]Can't open lib '****' : file not found", kDriverFailure},
   };
   for (const auto& c : cases) {
     std::unique_ptr<Connection> conn;

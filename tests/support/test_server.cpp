@@ -87,9 +87,17 @@ Status runServerScript(const std::string& command) {
 }  // namespace
 
 bool testServerControl(std::string* reason) {
-  if (*kServerScript != '\0' && std::filesystem::exists(kServerScript)) return true;
-  *reason = std::string("the test server's start-server.sh is not at '") + kServerScript + "'";
-  return false;
+  if (*kServerScript == '\0' || !std::filesystem::exists(kServerScript)) {
+    *reason = std::string("the test server's start-server.sh is not at '") + kServerScript + "'";
+    return false;
+  }
+  // Without it the script would stop the server of its default home, which may be another's and
+  // is not necessarily the one the tests talk to.
+  if (std::getenv("BABEL_HOME") == nullptr) {
+    *reason = "BABEL_HOME does not name the test server's folder, so the tests cannot stop it";
+    return false;
+  }
+  return true;
 }
 
 Status stopTestServer() { return runServerScript("stop"); }

@@ -45,7 +45,7 @@ Status ensureDatabase(Connection& db, const std::string& database);
 
 // Stopping and starting the test server, with the script that starts it and the environment the
 // tests run in (BABEL_HOME and the ports). False with the reason when there is no such script (a
-// server of one's own).
+// server of one's own) or BABEL_HOME does not say which server it is.
 bool testServerControl(std::string* reason);
 Status stopTestServer();
 Status startTestServer();
