@@ -234,10 +234,13 @@ run_reference() {
   replay reference-041 reference-041 "$work/reference-041.in.sql"
   local result="FDEGREE, FEXAMNO, FREGNO, FSUBCODE, FIAPER, F100MARKS, FUNIVMARKS, FDELETED"
   local written="FDEGREE, FEXAMNO, FREGNO, FSUBCODE, FPACKET, FREGCODE, FMETYPE, FQPCODE, FMARKS11, FMARKS12, FMARKS21, FMARKS22"
+  # The text columns are in the engine's collation, which only its extension gives the shell.
   differing() {  # TABLE COLUMNS: rows in one of the two tables and not in the other
-    sqlite3 "$copy/CURR.sqlite" "ATTACH '$work/sample-041/CURR.sqlite' AS P;
+    sqlite3 -cmd ".load $build/db/libsqlserver_functions" "$copy/CURR.sqlite" \
+      "ATTACH '$work/sample-041/CURR.sqlite' AS P;
       SELECT (SELECT COUNT(*) FROM (SELECT $2 FROM main.$1 EXCEPT SELECT $2 FROM P.$1))
-           + (SELECT COUNT(*) FROM (SELECT $2 FROM P.$1 EXCEPT SELECT $2 FROM main.$1));"
+           + (SELECT COUNT(*) FROM (SELECT $2 FROM P.$1 EXCEPT SELECT $2 FROM main.$1));" 2>&1 ||
+      echo "not compared"
   }
   printf 'reference-041\trows differing from the program\t0\t\ttmppromot2: %s, TABULATE: %s\n' \
     "$(differing tmppromot2 "$result")" "$(differing TABULATE "$written")" >>"$rows_file"
