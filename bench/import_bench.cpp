@@ -170,7 +170,9 @@ int run(int argc, char** argv) {
       if (isPlainIdentifier(sheet->cell(r, 2))) examinations.insert(sheet->cell(r, 2));
     }
     start = std::chrono::steady_clock::now();
-    s = openOdbc(connectionText(ServerLogin{serverName, password}), &server);
+    std::string text;
+    s = connectionText(ServerLogin{serverName, password}, &text);
+    if (s.ok()) s = openOdbc(text, &server);
     if (s.ok()) s = copyToServer(*engine, *server, serverDb, examinations);
     if (!s.ok()) {
       std::fprintf(stderr, "server: %s\n", s.report().c_str());
