@@ -1,5 +1,7 @@
 #include "db/sqlite_connection.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -83,6 +85,7 @@ Status SqliteConnection::failure(int rc) const {
     return Status::Failure(errnum::kInvalidObject, "Invalid object name '" + name + "'.");
   }
   if (message == kSubqueryRowsText) return Status::Failure(errnum::kSubqueryRows, message);
+  if (message.rfind("Arithmetic overflow error", 0) == 0) return Status::Failure(errnum::kArithmeticOverflow, message);
   return Status::Failure(rc, message);
 }
 
@@ -231,6 +234,11 @@ Status SqliteConnection::bind(sqlite3_stmt* stmt, const Statement& statement) {
     if (const auto* n = std::get_if<long long>(&v)) {
       rc = sqlite3_bind_int64(stmt, i, *n);
     } else if (const auto* d = std::get_if<double>(&v)) {
+      // SQL Server takes no infinite or not-a-number value; SQLite would store it.
+      if (!std::isfinite(*d)) {
+        return Status::Failure(errnum::kArithmeticOverflow,
+                               "Arithmetic overflow error converting float to data type numeric.");
+      }
       rc = sqlite3_bind_double(stmt, i, *d);
     } else if (const auto* s = std::get_if<std::string>(&v)) {
       rc = sqlite3_bind_text(stmt, i, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);

@@ -57,6 +57,16 @@ long long roundWhole(long long x, int places) {
 // becomes that number.
 int numericType(sqlite3_value* v) { return sqlite3_value_numeric_type(v); }
 
+// A decimal result, or SQL Server's overflow error where it is infinite or not a number: every
+// computed mark passes through a division or a rounding, so none of them can store such a value.
+void resultFinite(sqlite3_context* ctx, double value) {
+  if (!std::isfinite(value)) {
+    sqlite3_result_error(ctx, kFloatOverflowText, -1);
+    return;
+  }
+  sqlite3_result_double(ctx, value);
+}
+
 void sqlsrvDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
   int ta = numericType(argv[0]);
   int tb = numericType(argv[1]);
@@ -84,7 +94,7 @@ void sqlsrvDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_error(ctx, kDivideByZeroText, -1);
     return;
   }
-  sqlite3_result_double(ctx, a / b);
+  resultFinite(ctx, a / b);
 }
 
 void sqlsrvRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -97,7 +107,7 @@ void sqlsrvRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (t == SQLITE_INTEGER) {
     sqlite3_result_int64(ctx, roundWhole(sqlite3_value_int64(argv[0]), places));
   } else {
-    sqlite3_result_double(ctx, roundDecimal(sqlite3_value_double(argv[0]), places));
+    resultFinite(ctx, roundDecimal(sqlite3_value_double(argv[0]), places));
   }
 }
 
@@ -109,7 +119,7 @@ void sqlsrvCeiling(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
   } else {
     double c = std::ceil(decimalValue(sqlite3_value_double(argv[0])));
-    sqlite3_result_double(ctx, c == 0 ? 0.0 : c);  // no negative zero
+    resultFinite(ctx, c == 0 ? 0.0 : c);  // no negative zero
   }
 }
 

@@ -27,6 +27,11 @@ namespace quorvex {
 // The description SQL Server gives a division by zero, and by which the engine recognises it.
 inline constexpr const char* kDivideByZeroText = "Divide by zero error encountered.";
 
+// SQL Server's description of a result no number type can hold; the engine gives it where a value
+// would otherwise become infinite or not a number (SQLite's doubles would store them).
+inline constexpr const char* kFloatOverflowText =
+    "Arithmetic overflow error converting expression to data type float.";
+
 // The name under which the collation is registered, that of the server's collation it follows.
 inline constexpr const char* kServerCollation = "SQL_Latin1_General_CP1_CI_AS";
 

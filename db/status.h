@@ -42,6 +42,7 @@ constexpr int kPathNotFound = 76;
 constexpr int kInvalidUseOfNull = 94;      // a null read where a text was required
 constexpr int kRefusedName = 3265;         // a database or table name that is not a plain identifier
 constexpr int kDivideByZero = 8134;        // SQL Server's number for "Divide by zero error encountered."
+constexpr int kArithmeticOverflow = 8115;  // SQL Server: "Arithmetic overflow error converting ..."
 constexpr int kSubqueryRows = 512;         // SQL Server: "Subquery returned more than 1 value. ..."
 constexpr int kObjectExists = 2714;        // SQL Server: "There is already an object named ..."
 constexpr int kInvalidObject = 208;        // SQL Server: "Invalid object name ..."

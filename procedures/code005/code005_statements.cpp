@@ -69,12 +69,17 @@ Statement createResultTable(const Sql& q, const frame::RunInputs& in) {
       ia + " AS FIAMARKS, " + ia + " AS FIAPER, " + ia + " AS FIA50PER, "
       "P1.f50per + " + ia + " AS F100MARKS, S1.fsmaxmarks AS FSMAXMARKS, " +
       awarded + " AS FACTMARKS, " + awarded + " AS FUNIVMARKS, 'F' AS FDELETED";
+  // Written from the percentage table (one row per student) across to the holding table: SQL Server
+  // orders the joins itself, while SQLite keeps a cross join's order and then finds each student's
+  // college marks through the holding table's index. Joined the other way round, SQLite scanned the
+  // percentage table once per college mark, and the step grew with the square of the students.
   const std::string rest =
-      "FROM " + q.table(tables::kCollegeMarks) + " M1 "
+      "FROM " + percentTable(q) + " P1 "
+      "CROSS JOIN " + q.table(tables::kCollegeMarks) + " M1 "
       "INNER JOIN " + q.table(tables::kSubject) + " S1 "
       "ON M1.fdegree = S1.fdegree AND M1.fexamno = S1.fexamno AND " + q.left("M1.fsubcode", 4) + " = S1.fsubcode "
-      "INNER JOIN " + percentTable(q) + " P1 ON M1.fdegree = P1.fdegree AND M1.fregno = P1.fregno "
-      "WHERE M1.fdegree = ? AND M1.fexamno = ? AND M1.fregno BETWEEN ? AND ? "
+      "WHERE M1.fdegree = P1.fdegree AND M1.fregno = P1.fregno "
+      "AND M1.fdegree = ? AND M1.fexamno = ? AND M1.fregno BETWEEN ? AND ? "
       "GROUP BY M1.fdegree, M1.fexamno, M1.fregno, " + paper + ", P1.fcollcode, M1.fregno, S1.fqpcode, "
       "P1.fmaxmarks, P1.fmarks, P1.fpercent, P1.f50per, S1.fsmaxmarks "
       "ORDER BY M1.fdegree, M1.fexamno, M1.fregno, " + paper;

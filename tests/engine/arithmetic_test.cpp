@@ -2,6 +2,8 @@
 // by the engine on columns of the given types, compared with what SQL Server gives.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "db/connection.h"
 #include "tests/support/temp_dir.h"
 
@@ -87,6 +89,30 @@ TEST_F(ArithmeticTest, DivisionByZeroIsAnError) {
     EXPECT_EQ(s.number(), 8134) << expression;
     EXPECT_EQ(s.description(), "Divide by zero error encountered.") << expression;
   }
+}
+
+// SQLite's doubles would hold infinity and not-a-number, which no SQL Server column takes: a value
+// that becomes one fails as the server's overflow, and nothing of it is stored.
+TEST_F(ArithmeticTest, InfiniteResultsAreOverflowErrors) {
+  Sql q = conn->sql();
+  // Infinite in SQLite's arithmetic (an infinite minus an infinite is no number, which SQLite itself
+  // turns into null).
+  const std::string huge = "(1e308 * 10)";
+  for (const std::string& expression : {"ROUND(" + huge + ", 0)", "ROUND(-" + huge + ", 2)", q.divide(huge, "2"),
+                                        q.divide(huge, huge), q.divide("1e308", "1e-308"), "CEILING(" + huge + ")"}) {
+    Status s;
+    eval(expression, &s);
+    EXPECT_EQ(s.number(), 8115) << expression << ": " << s.report();
+  }
+  Status bound = conn->execute(q.statement("INSERT INTO " + q.table("t") + " (d0) VALUES (?)",
+                                           {std::numeric_limits<double>::infinity()}));
+  EXPECT_EQ(bound.number(), 8115) << bound.report();
+  bound = conn->execute(q.statement("INSERT INTO " + q.table("t") + " (d0) VALUES (?)",
+                                    {std::numeric_limits<double>::quiet_NaN()}));
+  EXPECT_EQ(bound.number(), 8115) << bound.report();
+  EXPECT_EQ(eval("COUNT(*)"), "1 whole");
+  // Large but finite values still compute.
+  EXPECT_EQ(eval(q.divide("1e300", "2")), "5e+299 decimal");
 }
 
 }  // namespace
