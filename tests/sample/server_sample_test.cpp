@@ -186,6 +186,23 @@ TEST_F(ServerSample, DeclaresServerTypesAndEnforcesTheKeys) {
   EXPECT_FALSE(duplicate.ok()) << "student's key (fdegree, fregno) must be unique on the server";
 }
 
+// A row the server refuses (a code too long for its varchar(10)) fails the table, reported when the
+// table is finished, whichever of the writing connections sent it.
+TEST_F(ServerSample, ReportsARowTheServerRefuses) {
+  for (sample::ServerRows rows : {sample::ServerRows::Json, sample::ServerRows::Values}) {
+    std::unique_ptr<sample::SampleTarget> target;
+    ASSERT_TRUE(sample::serverTarget(server_.connectionText(), &target, rows).ok());
+    ASSERT_TRUE(target->prepare({"EXAM"}, true).ok());
+    ASSERT_TRUE(target->open("EXAM", {}).ok());
+    sample::Inserter control(*target, "control", {"funivcode", "funivname"});
+    control.row({Value(std::string("041")), Value(std::string("SAMPLE"))});
+    control.row({Value(std::string("A CODE FAR TOO LONG")), Value(std::string("SAMPLE"))});
+    Status s = control.finish();
+    ASSERT_FALSE(s.ok());
+    EXPECT_NE(std::string::npos, s.description().find("Cannot insert into control")) << s.report();
+  }
+}
+
 // A database holding a table is refused before anything is written; --replace drops what it
 // held and writes the sample.
 TEST_F(ServerSample, RefusesADatabaseHoldingTablesUnlessReplacing) {
