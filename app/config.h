@@ -7,8 +7,11 @@
 
 namespace quorvex {
 
-// The profile-file reader's rules: section and key compared without regard to case, the value
-// trimmed of surrounding blanks and cut to 254 characters; a missing file, section or key gives "".
+// The profile-file reader's rules: the first section of that name only, section and key compared
+// without regard to case, the value trimmed of surrounding blanks, one pair of matching single or
+// double quotes around it removed, and cut to 254 characters; a missing file, section or key gives
+// "", and so does anything that is not a regular file. A UTF-8 or UTF-16 byte-order mark is honoured
+// (UTF-16 is read as UTF-8).
 std::string readProfileString(const std::string& path, const std::string& section,
                               const std::string& key);
 
@@ -19,14 +22,16 @@ Status descramblePassword(const std::string& stored, std::string* password);
 struct ServerLogin {
   std::string serverName;
   std::string password;  // never logged, shown or written anywhere
+  std::string user = "SA";  // the product's login; other logins only where a test sets one up
 };
 
 // Reads SERVERNAME and PASSWORD from <home>/Quorvex.INI.
 Status readServerLogin(const std::string& home, ServerLogin* login);
 
-// "Driver={SQL Server};Server=<name>;Uid=SA;Pwd=<password>;". A value holding ; { or } is enclosed in
-// braces with every } doubled, so that it cannot add attributes to the connection text.
-std::string connectionText(const ServerLogin& login);
+// "Driver={SQL Server};Server=<name>;Uid=SA;Pwd=<password>;". A value is enclosed in braces only
+// when it must be (a ; anywhere, a { at its start, blanks at its ends), so that it cannot add
+// attributes to the connection text; such a value that holds a } is refused with a clear message.
+Status connectionText(const ServerLogin& login, std::string* text);
 
 // The path of Quorvex.INI in `home`.
 std::string configurationPath(const std::string& home);

@@ -1,18 +1,33 @@
-// promote [--home DIR] [--data DIR]: the window program. --home is the folder of Quorvex.INI and of
-// the import's error file (the program's own folder by default); --data runs on the embedded engine's
-// folder of databases instead of SQL Server.
+// promote [--home DIR] [--data DIR] [--version]: the window program. --home is the folder of
+// Quorvex.INI and of the import's error file (by default the program's own folder when it holds the
+// INI, else the per-user folder); --data runs on the embedded engine's folder of databases instead of
+// SQL Server.
 #include <cstdio>
+#include <cstring>
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 
+#include "app/home.h"
 #include "app/main_window.h"
+#include "app/platform.h"
 #include "app/startup.h"
+#include "app/version.h"
 #include "promote/gui_operator.h"
 
 int main(int argc, char** argv) {
+  // Answered before the toolkit starts, so that it works without a display.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("%s\n", quorvex::versionLine("promote").c_str());
+      return 0;
+    }
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("promote"));
+  // The installed icon (hicolor theme); a program run from its build folder keeps the toolkit's.
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("promote"), QApplication::windowIcon()));
 
   QCommandLineParser parser;
   parser.addHelpOption();
@@ -26,7 +41,8 @@ int main(int argc, char** argv) {
   parser.process(app);
 
   quorvex::StartOptions options;
-  options.home = (parser.isSet(home) ? parser.value(home) : QCoreApplication::applicationDirPath()).toStdString();
+  options.home = quorvex::chooseHome(parser.value(home).toStdString(), quorvex::platform::programFolder(),
+                                     quorvex::platform::userConfigFolder());
   options.dataDir = parser.value(data).toStdString();
 
   quorvex::Session session;

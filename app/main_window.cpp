@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QMdiArea>
 
 #include "import/import_window.h"
@@ -29,6 +31,16 @@ MainWindow::MainWindow(Session& session, std::string home)
   area_->setObjectName(QStringLiteral("mdiArea"));
   setCentralWidget(area_);
   resize(pixels(kRestoredWidthTwips), pixels(kRestoredHeightTwips));
+
+  // Qt tells of the other application only as the program's state: inactive while another
+  // application has the focus.
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state != Qt::ApplicationActive) awayFromProgram_ = true;
+  });
+  connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+    // Back in another window of the program first: the main window's activation comes from there.
+    if (focus != nullptr && focus != windowHandle()) awayFromProgram_ = false;
+  });
 }
 
 PromoteWindow* MainWindow::promoteWindow() const { return isOpen(promote_) ? promote_.data() : nullptr; }
@@ -56,13 +68,17 @@ bool MainWindow::event(QEvent* event) {
       deactivatedByOwnDialog_ = qobject_cast<QDialog*>(QApplication::activeWindow()) != nullptr;
       break;
     }
-    case QEvent::WindowActivate:
+    case QEvent::WindowActivate: {
+      const bool withinProgram = !deactivatedByOwnDialog_ && !awayFromProgram_;
       // Queued: a window shown maximised may be activated before its maximised size arrives, and the
       // children are placed by the size of the client area.
-      if (!deactivatedByOwnDialog_)
+      if (!activatedBefore_ || withinProgram)
         QMetaObject::invokeMethod(this, &MainWindow::MDIForm_Activate, Qt::QueuedConnection);
+      activatedBefore_ = true;
       deactivatedByOwnDialog_ = false;
+      awayFromProgram_ = false;
       break;
+    }
     default:
       break;
   }

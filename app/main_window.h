@@ -1,6 +1,7 @@
 // MDIForm1: the main window holding the promote window and, for code 005, the import window. Start-up
-// (app/startup.h) has run before it is made; each time it is activated it opens the child windows
-// that are not open.
+// (app/startup.h) has run before it is made; the first time it is activated, and whenever it is
+// activated again from within the program, it opens the child windows that are not open. Coming
+// back to it from another application, or from one of its own dialogs, opens nothing.
 #pragma once
 
 #include <string>
@@ -46,9 +47,13 @@ class MainWindow : public QMainWindow {
 
   QPointer<PromoteWindow> promote_;
   QPointer<ImportWindow> import_;
+  bool activatedBefore_ = false;
   // The main window lost the activation to a dialog of its own (a message box, the file dialog);
   // getting it back is no activation of the main window.
   bool deactivatedByOwnDialog_ = false;
+  // The program lost the focus to another application and no window of the program has had it
+  // since: the next activation is the operator coming back, not an activation within the program.
+  bool awayFromProgram_ = false;
 };
 
 }  // namespace quorvex::gui

@@ -1,7 +1,10 @@
 #include "app/platform.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <thread>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -14,6 +17,11 @@ extern char** environ;
 #endif
 
 namespace quorvex::platform {
+
+namespace {
+// How long an opener has to say that it could not show a file.
+constexpr int kOpenerVerdictSeconds = 10;
+}  // namespace
 
 std::string programFolder() {
 #ifdef _WIN32
@@ -28,47 +36,70 @@ std::string programFolder() {
 #endif
 }
 
-Status openWithDesktop(const std::string& path) {
+std::string userConfigFolder() {
 #ifdef _WIN32
-  auto rc = reinterpret_cast<intptr_t>(ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOW));
-  if (rc <= 32) return Status::Failure(static_cast<int>(rc), "Cannot open " + path);
-  return Status::OK();
+  const char* appData = std::getenv("APPDATA");
+  return (std::filesystem::path(appData ? appData : ".") / "promote").string();
 #else
-  const char* argv[] = {"xdg-open", path.c_str(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-    return Status::Failure(errnum::kFileNotFound,
-                           "No application to open the workbook was found (xdg-open): " + path);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return Status::Failure(WIFEXITED(status) ? WEXITSTATUS(status) : 1,
-                           "The desktop could not open the workbook " + path);
-  }
-  return Status::OK();
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config && *config == '/') return (std::filesystem::path(config) / "promote").string();
+  const char* home = std::getenv("HOME");
+  return (std::filesystem::path(home && *home ? home : ".") / ".config" / "promote").string();
 #endif
 }
 
-Status temporaryFile(const std::string& suffix, std::string* path) {
-  std::error_code ec;
-  std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
-  if (ec) return Status::Failure(errnum::kPathNotFound, "No temporary folder: " + ec.message());
+Status openWithDesktop(const std::string& path) {
 #ifdef _WIN32
-  char name[MAX_PATH];
-  if (GetTempFileNameA(dir.string().c_str(), "mvs", 0, name) == 0)
-    return Status::Failure(static_cast<int>(GetLastError()), "Cannot create a temporary file");
-  std::filesystem::path p(name);
-  std::filesystem::rename(p, std::filesystem::path(name).concat(suffix), ec);
-  *path = std::string(name) + suffix;
-#else
-  std::string pattern = (dir / ("verification-XXXXXX" + suffix)).string();
-  int fd = mkstemps(pattern.data(), static_cast<int>(suffix.size()));
-  if (fd < 0) return Status::Failure(errnum::kPathNotFound, "Cannot create a temporary file in " + dir.string());
-  close(fd);
-  *path = pattern;
-#endif
+  auto rc = reinterpret_cast<intptr_t>(ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOW));
+  if (rc <= 32) return Status::Failure(static_cast<int>(rc), "No application could open " + path);
   return Status::OK();
+#else
+  return openWith("xdg-open", path);
+#endif
+}
+
+Status openWith(const std::string& program, const std::string& path) {
+#ifdef _WIN32
+  std::string command = "\"" + program + "\" \"" + path + "\"";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    return Status::Failure(static_cast<int>(GetLastError()), program + " could not be started");
+  DWORD exitCode = 0;
+  if (WaitForSingleObject(process.hProcess, kOpenerVerdictSeconds * 1000) == WAIT_OBJECT_0)
+    GetExitCodeProcess(process.hProcess, &exitCode);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  if (exitCode != 0 && exitCode != STILL_ACTIVE)
+    return Status::Failure(static_cast<int>(exitCode), program + " ended with status " + std::to_string(exitCode));
+  return Status::OK();
+#else
+  const char* argv[] = {program.c_str(), path.c_str(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+    return Status::Failure(errnum::kCannotCreateObject, program + " could not be started");
+  int status = 0;
+  pid_t ended = 0;
+  for (int waited = 0; (ended = waitpid(pid, &status, WNOHANG)) == 0 && waited < kOpenerVerdictSeconds * 50;
+       ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (ended == 0) {
+    // Still running: collected when it ends, so that it leaves no zombie behind.
+    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    return Status::OK();
+  }
+  if (ended < 0) return Status::OK();
+  // The shell's convention, which posix_spawnp follows for a program it found but could not run.
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+    return Status::Failure(errnum::kCannotCreateObject, program + " could not be started");
+  if (!WIFEXITED(status))
+    return Status::Failure(errnum::kCannotCreateObject, program + " ended abnormally");
+  if (WEXITSTATUS(status) != 0)
+    return Status::Failure(WEXITSTATUS(status), program + " ended with status " + std::to_string(WEXITSTATUS(status)));
+  return Status::OK();
+#endif
 }
 
 }  // namespace quorvex::platform

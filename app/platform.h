@@ -11,11 +11,19 @@ namespace quorvex::platform {
 // The folder that holds the running program (Quorvex.INI is read from there).
 std::string programFolder();
 
+// The operator's own folder for this program: the desktop's configuration folder
+// ($XDG_CONFIG_HOME/promote, else ~/.config/promote; %APPDATA%\promote on Windows). Not created.
+std::string userConfigFolder();
+
 // Opens `path` with the application the desktop associates with its type (the spreadsheet
-// application for a workbook). The path is passed as one argument, never through a shell.
+// application for a workbook). The path is passed as one argument, never through a shell. Fails
+// when no application could be started for it.
 Status openWithDesktop(const std::string& path);
 
-// A new, empty file in the temporary folder whose name ends with `suffix`.
-Status temporaryFile(const std::string& suffix, std::string* path);
+// Runs `program` with `path` as its one argument, as the desktop's opener is run, and takes its exit
+// status as the verdict: 0 is success. An opener that is still running after a few seconds has
+// started an application that shows the file (some openers wait for the application to close), and
+// counts as success; it is left to run.
+Status openWith(const std::string& program, const std::string& path);
 
 }  // namespace quorvex::platform

@@ -15,6 +15,13 @@ struct StartOptions {
   std::string dataDir;   // when set, the embedded engine on this folder instead of SQL Server
 };
 
+// The limits on SQL Server, in seconds, adjustable through the environment (0: no limit): the
+// login, so that a server that accepts the connection and never answers ends start-up with a
+// failure; and each statement, unlimited by default since whole examinations take long.
+constexpr const char* kLoginTimeoutVariable = "PROMOTE_LOGIN_TIMEOUT";
+constexpr const char* kQueryTimeoutVariable = "PROMOTE_QUERY_TIMEOUT";
+constexpr int kDefaultLoginTimeoutSeconds = 30;
+
 struct Session {
   std::unique_ptr<Connection> connection;
   std::string univCode;  // empty when `control` has no row

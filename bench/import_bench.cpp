@@ -15,6 +15,7 @@
 #include "db/dialect.h"
 #include "import/college_import.h"
 #include "import/workbook.h"
+#include "tests/support/yes_operator.h"
 
 namespace quorvex {
 namespace {
@@ -46,21 +47,6 @@ class CountingConnection : public Connection {
 
  private:
   Connection& inner_;
-};
-
-// Answers Yes and remembers the summary.
-class QuietOperator : public Operator {
- public:
-  void message(std::string_view text, Icon) override { last = text; }
-  bool ask(std::string_view) override { return true; }
-  void pause(std::string_view) override {}
-  void caption(std::string_view) override {}
-  void pointer(Pointer) override {}
-  void focus(int) override {}
-  void endProgram() override {}
-  std::string workbookPath() override { return {}; }
-  Status showWorkbook(const std::string&) override { return Status::OK(); }
-  std::string last;
 };
 
 // The server's type of a column of the embedded sample.
@@ -183,7 +169,9 @@ int run(int argc, char** argv) {
       if (isPlainIdentifier(sheet->cell(r, 2))) examinations.insert(sheet->cell(r, 2));
     }
     start = std::chrono::steady_clock::now();
-    s = openOdbc(connectionText(ServerLogin{serverName, password}), &server);
+    std::string text;
+    s = connectionText(ServerLogin{serverName, password}, &text);
+    if (s.ok()) s = openOdbc(text, &server);
     if (s.ok()) s = copyToServer(*engine, *server, serverDb, examinations);
     if (!s.ok()) {
       std::fprintf(stderr, "server: %s\n", s.report().c_str());
@@ -193,7 +181,7 @@ int run(int argc, char** argv) {
   }
 
   CountingConnection counting(*engine);
-  QuietOperator op;
+  testing::YesOperator op;
   start = std::chrono::steady_clock::now();
   Outcome outcome = importCollegeMarks(counting, op, ImportInput{workbook, home});
   const double importSeconds = secondsSince(start);
@@ -212,7 +200,7 @@ int run(int argc, char** argv) {
   std::printf("import / read                 %.2f\n", importSeconds / readSeconds);
   if (server != nullptr) {
     CountingConnection onServer(*server);
-    QuietOperator serverOp;
+    testing::YesOperator serverOp;
     start = std::chrono::steady_clock::now();
     outcome = importCollegeMarks(onServer, serverOp, ImportInput{workbook, home});
     const double serverSeconds = secondsSince(start);

@@ -7,8 +7,8 @@ set -euo pipefail
 
 usage() {
   cat <<'EOF'
-Usage: bench/run.sh [--build DIR] [--work DIR] [--students N] [--students-018 N] [--seed S]
-                    [--keep] [BENCH...]
+Usage: bench/run.sh [--build DIR] [--work DIR] [--students N] [--students-018 N]
+                    [--students-window N] [--seed S] [--keep] [BENCH...]
 
   --build DIR        build folder holding cli/promote-run and sample/promote-sample; configured
                      (Release, no windows) and built there when they are missing
@@ -16,15 +16,20 @@ Usage: bench/run.sh [--build DIR] [--work DIR] [--students N] [--students-018 N]
   --work DIR         where the samples go, one folder per bench (default: /tmp/promote-bench)
   --students N       students of the general and code-005 benches (default 50000)
   --students-018 N   students of the code-018 benches (default 20000)
+  --students-window N  students of the window-041 bench (default 20000)
   --seed S           seed of every sample (default 1)
   --keep             leave the samples in place afterwards
-  --no-baseline      skip the sqlite3-shell baseline of general-041 (see bench/README.md)
+  --no-reference     skip the fixed reference of general-041 (see bench/README.md)
+  --no-floor         skip each procedure's floor, its own statements replayed in the sqlite3 shell
+  --sheet-records N  records of the verification-sheet bench (default 190000)
   --server NAME      also run import-005 on this SQL Server (the T-SQL test server: 127.0.0.1 with
                      TDSPORT set), its tables copied there from the sample first
   --password PW      the SA password of --server
-  BENCH              any of: general-041 general-011 import-005 code-005 code-018 code-018-ia
-                     (default: all, in that order; import-005 goes before code-005, code-018
-                     before code-018-ia, as each works on what the one before wrote)
+  BENCH              any of: general-041 general-011 general-023 general-035 import-005 code-005
+                     code-018 code-018-ia window-041 verification-sheet (default: all, in that
+                     order; import-005 goes before code-005, code-018 before code-018-ia, as each
+                     works on what the one before wrote; window-041 builds the window program into
+                     the build folder when missing)
 EOF
 }
 
@@ -34,9 +39,12 @@ build="$repo/../build-bench"
 work=/tmp/promote-bench
 students=50000
 students018=20000
+studentsWindow=20000
 seed=1
 keep=0
-baseline=1
+reference=1
+floors=1
+sheet_records=190000
 server=""
 password=""
 benches=()
@@ -46,9 +54,12 @@ while (($#)); do
     --work) work=$2; shift 2 ;;
     --students) students=$2; shift 2 ;;
     --students-018) students018=$2; shift 2 ;;
+    --students-window) studentsWindow=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
     --keep) keep=1; shift ;;
-    --no-baseline) baseline=0; shift ;;
+    --no-reference) reference=0; shift ;;
+    --no-floor) floors=0; shift ;;
+    --sheet-records) sheet_records=$2; shift 2 ;;
     --server) server=$2; shift 2 ;;
     --password) password=$2; shift 2 ;;
     -h|--help) usage; exit 0 ;;
@@ -56,15 +67,24 @@ while (($#)); do
     *) benches+=("$1"); shift ;;
   esac
 done
-((${#benches[@]})) || benches=(general-041 general-011 import-005 code-005 code-018 code-018-ia)
+((${#benches[@]})) || benches=(general-041 general-011 general-023 general-035 import-005 code-005 code-018
+                                code-018-ia window-041 verification-sheet)
 
 run_bin="$build/cli/promote-run"
 sample_bin="$build/sample/promote-sample"
 import_bin="$build/bench/import-bench"
-if [[ ! -x $run_bin || ! -x $sample_bin || ! -x $import_bin ]]; then
+sheet_bin="$build/bench/sheet-bench"
+if [[ ! -x $run_bin || ! -x $sample_bin || ! -x $import_bin || ! -x $sheet_bin ]]; then
   echo "Building promote-run, promote-sample and import-bench in $build (Release)" >&2
   cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPROMOTE_GUI=OFF >/dev/null
-  cmake --build "$build" --target promote-run promote-sample import-bench -j4 >/dev/null
+  cmake --build "$build" --target promote-run promote-sample import-bench sheet-bench -j4 >/dev/null
+fi
+
+window_bin="$build/bench/window-bench"
+if [[ " ${benches[*]} " == *" window-041 "* && ! -x $window_bin ]]; then
+  echo "Building window-bench in $build (Release, with the windows)" >&2
+  cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPROMOTE_GUI=ON >/dev/null
+  cmake --build "$build" --target window-bench -j4 >/dev/null
 fi
 
 time_bin=""
@@ -115,6 +135,13 @@ timed() {
     { k = key($2); if (k != cur) { flush($1); cur = k; since = $1 } }
     END { if (cur == "") { cur = "(no captions)"; since = start } flush(end) }
   ' "$dir/captions" >>"$rows_file"
+  # Processor time too: on a machine shared with other work the wall time of a process that waits
+  # for the processor says little, and the ratios below are printed for both.
+  if [[ -f $dir/time ]]; then
+    printf '%s\t%s\t%s\t\t\n' "$name" "processor (user + system)" \
+      "$(awk -F': ' '/User time/ { u = $2 } /System time/ { s = $2 } END { printf "%.3f", u + s }' "$dir/time")" \
+      >>"$rows_file"
+  fi
   local result
   # The run's last word: its messages, less the questions and code 018's pause.
   result=$(grep -v -e '^\[question\]' -e 'Compute in Quorvex' "$dir/stdout" | tr '\n' ' ' |
@@ -138,32 +165,82 @@ process() {
     --semester B --from "$(regno 0)" --to "$(regno $((n - 1)))" "$@"
 }
 
-# The statements of general-041's Step 1 and Step 3 alone in the sqlite3 shell, with the engine's
-# extension, on a copy of the sample taken before the program ran; then the shell's result table
-# against the program's.
-run_baseline() {
-  local data="$work/baseline-041" ext="$build/db/libsqlserver_functions.so"
+# replay NAME DATA SCRIPT: the sqlite3 shell runs SCRIPT (a trace, bench/README.md) on the sample
+# copy DATA with the engine's extension, timed as a whole process like the program.
+replay() {
+  local name=$1 data=$2 script=$3 ext="$build/db/libsqlserver_functions.so"
+  [[ -f $ext ]] || cmake --build "$build" --target sqlserver_functions -j4 >/dev/null
+  sed -e "s|@EXTENSION@|${ext%.so}|g" -e "s|@DATA@|$work/$data|g" "$script" >"$work/$name.sql"
+  timed "$name" sqlite3 -batch :memory: ".read $work/$name.sql"
+  # The shell's own output (pragma answers, table names) is no result.
+  sed -i -e "s/^$name\t(no captions)/$name\tstatements in the shell/" \
+    -e "/^$name\ttotal/s/\t[^\t]*\$/\t/" "$rows_file"
+  if grep -q -i -e '^Error' -e 'Parse error' "$work/$name.log/captions"; then
+    printf '%s\tshell errors, see %s\t0\t\t\n' "$name" "$work/$name.log/captions" >>"$rows_file"
+  fi
+}
+
+# The seconds of a bench's row whose step begins with $2 (total, processor).
+seconds_of() { awk -F'\t' -v n="$1" -v r="^$2" '$1 == n && $2 ~ r { print $3 }' "$rows_file" | tail -1; }
+
+# ratio_row NAME LABEL A B: A's time over B's, wall and processor.
+ratio_row() {
+  local name=$1 label=$2 ratio
+  ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+  printf '%s\t%s\t%s\t\tprocessor time: %s\n' "$name" "$label" \
+    "$(ratio "$(seconds_of "$3" total)" "$(seconds_of "$4" total)")" \
+    "$(ratio "$(seconds_of "$3" processor)" "$(seconds_of "$4" processor)")" >>"$rows_file"
+}
+
+# with_floor NAME DATA N ARGS...: process NAME on DATA, then the floor: the same run traced on a
+# copy of DATA taken before it (promote-run --trace-sql), and that trace replayed in the shell on a
+# second copy. Prints program/floor.
+with_floor() {
+  local name=$1 data=$2 n=$3; shift 3
+  if ! ((floors)) || ! command -v sqlite3 >/dev/null; then process "$name" "$data" "$n" "$@"; return; fi
+  rm -rf "$work/$name.trace-copy" "$work/$name.floor-copy"
+  cp -r "$work/$data" "$work/$name.trace-copy" && cp -r "$work/$data" "$work/$name.floor-copy"
+  process "$name" "$data" "$n" "$@"
+  "$run_bin" --home "$work/home" --data "$work/$name.trace-copy" --yes --trace-sql "$work/$name.trace" \
+    process --degree BSC --semester B --from "$(regno 0)" --to "$(regno $((n - 1)))" "$@" >/dev/null 2>&1 || true
+  sed -i "s|$work/$name.trace-copy|@DATA@|g" "$work/$name.trace"
+  rm -rf "$work/$name.trace-copy"
+  replay "$name-floor" "$name.floor-copy" "$work/$name.trace"
+  rm -rf "$work/$name.floor-copy"
+  ratio_row "$name" "program/floor" "$name" "$name-floor"
+}
+
+# The statements of code 041 as they stood before they were rewritten (bench/reference-general-041.sql)
+# replayed on a copy of the sample taken before the program ran; then the reference's TABULATE and
+# result table against the program's, and program/reference.
+run_reference() {
+  local copy="$work/reference-041" range
   if ! command -v sqlite3 >/dev/null; then
-    printf 'baseline-041\tskipped: no sqlite3 shell\t0\t\t\n' >>"$rows_file"
+    printf 'reference-041\tskipped: no sqlite3 shell\t0\t\t\n' >>"$rows_file"
     return
   fi
-  [[ -f $ext ]] || cmake --build "$build" --target sqlserver_functions -j4 >/dev/null
-  sed -e "s|@EXTENSION@|${ext%.so}|" -e "s|@FROM@|$(regno 0)|g" \
-    -e "s|@TO@|$(regno $((students - 1)))|g" "$here/baseline-general-041.sql" >"$data/baseline.sql"
-  (cd "$data" && sqlite3 CURR.sqlite <baseline.sql) >"$work/baseline-041.log" 2>&1 || {
-    printf 'baseline-041\tfailed, see baseline-041.log\t0\t\t\n' >>"$rows_file"
-    return
+  sed -e "s|@FROM@|$(regno 0)|g" -e "s|@TO@|$(regno $((students - 1)))|g" \
+    "$here/reference-general-041.sql" >"$work/reference-041.in.sql"
+  replay reference-041 reference-041 "$work/reference-041.in.sql"
+  local result="FDEGREE, FEXAMNO, FREGNO, FSUBCODE, FIAPER, F100MARKS, FUNIVMARKS, FDELETED"
+  local written="FDEGREE, FEXAMNO, FREGNO, FSUBCODE, FPACKET, FREGCODE, FMETYPE, FQPCODE, FMARKS11, FMARKS12, FMARKS21, FMARKS22"
+  differing() {  # TABLE COLUMNS: rows in one of the two tables and not in the other
+    sqlite3 "$copy/CURR.sqlite" "ATTACH '$work/sample-041/CURR.sqlite' AS P;
+      SELECT (SELECT COUNT(*) FROM (SELECT $2 FROM main.$1 EXCEPT SELECT $2 FROM P.$1))
+           + (SELECT COUNT(*) FROM (SELECT $2 FROM P.$1 EXCEPT SELECT $2 FROM main.$1));"
   }
-  awk '/^label / { sub(/^label /, ""); if (!($0 in t)) order[n++] = $0; l = $0; next }
-       /^Run Time: real/ { t[l] += $4 }
-       END { for (i = 0; i < n; i++) printf "baseline-041\t%s\t%.3f\t\t\n", order[i], t[order[i]]
-             for (k in t) total += t[k]; printf "baseline-041\ttotal of the statements\t%.3f\t\t", total }' \
-    "$work/baseline-041.log" >>"$rows_file"
-  local cols="FDEGREE, FEXAMNO, FREGNO, FSUBCODE, FIAPER, F100MARKS, FUNIVMARKS, FDELETED" differing
-  differing=$(sqlite3 "$data/CURR.sqlite" "ATTACH '$work/sample-041/CURR.sqlite' AS P;
-    SELECT (SELECT COUNT(*) FROM (SELECT $cols FROM main.tmppromot2 EXCEPT SELECT $cols FROM P.tmppromot2))
-         + (SELECT COUNT(*) FROM (SELECT $cols FROM P.tmppromot2 EXCEPT SELECT $cols FROM main.tmppromot2));")
-  printf 'rows differing from the program'"'"'s tmppromot2: %s\n' "$differing" >>"$rows_file"
+  printf 'reference-041\trows differing from the program\t0\t\ttmppromot2: %s, TABULATE: %s\n' \
+    "$(differing tmppromot2 "$result")" "$(differing TABULATE "$written")" >>"$rows_file"
+  ratio_row reference-041 "program/reference" general-041 reference-041
+  rm -rf "$copy"
+}
+
+# again NAME DATA N: a second run over the same range as the first (codes 023 and 035 replace the
+# marks the first one wrote), and its time against the first run's.
+again() {
+  local name=$1 data=$2 n=$3
+  with_floor "$name-again" "$data" "$n" --prev PREV --curr CURR
+  ratio_row "$name-again" "second run/first run" "$name-again" "$name"
 }
 
 # The same import on a copy of the sample, through import-bench: rows per second, statements sent
@@ -185,17 +262,33 @@ import_figures() {
   ' <<<"$out" >>"$rows_file"
 }
 
+# The window program offscreen: a verification run, then a writing run, each with the longest time
+# its event loop did not run. The operator's home is the work folder (the workbook goes there).
+window_figures() {
+  local name=$1 data=$2 n=$3 out
+  out=$(HOME="$work/home" QT_QPA_PLATFORM=offscreen "$window_bin" --data "$work/$data" --home "$work/home" \
+        --from "$(regno 0)" --to "$(regno $((n - 1)))" 2>/dev/null)
+  awk -F'\t' -v OFS='\t' -v name="$name" \
+    '{ print name, $1 " (window)", $2, "", "longest event-loop gap " $3 " ms; " substr($4, 1, 50) }' \
+    <<<"$out" >>"$rows_file"
+}
+
 mkdir -p "$work/home/CSV"
 for b in "${benches[@]}"; do
   case "$b" in
     general-041|general-011)
       code=${b#general-}
       generate "sample-$code" "$code" "$students"
-      if [[ $code == 041 ]] && ((baseline)); then
-        rm -rf "$work/baseline-041" && cp -r "$work/sample-041" "$work/baseline-041"
+      if [[ $code == 041 ]] && ((reference)); then
+        rm -rf "$work/reference-041" && cp -r "$work/sample-041" "$work/reference-041"
       fi
-      process "$b" "sample-$code" "$students" --prev PREV --curr CURR
-      if [[ $code == 041 ]] && ((baseline)); then run_baseline; fi ;;
+      with_floor "$b" "sample-$code" "$students" --prev PREV --curr CURR
+      if [[ $code == 041 ]] && ((reference)); then run_reference; fi ;;
+    general-023|general-035)
+      code=${b#general-}
+      generate "sample-$code" "$code" "$students"
+      with_floor "$b" "sample-$code" "$students" --prev PREV --curr CURR
+      again "$b" "sample-$code" "$students" ;;
     import-005)
       generate sample-005 005 "$students" --workbook-rows "$students"
       rm -rf "$work/import-copy-005" && cp -r "$work/sample-005" "$work/import-copy-005"
@@ -204,17 +297,23 @@ for b in "${benches[@]}"; do
       import_figures ;;
     code-005)
       [[ -d $work/sample-005 ]] || { echo "run.sh: code-005 needs import-005 first" >&2; exit 2; }
-      process "$b" sample-005 "$students" --prev PREV --curr CURR ;;
+      with_floor "$b" sample-005 "$students" --prev PREV --curr CURR ;;
     code-018)
       generate sample-018 018 "$students018"
-      process "$b" sample-018 "$students018" ;;
+      with_floor "$b" sample-018 "$students018" ;;
     code-018-ia)
       [[ -d $work/sample-018 ]] || { echo "run.sh: code-018-ia needs code-018 first" >&2; exit 2; }
-      process "$b" sample-018 "$students018" --ia-only ;;
+      with_floor "$b" sample-018 "$students018" --ia-only ;;
+    window-041)
+      generate sample-window-041 041 "$studentsWindow"
+      window_figures "$b" sample-window-041 "$studentsWindow" ;;
+    verification-sheet)
+      timed "$b" "$sheet_bin" --work "$work/sample-sheet" --records "$sheet_records"
+      sed -i "s/^$b\t(no captions)/$b\tsheet of $sheet_records records/" "$rows_file" ;;
     *) echo "run.sh: unknown bench $b" >&2; usage >&2; exit 2 ;;
   esac
 done
 
 printf '\n%-12s %-28s %10s  %-9s %s\n' bench step seconds "peak RSS" result
 awk -F'\t' '{ printf "%-12s %-28s %10.3f  %-9s %s\n", $1, $2, $3, $4, $5 }' "$rows_file"
-((keep)) || rm -rf "$work"/sample-* "$work/baseline-041"
+((keep)) || rm -rf "$work"/sample-* "$work/reference-041"

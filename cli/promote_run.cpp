@@ -5,14 +5,18 @@
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/home.h"
 #include "app/platform.h"
 #include "app/startup.h"
+#include "app/version.h"
 #include "cli/cli_operator.h"
 #include "db/connection.h"
+#include "db/sqlite_connection.h"
 #include "db/text.h"
 #include "import/college_import.h"
 #include "promote/dispatch.h"
@@ -28,12 +32,15 @@ constexpr int kExitNotConfigured = 3;
 const char* const kUsage = R"(Usage:
   promote-run [--home DIR] [--data DIR] [--yes] process --degree D --semester S --from R --to R
               [--prev DB] [--curr DB] [--ia-only] [--verify FILE.xlsx] [--delete-and-process] [--print-sql]
+              [--trace-sql FILE]
   promote-run [--home DIR] [--data DIR] [--yes] import [--curr DB] FILE
+  promote-run --version
 
 Runs the promote utility's work without its windows.
 
   --home DIR    the program's folder: Quorvex.INI is read there and the import writes
-                CSV/imppromerr.csv there (default: the folder of this program)
+                CSV/imppromerr.csv there (default: the folder of this program when it holds
+                Quorvex.INI, else the per-user folder ~/.config/promote)
   --data DIR    use the embedded engine on DIR (one file NAME.sqlite per database) instead of the
                 SQL Server named in Quorvex.INI
   --yes         answer Yes to every question ("Are you sure?"); otherwise questions are asked on the
@@ -48,12 +55,16 @@ process         presses "&Process" on the promote window with its boxes filled:
   --delete-and-process  ticks "Delete and Process"
   --print-sql   starts up for real (connection and university code), then prints every statement
                 the run would send, in SQL Server's dialect, without executing any
+  --trace-sql FILE  with --data: runs for real and writes every statement the embedded engine runs,
+                values in place, to FILE as a script for the sqlite3 shell (bench/README.md)
 import FILE     runs the import window's Import on the college workbook FILE (code 005 only);
   --curr DB     first makes DB the default database, as a code-005 run before the import would
 
 A flag for a control that the window hides or disables for the university code is refused.
 Message boxes are printed on standard output as "[ICON] text" (ICON: exclamation, question,
-information, error); captions ("Step 1", ...) on standard error.
+information, error), a start-up failure too ("[error] description number"); captions ("Step 1",
+...) on standard error. SQL Server's limits: PROMOTE_LOGIN_TIMEOUT (seconds, default 30) and
+PROMOTE_QUERY_TIMEOUT (seconds, default 0: none).
 
 Exit status: 0 a completed run (also "No records found!!" and a No to "Are you sure?"); 1 a start-up
 failure or a failure report; 2 usage errors, over-long values, refused names and the refusals
@@ -69,11 +80,13 @@ struct Options {
   bool iaOnly = false;
   bool deleteAndProcess = false;
   bool printSql = false;
+  std::string traceFile;
   std::string file;
 };
 
 int usage(const std::string& problem) {
-  std::cerr << "promote-run: " << problem << "\n\n" << kUsage;
+  // A refused value is echoed in the problem; its control characters are shown, not obeyed.
+  std::cerr << "promote-run: " << visibleText(problem) << "\n\n" << kUsage;
   return kExitUsage;
 }
 
@@ -91,6 +104,9 @@ std::optional<int> parse(int argc, char** argv, Options* o) {
     if (a == "--help" || a == "-h") {
       std::cout << kUsage;
       return kExitOk;
+    } else if (a == "--version") {
+      std::cout << versionLine("promote-run") << "\n";
+      return kExitOk;
     } else if (a == "--home") {
       if (!next(&o->home)) return usage("--home needs a folder");
     } else if (a == "--data") {
@@ -103,6 +119,8 @@ std::optional<int> parse(int argc, char** argv, Options* o) {
       o->deleteAndProcess = true;
     } else if (a == "--print-sql") {
       o->printSql = true;
+    } else if (a == "--trace-sql") {
+      if (!next(&o->traceFile)) return usage("--trace-sql needs a file");
     } else if (std::find(std::begin(valued), std::end(valued), a) != std::end(valued)) {
       std::string v;
       if (!next(&v)) return usage(a + " needs a value");
@@ -124,6 +142,8 @@ std::optional<int> parse(int argc, char** argv, Options* o) {
       if (flag != "--curr") return usage(flag + " is not an option of import");
     if (o->iaOnly || o->deleteAndProcess || o->printSql) return usage("that flag is not an option of import");
   }
+  if (!o->traceFile.empty() && (o->dataDir.empty() || o->printSql))
+    return usage("--trace-sql needs --data and runs the statements, so it excludes --print-sql");
   return std::nullopt;
 }
 
@@ -145,7 +165,7 @@ std::optional<int> fillControls(const Options& o, const std::string& univCode, P
     if (it == o.values.end()) continue;
     if ((b.box == kPrevDb || b.box == kCurrDb) && !layout.databaseBoxesEnabled)
       return usage(std::string(b.flag) + " is refused: the box is disabled for university code " + univCode);
-    if (static_cast<int>(it->second.size()) > kBoxMaxLength[static_cast<size_t>(b.box)])
+    if (!fitsInBox(static_cast<size_t>(b.box), it->second))
       return usage(std::string(b.flag) + " is longer than its box allows (" +
                    std::to_string(kBoxMaxLength[static_cast<size_t>(b.box)]) + " characters)");
     c->text[static_cast<size_t>(b.box)] = typed(it->second);
@@ -206,15 +226,23 @@ int runImport(const Options& o, Session& session, CliOperator& op) {
 int run(int argc, char** argv) {
   Options o;
   if (auto done = parse(argc, argv, &o)) return *done;
-  if (o.home.empty()) o.home = platform::programFolder();
+  o.home = chooseHome(o.home, platform::programFolder(), platform::userConfigFolder());
 
+  CliOperator op(o.yes, o.values.count("--verify") ? o.values.at("--verify") : std::string());
   Session session;
   Status s = startUp(StartOptions{o.home, o.dataDir}, &session);
   if (!s.ok()) {
     std::cerr << "promote-run: start-up failed: error " << s.number() << ": " << s.description() << std::endl;
+    // The window shows this failure in a message box; the runner prints it as that box's line too.
+    op.message(s.report(), Icon::Error);
     return kExitFailure;
   }
-  CliOperator op(o.yes, o.values.count("--verify") ? o.values.at("--verify") : std::string());
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, std::fclose);
+  if (!o.traceFile.empty()) {
+    trace.reset(std::fopen(o.traceFile.c_str(), "w"));
+    if (!trace) return usage("cannot write " + o.traceFile);
+    static_cast<SqliteConnection&>(*session.connection).traceStatements(trace.get());
+  }
   return o.command == "process" ? runProcess(o, session, op) : runImport(o, session, op);
 }
 

@@ -11,10 +11,20 @@ int Rows::column(std::string_view name) const {
   return -1;
 }
 
+Status Connection::queryEach(const Statement& statement, const RowSink& sink) {
+  Rows rows;
+  Status s = query(statement, &rows);
+  for (size_t r = 0; s.ok() && r < rows.size(); ++r) {
+    std::vector<Value> row = rows.rows()[r];
+    s = sink(row);
+  }
+  return s;
+}
+
 Status acceptedDatabaseName(std::string_view name) {
   if (isPlainIdentifier(name)) return Status::OK();
   return Status::Failure(errnum::kRefusedName,
-                         "Database name refused (letters, digits and _ only): '" + std::string(name) + "'");
+                         "Database name refused (letters, digits and _ only): '" + visibleText(name) + "'");
 }
 
 Status Connection::executeEach(const std::vector<Statement>& statements, size_t* done) {

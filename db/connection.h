@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,6 +41,10 @@ class Rows {
   std::vector<std::vector<Value>> rows_;
 };
 
+// Receives the rows of a query one at a time, in the query's order; it may take the row's values.
+// A failure it returns ends the query with that failure.
+using RowSink = std::function<Status(std::vector<Value>& row)>;
+
 class Connection {
  public:
   virtual ~Connection() = default;
@@ -57,6 +62,9 @@ class Connection {
   // first that fails: `done` receives how many ran to their end, so exactly those have their effect.
   // An engine may send several in one request; this one sends them one by one.
   virtual Status executeEach(const std::vector<Statement>& statements, size_t* done);
+  // The query's rows handed over one at a time as they come, so that a long listing never sits
+  // whole in memory. An engine that cannot do so reads them whole first.
+  virtual Status queryEach(const Statement& statement, const RowSink& sink);
 
   // A statement builder for this connection's dialect.
   Sql sql() const { return Sql(dialect()); }
@@ -69,8 +77,17 @@ Status acceptedDatabaseName(std::string_view name);
 
 // The embedded engine: `folder` is the "server", one file <NAME>.sqlite per database.
 Status openEmbedded(const std::string& folder, std::unique_ptr<Connection>* connection);
+// Limits in seconds on an ODBC connection, 0 meaning none: the login, and each statement.
+struct OdbcTimeouts {
+  int loginSeconds = 0;
+  int querySeconds = 0;
+};
 // SQL Server (or any ODBC data source) from an ODBC connection text.
-Status openOdbc(const std::string& connectionText, std::unique_ptr<Connection>* connection);
+Status openOdbc(const std::string& connectionText, const OdbcTimeouts& timeouts,
+                std::unique_ptr<Connection>* connection);
+inline Status openOdbc(const std::string& connectionText, std::unique_ptr<Connection>* connection) {
+  return openOdbc(connectionText, OdbcTimeouts{}, connection);
+}
 // The recording engine of --print-sql: executes nothing, prints every statement on `out` in the SQL
 // Server dialect, parameters as ? with their values listed after; reports each statement's
 // recordedAffected as its count and returns no query rows.

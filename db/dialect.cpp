@@ -57,6 +57,7 @@ class SqlServerDialect : public Dialect {
   std::string left(std::string_view text, int count) const override {
     return joined({"LEFT(", text, ", ", std::to_string(count), ")"});
   }
+  std::string singleValue(std::string_view expression) const override { return std::string(expression); }
   std::string selectInto(std::string_view target, std::string_view list,
                          std::string_view rest) const override {
     return joined({"SELECT ", list, " INTO ", target, " ", rest});
@@ -94,11 +95,13 @@ class SqlServerDialect : public Dialect {
   }
   std::string columnType(ColumnType type) const override {
     switch (type) {
+      case ColumnType::Int: return "int";
       case ColumnType::Decimal12_2: return "decimal(12,2)";
       case ColumnType::Varchar1: return "varchar(1)";
       case ColumnType::Varchar4: return "varchar(4)";
       case ColumnType::Varchar10: return "varchar(10)";
       case ColumnType::Varchar50: return "varchar(50)";
+      case ColumnType::Varchar100: return "varchar(100)";
     }
     return {};
   }
@@ -137,6 +140,9 @@ class SqliteDialect : public Dialect {
   std::string left(std::string_view text, int count) const override {
     return collated(joined({"substr(", text, ", 1, ", std::to_string(count), ")"}));
   }
+  std::string singleValue(std::string_view expression) const override {
+    return joined({"sqlsrv_single(", expression, ")"});
+  }
   std::string selectInto(std::string_view target, std::string_view list,
                          std::string_view rest) const override {
     return joined({"CREATE TABLE ", target, " AS SELECT ", list, " ", rest});
@@ -160,6 +166,7 @@ class SqliteDialect : public Dialect {
     return joined({"ALTER TABLE ", table, " ADD COLUMN ", column, " ", columnType(type)});
   }
   std::string columnType(ColumnType type) const override {
+    if (type == ColumnType::Int) return "INTEGER";
     return type == ColumnType::Decimal12_2 ? "REAL" : std::string("TEXT COLLATE ") + kServerCollation;
   }
 

@@ -9,8 +9,8 @@
 
 namespace quorvex {
 
-// Column types the program declares for its own columns.
-enum class ColumnType { Decimal12_2, Varchar1, Varchar4, Varchar10, Varchar50 };
+// Column types the program declares for its own columns (and the sample for the product's).
+enum class ColumnType { Int, Decimal12_2, Varchar1, Varchar4, Varchar10, Varchar50, Varchar100 };
 
 class Dialect {
  public:
@@ -34,6 +34,9 @@ class Dialect {
   // in decimals, division by zero is an error.
   virtual std::string divide(std::string_view a, std::string_view b) const = 0;
   virtual std::string left(std::string_view text, int count) const = 0;
+  // The select list of a scalar subquery: the server fails when the subquery gives a second row
+  // (error 512), where SQLite would take one row silently; the embedded engine fails the same way.
+  virtual std::string singleValue(std::string_view expression) const = 0;
 
   // SELECT <selectList> INTO <target> <rest>: the statement that creates <target> from a query.
   virtual std::string selectInto(std::string_view target, std::string_view selectList,

@@ -6,8 +6,12 @@
 
 #include <cctype>
 #include <cmath>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <thread>
 
 #include "db/connection.h"
 #include "db/text.h"
@@ -137,6 +141,57 @@ void decimalShape(const std::string& text, SQLULEN* precision, SQLSMALLINT* scal
   *precision = std::max<SQLULEN>(1, whole.size() + fraction);
 }
 
+// What ADO raises for a driver's failure that carries no server number, such as a login timeout.
+constexpr int kDriverFailure = -2147467259;
+
+// One login, shared by the caller and the thread that makes the driver's call.
+struct LoginAttempt {
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  bool abandoned = false;
+  SQLRETURN rc = SQL_ERROR;
+  SQLHENV env = SQL_NULL_HENV;
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  std::string text;
+};
+
+// Logs in, waiting at most `seconds` (0: as long as the driver takes). The driver has the same
+// limit but does not keep to it in every case: FreeTDS, after a server that accepted the
+// connection and never answered, tries again with an older protocol and then waits without one. So
+// the call runs on a thread of its own; when the limit passes first, the handles are left to that
+// thread, which frees them whenever the driver returns, and false is returned.
+bool loggedInWithin(int seconds, SQLHENV env, SQLHDBC dbc, const std::string& text, SQLRETURN* rc) {
+  auto attempt = std::make_shared<LoginAttempt>();
+  attempt->env = env;
+  attempt->dbc = dbc;
+  attempt->text = text;
+  std::thread([attempt] {
+    SQLRETURN got = SQLDriverConnect(attempt->dbc, nullptr, reinterpret_cast<SQLCHAR*>(attempt->text.data()),
+                                     static_cast<SQLSMALLINT>(attempt->text.size()), nullptr, 0, nullptr,
+                                     SQL_DRIVER_NOPROMPT);
+    std::lock_guard<std::mutex> lock(attempt->mutex);
+    attempt->rc = got;
+    attempt->done = true;
+    if (attempt->abandoned) {
+      if (succeeded(got)) SQLDisconnect(attempt->dbc);
+      SQLFreeHandle(SQL_HANDLE_DBC, attempt->dbc);
+      SQLFreeHandle(SQL_HANDLE_ENV, attempt->env);
+    }
+    attempt->finished.notify_all();
+  }).detach();
+  std::unique_lock<std::mutex> lock(attempt->mutex);
+  auto isDone = [&] { return attempt->done; };
+  if (seconds == 0) {
+    attempt->finished.wait(lock, isDone);
+  } else if (!attempt->finished.wait_for(lock, std::chrono::seconds(seconds), isDone)) {
+    attempt->abandoned = true;
+    return false;
+  }
+  *rc = attempt->rc;
+  return true;
+}
+
 class OdbcConnection : public Connection {
  public:
   OdbcConnection() = default;
@@ -151,21 +206,29 @@ class OdbcConnection : public Connection {
   OdbcConnection(const OdbcConnection&) = delete;
   OdbcConnection& operator=(const OdbcConnection&) = delete;
 
-  Status open(const std::string& connectionText) {
+  Status open(const std::string& connectionText, const OdbcTimeouts& timeouts) {
     SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
     if (!succeeded(rc)) return Status::Failure(rc, "Cannot start the ODBC driver manager");
     rc = SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     if (!succeeded(rc)) return diagnostics(SQL_HANDLE_ENV, env_, rc);
     rc = SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
     if (!succeeded(rc)) return diagnostics(SQL_HANDLE_ENV, env_, rc);
-    std::string text = connectionText;
-    rc = SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
-                          static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    // A driver without the attribute is still held to the limit below.
+    SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT,
+                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeouts.loginSeconds)), SQL_IS_UINTEGER);
+    queryTimeout_ = static_cast<SQLULEN>(timeouts.querySeconds);
+    if (!loggedInWithin(timeouts.loginSeconds, env_, dbc_, connectionText, &rc)) {
+      env_ = SQL_NULL_HENV;  // now the login thread's to free
+      dbc_ = SQL_NULL_HDBC;
+      return Status::Failure(kDriverFailure, "Login timeout expired: the server did not answer within " +
+                                                 std::to_string(timeouts.loginSeconds) + " seconds");
+    }
     if (!succeeded(rc)) return withoutSecrets(diagnostics(SQL_HANDLE_DBC, dbc_, rc), connectionText);
     connected_ = true;
     rc = SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
                            SQL_IS_UINTEGER);
     if (!succeeded(rc)) return diagnostics(SQL_HANDLE_DBC, dbc_, rc);
+    speaksTsql_ = countingRows();
     return Status::OK();
   }
 
@@ -183,8 +246,8 @@ class OdbcConnection : public Connection {
     if (!succeeded(rc)) {
       // Not every driver takes the attribute; the server's own statement does the same.
       SQLHSTMT stmt = SQL_NULL_HSTMT;
-      rc = SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt);
-      if (!succeeded(rc)) return diagnostics(SQL_HANDLE_DBC, dbc_, rc);
+      Status allocated = newStatement(&stmt);
+      if (!allocated.ok()) return allocated;
       std::string use = "USE " + dialect().quote(name);
       rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(use.data()), static_cast<SQLINTEGER>(use.size()));
       Status s = succeeded(rc) || rc == SQL_NO_DATA ? Status::OK() : diagnostics(SQL_HANDLE_STMT, stmt, rc);
@@ -198,12 +261,26 @@ class OdbcConnection : public Connection {
   std::string defaultDatabase() const override { return defaultDb_; }
 
   Status execute(const Statement& statement, long long* affected) override {
-    Status s = run(statement, nullptr, affected);
+    Status s = run(statement, nullptr, nullptr, affected);
     if (!changesOnlyRows(statement.sql)) clearCache();
     return s;
   }
 
-  Status query(const Statement& statement, Rows* rows) override { return run(statement, rows, nullptr); }
+  Status query(const Statement& statement, Rows* rows) override {
+    std::vector<std::string> columns;
+    std::vector<std::vector<Value>> data;
+    const RowSink collect = [&data](std::vector<Value>& row) {
+      data.push_back(std::move(row));
+      return Status::OK();
+    };
+    Status s = run(statement, &collect, &columns, nullptr);
+    if (s.ok()) *rows = Rows(std::move(columns), std::move(data));
+    return s;
+  }
+
+  Status queryEach(const Statement& statement, const RowSink& sink) override {
+    return run(statement, &sink, nullptr, nullptr);
+  }
 
   // The statements go to the server a batch at a time, one request each. Every statement still
   // commits on its own (autocommit, no transaction), and a batch stops at the first that fails,
@@ -234,6 +311,14 @@ class OdbcConnection : public Connection {
   }
 
  private:
+  // Row counts on, whatever the server's user options give a new session: the procedures report
+  // and stop on them. False for a data source that does not speak T-SQL.
+  bool countingRows() {
+    Statement countsOn;
+    countsOn.sql = "SET NOCOUNT OFF";
+    return run(countsOn, nullptr, nullptr, nullptr).ok();
+  }
+
   void clearCache() {
     for (auto& [text, stmt] : cache_) SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     cache_.clear();
@@ -246,16 +331,29 @@ class OdbcConnection : public Connection {
     cache_.erase(it);
   }
 
+  // A statement handle with the connection's statement limit (none by default: the driver's own
+  // configuration may set one, and a long statement is normal work).
+  Status newStatement(SQLHSTMT* stmt) {
+    SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, dbc_, stmt);
+    if (!succeeded(rc)) return diagnostics(SQL_HANDLE_DBC, dbc_, rc);
+    rc = SQLSetStmtAttr(*stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(queryTimeout_), SQL_IS_UINTEGER);
+    // Only a limit that was asked for and refused fails; a driver without one has none anyway.
+    if (succeeded(rc) || queryTimeout_ == 0) return Status::OK();
+    Status s = diagnostics(SQL_HANDLE_STMT, *stmt, rc);
+    SQLFreeHandle(SQL_HANDLE_STMT, *stmt);
+    return s;
+  }
+
   Status prepared(const std::string& text, SQLHSTMT* stmt) {
     auto it = cache_.find(text);
     if (it != cache_.end()) {
       *stmt = it->second;
       return Status::OK();
     }
-    SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, dbc_, stmt);
-    if (!succeeded(rc)) return diagnostics(SQL_HANDLE_DBC, dbc_, rc);
+    Status allocated = newStatement(stmt);
+    if (!allocated.ok()) return allocated;
     std::string sql = text;
-    rc = SQLPrepare(*stmt, reinterpret_cast<SQLCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size()));
+    SQLRETURN rc = SQLPrepare(*stmt, reinterpret_cast<SQLCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size()));
     if (!succeeded(rc)) {
       Status s = diagnostics(SQL_HANDLE_STMT, *stmt, rc);
       SQLFreeHandle(SQL_HANDLE_STMT, *stmt);
@@ -365,8 +463,10 @@ class OdbcConnection : public Connection {
     }
   }
 
-  static Status fetchAll(SQLHSTMT stmt, SQLSMALLINT count, Rows* rows) {
-    std::vector<std::string> columns;
+  // The column names to `columns` (when given), then each row to `sink` as it is fetched.
+  static Status fetchEach(SQLHSTMT stmt, SQLSMALLINT count, const RowSink& sink,
+                          std::vector<std::string>* columns) {
+    if (columns != nullptr) columns->clear();
     std::vector<SQLSMALLINT> types;
     for (SQLUSMALLINT c = 1; c <= count; ++c) {
       SQLCHAR name[256] = {};
@@ -374,30 +474,31 @@ class OdbcConnection : public Connection {
       SQLULEN size = 0;
       SQLRETURN rc = SQLDescribeCol(stmt, c, name, sizeof name, &length, &type, &size, &digits, &nullable);
       if (!succeeded(rc)) return diagnostics(SQL_HANDLE_STMT, stmt, rc);
-      columns.emplace_back(reinterpret_cast<const char*>(name));
+      if (columns != nullptr) columns->emplace_back(reinterpret_cast<const char*>(name));
       types.push_back(type);
     }
-    std::vector<std::vector<Value>> data;
+    std::vector<Value> row;
     for (;;) {
       SQLRETURN rc = SQLFetch(stmt);
       if (rc == SQL_NO_DATA) break;
       if (!succeeded(rc)) return diagnostics(SQL_HANDLE_STMT, stmt, rc);
-      std::vector<Value>& row = data.emplace_back(static_cast<size_t>(count));
+      row.assign(static_cast<size_t>(count), Value());
       for (SQLUSMALLINT c = 1; c <= count; ++c) {
         Status s = read(stmt, c, types[c - 1], &row[c - 1]);
         if (!s.ok()) return s;
       }
+      Status s = sink(row);
+      if (!s.ok()) return s;
     }
-    *rows = Rows(std::move(columns), std::move(data));
     return Status::OK();
   }
 
   // Executes the statement and goes through every result it gives, so that an error the server
-  // reports after the first result is not lost: the first row set goes to `rows`, the first row
-  // count to `affected`.
+  // reports after the first result is not lost: the first row set goes to `sink` (its column names
+  // to `columns`), the first row count to `affected`.
   // A statement run once only (direct) is sent with its text rather than prepared.
-  Status results(const Statement& statement, SQLHSTMT stmt, Rows* rows, long long* affected,
-                 bool direct = false) {
+  Status results(const Statement& statement, SQLHSTMT stmt, const RowSink* sink,
+                 std::vector<std::string>* columns, long long* affected, bool direct = false) {
     std::vector<Bound> bound;
     Status s = bind(stmt, statement, &bound);
     if (!s.ok()) return s;
@@ -407,15 +508,14 @@ class OdbcConnection : public Connection {
     SQLRETURN rc = direct ? SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(text.data()),
                                           static_cast<SQLINTEGER>(text.size()))
                           : SQLExecute(stmt);
-    if (rc == SQL_NO_DATA) count = 0;  // an UPDATE or DELETE that matched nothing
     for (; rc != SQL_NO_DATA; rc = SQLMoreResults(stmt)) {
       if (!succeeded(rc)) return diagnostics(SQL_HANDLE_STMT, stmt, rc);
-      SQLSMALLINT columns = 0;
-      rc = SQLNumResultCols(stmt, &columns);
+      SQLSMALLINT resultColumns = 0;
+      rc = SQLNumResultCols(stmt, &resultColumns);
       if (!succeeded(rc)) return diagnostics(SQL_HANDLE_STMT, stmt, rc);
-      if (columns > 0) {
-        if (rows != nullptr && !haveRows) {
-          s = fetchAll(stmt, columns, rows);
+      if (resultColumns > 0) {
+        if (sink != nullptr && !haveRows) {
+          s = fetchEach(stmt, resultColumns, *sink, columns);
           if (!s.ok()) return s;
           haveRows = true;
         }
@@ -424,32 +524,49 @@ class OdbcConnection : public Connection {
         if (succeeded(SQLRowCount(stmt, &n))) count = n;
       }
     }
-    if (rows != nullptr && !haveRows) *rows = Rows();
-    if (affected != nullptr) {
-      *affected = count < 0 ? 0 : count;
-      if (count < 0 && !statement.intoTable.empty()) {
-        // The server did not count the rows it put into the new table (SET NOCOUNT ON).
-        Statement countRows;
-        countRows.sql = "SELECT COUNT(*) FROM " + statement.intoTable;
-        Rows n;
-        s = run(countRows, &n, nullptr);
-        if (!s.ok()) return s;
-        if (!n.empty() && std::holds_alternative<long long>(n.rows()[0][0]))
-          *affected = std::get<long long>(n.rows()[0][0]);
-      }
-    }
+    if (columns != nullptr && !haveRows) columns->clear();
+    if (affected != nullptr) *affected = count >= 0 ? count : uncountedRows(statement);
     return Status::OK();
   }
 
-  Status run(const Statement& statement, Rows* rows, long long* affected) {
+  // A server that went away (stopped, or the network between) fails the next statement at once; the
+  // driver may describe that only as "Unknown error" without a number, so the report names the cause.
+  Status withLostLinkNamed(const Status& failure) {
+    constexpr const char* kLinkFailure = "Communication link failure";
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    const bool lost = succeeded(SQLGetConnectAttr(dbc_, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
+                      dead == SQL_CD_TRUE;
+    if (!lost || failure.description().find(kLinkFailure) != std::string::npos) return failure;
+    return Status::Failure(failure.number(), failure.description() + " " + kLinkFailure);
+  }
+
+  // The rows the last statement affected when the driver reported no count: SQL Server sends none
+  // under SET NOCOUNT ON (and an UPDATE that matched nothing comes back as no data), yet keeps the
+  // number in @@ROWCOUNT, which the statements of a trigger leave as the triggering statement set it.
+  // A data source without @@ROWCOUNT reports 0, or for a select-into the rows of the new table.
+  long long uncountedRows(const Statement& statement) {
+    Statement ask;
+    if (speaksTsql_)
+      ask.sql = "SELECT @@ROWCOUNT";
+    else if (!statement.intoTable.empty())
+      ask.sql = "SELECT COUNT(*) FROM " + statement.intoTable;
+    else
+      return 0;
+    Rows n;
+    if (!query(ask, &n).ok() || n.empty() || !std::holds_alternative<long long>(n.rows()[0][0])) return 0;
+    return std::get<long long>(n.rows()[0][0]);
+  }
+
+  Status run(const Statement& statement, const RowSink* sink, std::vector<std::string>* columns,
+             long long* affected) {
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     Status s = prepared(statement.sql, &stmt);
-    if (!s.ok()) return s;
-    s = results(statement, stmt, rows, affected);
+    if (!s.ok()) return withLostLinkNamed(s);
+    s = results(statement, stmt, sink, columns, affected);
     if (!s.ok()) {
       // A statement that failed is prepared afresh next time rather than trusted again.
       forget(statement.sql);
-      return s;
+      return withLostLinkNamed(s);
     }
     SQLFreeStmt(stmt, SQL_CLOSE);
     return Status::OK();
@@ -460,23 +577,33 @@ class OdbcConnection : public Connection {
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt);
     if (!succeeded(rc)) return diagnostics(SQL_HANDLE_DBC, dbc_, rc);
-    Status s = results(statement, stmt, rows, nullptr, true);
+    std::vector<std::string> columns;
+    std::vector<std::vector<Value>> data;
+    const RowSink collect = [&data](std::vector<Value>& row) {
+      data.push_back(std::move(row));
+      return Status::OK();
+    };
+    Status s = results(statement, stmt, &collect, &columns, nullptr, true);
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-    return s;
+    *rows = Rows(std::move(columns), std::move(data));
+    return withLostLinkNamed(s);
   }
 
   SQLHENV env_ = SQL_NULL_HENV;
   SQLHDBC dbc_ = SQL_NULL_HDBC;
   bool connected_ = false;
+  bool speaksTsql_ = false;  // SET NOCOUNT and @@ROWCOUNT are known
+  SQLULEN queryTimeout_ = 0;
   std::string defaultDb_;
   std::map<std::string, SQLHSTMT> cache_;  // prepared statements by text
 };
 
 }  // namespace
 
-Status openOdbc(const std::string& connectionText, std::unique_ptr<Connection>* connection) {
+Status openOdbc(const std::string& connectionText, const OdbcTimeouts& timeouts,
+                std::unique_ptr<Connection>* connection) {
   auto c = std::make_unique<OdbcConnection>();
-  Status s = c->open(connectionText);
+  Status s = c->open(connectionText, timeouts);
   if (!s.ok()) return s;
   *connection = std::move(c);
   return Status::OK();

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "db/sqlserver_functions.h"
+#include "db/statement_trace.h"
 #include "db/text.h"
 
 namespace quorvex {
@@ -43,6 +44,12 @@ Status SqliteConnection::open() {
   return Status::OK();
 }
 
+void SqliteConnection::traceStatements(std::FILE* out) {
+  trace_ = out;
+  std::string file;
+  if (!defaultDb_.empty() && databaseFile(defaultDb_, &file).ok()) quorvex::traceStatements(db_, file, out);
+}
+
 Status SqliteConnection::databaseFile(std::string_view name, std::string* file) const {
   Status s = acceptedDatabaseName(name);
   if (!s.ok()) return s;
@@ -64,6 +71,18 @@ Status SqliteConnection::failure() const { return failure(sqlite3_extended_errco
 Status SqliteConnection::failure(int rc) const {
   std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
   if (message == kDivideByZeroText) return Status::Failure(errnum::kDivideByZero, message);
+  // A missing table as SQL Server reports it, its name as the statement wrote it ('PREV..marksA'),
+  // so that the operator's report and the work-table recovery see the same failure on both engines.
+  constexpr std::string_view kNoSuchTable = "no such table: ";
+  if (message.rfind(kNoSuchTable, 0) == 0) {
+    std::string name = message.substr(kNoSuchTable.size());
+    if (name.rfind("main.", 0) == 0)
+      name.erase(0, 5);
+    else if (size_t dot = name.find('.'); dot != std::string::npos)
+      name.insert(dot, ".");
+    return Status::Failure(errnum::kInvalidObject, "Invalid object name '" + name + "'.");
+  }
+  if (message == kSubqueryRowsText) return Status::Failure(errnum::kSubqueryRows, message);
   return Status::Failure(rc, message);
 }
 
@@ -85,6 +104,7 @@ Status SqliteConnection::setDefaultDatabase(std::string_view name) {
   }
   sqlite3_close(db_);
   db_ = db;
+  if (trace_ != nullptr) quorvex::traceStatements(db_, file, trace_);
   attached_.clear();
   defaultDb_ = std::string(name);
   defaultAlias_ = upperCase(name);
@@ -104,13 +124,13 @@ void SqliteConnection::gatherStatistics(const std::string& schema) {
   Rows stat;
   Statement hasStat;
   hasStat.sql = "SELECT count(*) FROM " + prefix + ".sqlite_master WHERE name = 'sqlite_stat1'";
-  if (!run(hasStat, &stat, nullptr).ok() || stat.empty()) return;
+  if (!query(hasStat, &stat).ok() || stat.empty()) return;
   const bool anyStatistics = std::get<long long>(stat.rows()[0][0]) > 0;
   Rows tables;
   Statement unanalysed;
   unanalysed.sql = "SELECT DISTINCT i.tbl_name FROM " + prefix + ".sqlite_master i WHERE i.type = 'index'" +
                    (anyStatistics ? " AND i.tbl_name NOT IN (SELECT tbl FROM " + prefix + ".sqlite_stat1)" : "");
-  if (!run(unanalysed, &tables, nullptr).ok() || tables.empty()) return;
+  if (!query(unanalysed, &tables).ok() || tables.empty()) return;
   std::string analyze = "PRAGMA analysis_limit=1000;";
   for (const auto& row : tables.rows()) {
     analyze += " ANALYZE " + prefix + "." + dialect().quote(toText(row[0])) + ";";
@@ -236,15 +256,21 @@ Status SqliteConnection::selectInto(const Statement& statement, long long* affec
     if (!bound) s.params.clear();
     return s;
   };
+  // Its databases are attached first, so that none is attached or detached inside the transaction.
+  Status attached = attachDatabasesOf(statement);
+  if (!attached.ok()) return attached;
   // All or nothing, as the server's SELECT INTO: a failure leaves no table behind.
   if (sqlite3_exec(db_, "SAVEPOINT select_into", nullptr, nullptr, nullptr) != SQLITE_OK) return failure();
   // The empty result of the query types the columns (LIMIT 0 outside it computes no row).
-  Status s = run(step(prefix + "SELECT * FROM (" + query + ") LIMIT 0", true), nullptr, nullptr);
+  Status s = run(step(prefix + "SELECT * FROM (" + query + ") LIMIT 0", true), nullptr, nullptr, nullptr);
   std::string columns;
   if (s.ok()) s = collatedColumns(statement.intoTable, &columns);
-  if (s.ok()) s = run(step("DROP TABLE " + statement.intoTable, false), nullptr, nullptr);
-  if (s.ok()) s = run(step("CREATE TABLE " + statement.intoTable + " (" + columns + ")", false), nullptr, nullptr);
-  if (s.ok()) s = run(step("INSERT INTO " + statement.intoTable + " " + query, true), nullptr, affected);
+  if (s.ok()) s = run(step("DROP TABLE " + statement.intoTable, false), nullptr, nullptr, nullptr);
+  if (s.ok()) {
+    s = run(step("CREATE TABLE " + statement.intoTable + " (" + columns + ")", false), nullptr, nullptr,
+            nullptr);
+  }
+  if (s.ok()) s = run(step("INSERT INTO " + statement.intoTable + " " + query, true), nullptr, nullptr, affected);
   if (!s.ok()) {
     sqlite3_exec(db_, "ROLLBACK TO select_into; RELEASE select_into", nullptr, nullptr, nullptr);
     return s;
@@ -270,7 +296,8 @@ Status SqliteConnection::collatedColumns(const std::string& table, std::string* 
   return Status::OK();
 }
 
-Status SqliteConnection::run(const Statement& statement, Rows* rows, long long* affected) {
+Status SqliteConnection::run(const Statement& statement, std::vector<std::string>* columns,
+                             const RowSink* sink, long long* affected) {
   if (!statement.intoTable.empty()) return selectInto(statement, affected);
   Status s = attachDatabasesOf(statement);
   if (!s.ok()) return s;
@@ -281,16 +308,16 @@ Status SqliteConnection::run(const Statement& statement, Rows* rows, long long* 
   if (!s.ok()) return s;
 
   const long long changesBefore = sqlite3_total_changes64(db_);
-  std::vector<std::string> columns;
-  std::vector<std::vector<Value>> data;
   const int count = sqlite3_column_count(stmt);
-  if (rows != nullptr) {
-    for (int c = 0; c < count; ++c) columns.emplace_back(sqlite3_column_name(stmt, c));
+  if (columns != nullptr) {
+    columns->clear();
+    for (int c = 0; c < count; ++c) columns->emplace_back(sqlite3_column_name(stmt, c));
   }
+  std::vector<Value> row;
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    if (rows == nullptr) continue;
-    std::vector<Value>& row = data.emplace_back();
+    if (sink == nullptr) continue;
+    row.clear();
     row.reserve(static_cast<size_t>(count));
     for (int c = 0; c < count; ++c) {
       switch (sqlite3_column_type(stmt, c)) {
@@ -302,6 +329,11 @@ Status SqliteConnection::run(const Statement& statement, Rows* rows, long long* 
                                        static_cast<size_t>(sqlite3_column_bytes(stmt, c))));
       }
     }
+    s = (*sink)(row);
+    if (!s.ok()) {
+      sqlite3_reset(stmt);
+      return s;
+    }
   }
   if (rc != SQLITE_DONE) {
     Status f = failure();
@@ -309,17 +341,31 @@ Status SqliteConnection::run(const Statement& statement, Rows* rows, long long* 
     return f;
   }
   sqlite3_reset(stmt);
-  if (rows != nullptr) *rows = Rows(std::move(columns), std::move(data));
-  if (affected != nullptr) *affected = sqlite3_total_changes64(db_) - changesBefore;
+  if (affected != nullptr) {
+    // The statement's own rows, as SQL Server counts them: not those a trigger on the table changed.
+    *affected = sqlite3_total_changes64(db_) == changesBefore ? 0 : sqlite3_changes64(db_);
+  }
   return Status::OK();
 }
 
 Status SqliteConnection::execute(const Statement& statement, long long* affected) {
-  return run(statement, nullptr, affected);
+  return run(statement, nullptr, nullptr, affected);
 }
 
 Status SqliteConnection::query(const Statement& statement, Rows* rows) {
-  return run(statement, rows, nullptr);
+  std::vector<std::string> columns;
+  std::vector<std::vector<Value>> data;
+  const RowSink collect = [&data](std::vector<Value>& row) {
+    data.push_back(std::move(row));
+    return Status::OK();
+  };
+  Status s = run(statement, &columns, &collect, nullptr);
+  if (s.ok()) *rows = Rows(std::move(columns), std::move(data));
+  return s;
+}
+
+Status SqliteConnection::queryEach(const Statement& statement, const RowSink& sink) {
+  return run(statement, nullptr, &sink, nullptr);
 }
 
 }  // namespace quorvex

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <list>
 #include <map>
 #include <string>
@@ -27,9 +28,14 @@ class SqliteConnection : public Connection {
   std::string defaultDatabase() const override { return defaultDb_; }
   Status execute(const Statement& statement, long long* affected) override;
   Status query(const Statement& statement, Rows* rows) override;
+  Status queryEach(const Statement& statement, const RowSink& sink) override;
 
   // Opens the engine on an empty in-memory main database until a default database is set.
   Status open();
+
+  // Writes every statement from now on to `out` as a script the sqlite3 shell replays
+  // (db/statement_trace.h), the default database's file opened first.
+  void traceStatements(std::FILE* out);
 
  private:
   // The file of database `name` in the folder, compared without regard to case. A name that is not
@@ -46,7 +52,10 @@ class SqliteConnection : public Connection {
   Status failure() const;
   Status failure(int rc) const;
   void clearCache();
-  Status run(const Statement& statement, Rows* rows, long long* affected);
+  // Runs the statement; each row goes to `sink` when one is given, the result's column names to
+  // `columns`.
+  Status run(const Statement& statement, std::vector<std::string>* columns, const RowSink* sink,
+             long long* affected);
   // A select-into whose table declares the server's collation on every column, as the server gives
   // a SELECT INTO's text columns the database's collation (CREATE TABLE .. AS would declare none).
   Status selectInto(const Statement& statement, long long* affected);
@@ -59,6 +68,7 @@ class SqliteConnection : public Connection {
   std::string defaultAlias_;              // the default database's name in capitals
   std::list<std::string> attached_;       // aliases, most recently used first
   std::map<std::string, sqlite3_stmt*> cache_;  // prepared statements by text
+  std::FILE* trace_ = nullptr;
 };
 
 }  // namespace quorvex

@@ -113,9 +113,73 @@ void sqlsrvCeiling(sqlite3_context* ctx, int, sqlite3_value** argv) {
   }
 }
 
+// like(pattern, text [, escape]), as SQLite calls it for text LIKE pattern [ESCAPE escape]: a match of
+// the text itself or of the text with any of its trailing blanks left out.
+void sqlsrvLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+  unsigned int escape = 0;
+  if (argc == 3) {
+    const auto* e = sqlite3_value_text(argv[2]);
+    if (e == nullptr) {
+      sqlite3_result_null(ctx);
+      return;
+    }
+    if (sqlite3_value_bytes(argv[2]) != 1) {
+      sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+      return;
+    }
+    escape = e[0];
+  }
+  if (pattern == nullptr || text == nullptr) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  std::string candidate(text, static_cast<size_t>(sqlite3_value_bytes(argv[1])));
+  for (;;) {
+    if (sqlite3_strlike(pattern, candidate.c_str(), escape) == 0) {
+      sqlite3_result_int(ctx, 1);
+      return;
+    }
+    if (candidate.empty() || candidate.back() != ' ') break;
+    candidate.pop_back();
+  }
+  sqlite3_result_int(ctx, 0);
+}
+
 int serverCollation(void*, int sizeA, const void* a, int sizeB, const void* b) {
   return compareCollated(std::string_view(static_cast<const char*>(a), static_cast<size_t>(sizeA)),
                          std::string_view(static_cast<const char*>(b), static_cast<size_t>(sizeB)));
+}
+
+// sqlsrv_single: what a scalar subquery gives on the server, its one value (null over no rows), and
+// on a second row the server's error rather than SQLite's silent choice of one row.
+struct SingleValue {
+  long long rows;
+  sqlite3_value* value;
+};
+
+void sqlsrvSingleStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto* single = static_cast<SingleValue*>(sqlite3_aggregate_context(ctx, sizeof(SingleValue)));
+  if (single == nullptr) {
+    sqlite3_result_error_nomem(ctx);
+    return;
+  }
+  if (++single->rows > 1) {
+    sqlite3_result_error(ctx, kSubqueryRowsText, -1);
+    return;
+  }
+  single->value = sqlite3_value_dup(argv[0]);
+}
+
+void sqlsrvSingleFinal(sqlite3_context* ctx) {
+  auto* single = static_cast<SingleValue*>(sqlite3_aggregate_context(ctx, 0));
+  if (single == nullptr || single->value == nullptr) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  sqlite3_result_value(ctx, single->value);
+  sqlite3_value_free(single->value);
 }
 
 }  // namespace
@@ -129,8 +193,13 @@ int registerSqlServerFunctions(sqlite3* db) {
     rc = sqlite3_create_function(db, "round", 2, flags, nullptr, sqlsrvRound, nullptr, nullptr);
   if (rc == SQLITE_OK)
     rc = sqlite3_create_function(db, "ceiling", 1, flags, nullptr, sqlsrvCeiling, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_create_function(db, "like", 2, flags, nullptr, sqlsrvLike, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_create_function(db, "like", 3, flags, nullptr, sqlsrvLike, nullptr, nullptr);
   if (rc == SQLITE_OK)
     rc = sqlite3_create_collation(db, kServerCollation, SQLITE_UTF8, nullptr, serverCollation);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_create_function(db, "sqlsrv_single", 1, SQLITE_UTF8, nullptr, nullptr, sqlsrvSingleStep,
+                                 sqlsrvSingleFinal);
   return rc;
 }
 

@@ -8,6 +8,11 @@
 //                     number stays a whole number, a decimal stays a decimal.
 //   ceiling(x)        the smallest whole number not below x, on the same decimal value (0.1 * 3 * 100
 //                     gives 30, not 31); keeps the argument's type.
+//   x LIKE p          SQLite's pattern match (case of ASCII letters ignored), where blanks at the end
+//                     of x may be left out, as the server leaves them: 'w ' LIKE 'W' holds, 'w' LIKE
+//                     'W ' does not.
+//   sqlsrv_single(x)  aggregate: the one value of a scalar subquery, null over no rows, and the
+//                     server's error 512 on a second row.
 //
 // and the collation kServerCollation, text compared and ordered as the server's usual collation does
 // (db/text.h: compareCollated). SQLite gives a column its collation where the column is declared, so
@@ -24,6 +29,11 @@ inline constexpr const char* kDivideByZeroText = "Divide by zero error encounter
 
 // The name under which the collation is registered, that of the server's collation it follows.
 inline constexpr const char* kServerCollation = "SQL_Latin1_General_CP1_CI_AS";
+
+// SQL Server's description of a scalar subquery that gave more than one row (error 512).
+inline constexpr const char* kSubqueryRowsText =
+    "Subquery returned more than 1 value. This is not permitted when the subquery follows =, !=, <, <= , "
+    ">, >= or when the subquery is used as an expression.";
 
 // Registers the functions and the collation on `db`; returns an SQLite result code.
 int registerSqlServerFunctions(sqlite3* db);

@@ -38,6 +38,7 @@ class Sql {
   std::string isnull(std::string_view a, std::string_view b) const { return dialect_->isnull(a, b); }
   std::string divide(std::string_view a, std::string_view b) const { return dialect_->divide(a, b); }
   std::string left(std::string_view text, int count) const { return dialect_->left(text, count); }
+  std::string singleValue(std::string_view expression) const { return dialect_->singleValue(expression); }
 
   // The statement with the given text and values, naming the databases remembered since the last call.
   Statement statement(std::string sql, std::vector<Value> params = {}) const;

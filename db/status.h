@@ -37,10 +37,12 @@ class Status {
 namespace errnum {
 constexpr int kInvalidProcedureCall = 5;  // e.g. a password character that cannot be de-scrambled
 constexpr int kFileNotFound = 53;
+constexpr int kCannotCreateObject = 429;   // no application to show the verification sheet
 constexpr int kPathNotFound = 76;
 constexpr int kInvalidUseOfNull = 94;      // a null read where a text was required
 constexpr int kRefusedName = 3265;         // a database or table name that is not a plain identifier
 constexpr int kDivideByZero = 8134;        // SQL Server's number for "Divide by zero error encountered."
+constexpr int kSubqueryRows = 512;         // SQL Server: "Subquery returned more than 1 value. ..."
 constexpr int kObjectExists = 2714;        // SQL Server: "There is already an object named ..."
 constexpr int kInvalidObject = 208;        // SQL Server: "Invalid object name ..."
 constexpr int kDatabaseMissing = 911;      // SQL Server: "Database ... does not exist."

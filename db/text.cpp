@@ -65,17 +65,52 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
 std::string collationKey(std::string_view text) { return upperCase(withoutTrailingBlanks(text)); }
 
 int compareCollated(std::string_view a, std::string_view b) {
-  a = withoutTrailingBlanks(a);
-  b = withoutTrailingBlanks(b);
+  // The engine calls this for every text key it compares (a few bytes each, mostly alike), so it is
+  // one pass without calls: the weights are looked up only where the bytes differ.
   const size_t common = std::min(a.size(), b.size());
-  for (size_t i = 0; i < common; ++i) {
-    const int wa = kWeights[static_cast<unsigned char>(a[i])];
-    const int wb = kWeights[static_cast<unsigned char>(b[i])];
-    if (wa != wb) return wa - wb;
+  size_t i = 0;
+  for (; i < common; ++i) {
+    const auto ca = static_cast<unsigned char>(a[i]);
+    const auto cb = static_cast<unsigned char>(b[i]);
+    if (ca == cb) continue;
+    if (const int difference = kWeights[ca] - kWeights[cb]; difference != 0) return difference;
   }
-  // What follows the common part holds something other than a blank, which orders after the blanks
-  // the shorter text counts as padded with.
-  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+  // The shorter text counts as padded with blanks: the longer one is equal when only blanks follow,
+  // else greater, since every other character orders after the blank.
+  for (i = common; i < a.size(); ++i)
+    if (a[i] != ' ') return 1;
+  for (i = common; i < b.size(); ++i)
+    if (b[i] != ' ') return -1;
+  return 0;
+}
+
+std::string visibleText(std::string_view text) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string shown;
+  shown.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte == 0x7f) {
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 0xf];
+    } else if (byte == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+      const auto control = static_cast<unsigned char>(text[++i]);
+      shown += "\\u00";
+      shown += kHex[control >> 4];
+      shown += kHex[control & 0xf];
+    } else {
+      shown += text[i];
+    }
+  }
+  return shown;
+}
+
+size_t characterCount(std::string_view text) {
+  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+  }));
 }
 
 }  // namespace quorvex

@@ -13,6 +13,11 @@ std::string trimmed(std::string_view text, std::string_view blanks);
 // The run time's Trim, which the product's forms use on their boxes: spaces only.
 inline std::string trimmedSpaces(std::string_view text) { return trimmed(text, " "); }
 
+// A value read from a char(n) column without the blanks the server pads it with to its length.
+inline std::string withoutPadding(std::string_view text) {
+  return std::string(text.substr(0, text.find_last_not_of(' ') + 1));
+}
+
 // ASCII letters in capitals; other bytes unchanged.
 std::string upperCase(std::string_view text);
 
@@ -31,5 +36,14 @@ std::string collationKey(std::string_view text);
 // punctuation and symbols, then digits, then letters (a and A together, before B), as the server
 // sorts them; within the punctuation, by code.
 int compareCollated(std::string_view a, std::string_view b);
+
+// A value as a message may echo it: every control character written visibly, \x1b for ESC and
+// \u009b for the UTF-8 form of a C1 control, so that an escape sequence typed or pasted into a
+// value cannot drive the operator's terminal or break a message line.
+std::string visibleText(std::string_view text);
+
+// The number of characters of a UTF-8 text, as a box counts them (ÄÄÄ is 3, not 6). Each byte that
+// does not continue a character counts as one.
+size_t characterCount(std::string_view text);
 
 }  // namespace quorvex

@@ -10,6 +10,7 @@
 #include "import/college_import.h"
 #include "promote/dispatch.h"
 #include "promote/child_window.h"
+#include "promote/procedure_run.h"
 
 namespace quorvex::gui {
 
@@ -74,7 +75,8 @@ void ImportWindow::Command2_Click() {
 }
 
 void ImportWindow::Command1_Click() {
-  importCollegeMarks(db_, operator_, ImportInput{text6_->text().toStdString(), home_});
+  const ImportInput input{text6_->text().toStdString(), home_};
+  runProcedure(operator_, [&](Operator& op) { importCollegeMarks(db_, op, input); });
 }
 
 }  // namespace quorvex::gui

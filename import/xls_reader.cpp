@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "db/text.h"
+#include "import/number_format.h"
 #include "import/workbook.h"
 
 namespace quorvex {
@@ -236,6 +237,7 @@ class CompoundFile {
 enum Record : uint16_t {
   kFormula = 0x0006,
   kEof = 0x000A,
+  kDateMode = 0x0022,
   kFilePass = 0x002F,
   kContinue = 0x003C,
   kBoundSheet = 0x0085,
@@ -243,11 +245,13 @@ enum Record : uint16_t {
   kRString = 0x00D6,
   kSst = 0x00FC,
   kLabelSst = 0x00FD,
+  kXf = 0x00E0,
   kNumber = 0x0203,
   kLabel = 0x0204,
   kBoolErr = 0x0205,
   kString = 0x0207,
   kRk = 0x027E,
+  kFormat = 0x041E,
   kBof = 0x0809,
 };
 
@@ -384,7 +388,7 @@ class RecordReader {
   bool ok_ = true;
 };
 
-std::string rkNumberText(uint32_t rk) {
+double rkNumber(uint32_t rk) {
   double value;
   if ((rk & 0x02) != 0) {
     value = static_cast<double>(static_cast<int32_t>(rk) >> 2);
@@ -393,7 +397,7 @@ std::string rkNumberText(uint32_t rk) {
     std::memcpy(&value, &bits, sizeof value);
   }
   if ((rk & 0x01) != 0) value /= 100;
-  return numberText(value);
+  return value;
 }
 
 std::string errorText(unsigned char code) {
@@ -418,7 +422,8 @@ class BiffReader {
  public:
   BiffReader(const Bytes& stream, Worksheet* sheet) : stream_(stream), sheet_(sheet) {}
 
-  // Reads the workbook globals: the sheet list, the shared strings, the protection.
+  // Reads the workbook globals: the sheet list, the shared strings, the number formats and the cell
+  // styles, the date system, the protection.
   bool globals(std::vector<SheetEntry>* sheets, std::string* why) {
     size_t at = 0;
     RecordReader bof(stream_, at);
@@ -447,9 +452,24 @@ class BiffReader {
         for (uint32_t i = 0; i < unique; ++i) {
           std::string s;
           if (!r.string(2, &s)) return fail(why, "its string table is damaged");
-          strings_.push_back(std::move(s));
+          Worksheet::TextId id = 0;
+          if (!sheet_->keep(s, &id)) return tooLarge(why);
+          strings_.push_back(id);
         }
         at = r.next();
+      } else if (r.type() == kFormat) {
+        uint16_t id = 0;
+        std::string code;
+        if (!r.read16(&id) || !r.string(2, &code)) return fail(why, "its number formats are damaged");
+        if (!formats_.addFormat(id, std::move(code))) return fail(why, formats_.fault());
+      } else if (r.type() == kXf) {
+        uint16_t font = 0, format = 0;
+        if (!r.read16(&font) || !r.read16(&format)) return fail(why, "its cell styles are damaged");
+        if (!formats_.addStyle(format)) return fail(why, formats_.fault());
+      } else if (r.type() == kDateMode) {
+        uint16_t date1904 = 0;
+        if (!r.read16(&date1904)) return fail(why, "its date system is damaged");
+        formats_.setDate1904(date1904 != 0);
       }
     }
   }
@@ -483,8 +503,9 @@ class BiffReader {
         case kLabelSst: {
           uint32_t index = 0;
           if (!r.read32(&index) || index >= strings_.size()) return fail(why, "a cell refers to a string it does not hold");
-          text = strings_[index];
-          break;
+          if (column > 0xFF) return fail(why, "a cell of its worksheet lies beyond column IV");
+          if (!sheet_->putKept(uint32_t{row} + 1, uint32_t{column} + 1, strings_[index])) return tooLarge(why);
+          continue;
         }
         case kLabel:
         case kRString:
@@ -493,13 +514,13 @@ class BiffReader {
         case kNumber: {
           const unsigned char* p;
           if (!r.bytes(8, &p)) return fail(why, "a number cell of its worksheet is damaged");
-          text = numberText(f64(p));
+          text = formats_.cellText(f64(p), xf);
           break;
         }
         case kRk: {
           uint32_t rk = 0;
           if (!r.read32(&rk)) return fail(why, "a number cell of its worksheet is damaged");
-          text = rkNumberText(rk);
+          text = formats_.cellText(rkNumber(rk), xf);
           break;
         }
         case kMulRk: {
@@ -509,7 +530,8 @@ class BiffReader {
           // Pairs of format and RK number, then the last column.
           for (uint32_t c = first; r.bytes(6, &p); ++c) {
             if (c > 0xFF) return fail(why, "a number row of its worksheet is damaged");
-            sheet_->put(uint32_t{row} + 1, c + 1, rkNumberText(u32(p + 2)));
+            if (!sheet_->put(uint32_t{row} + 1, c + 1, formats_.cellText(rkNumber(u32(p + 2)), u16(p))))
+              return tooLarge(why);
           }
           continue;
         }
@@ -523,7 +545,7 @@ class BiffReader {
           const unsigned char* p;
           if (!r.bytes(8, &p)) return fail(why, "a formula cell of its worksheet is damaged");
           if (u16(p + 6) != 0xFFFF) {
-            text = numberText(f64(p));
+            text = formats_.cellText(f64(p), xf);
           } else if (p[0] == 0) {
             formulaString = true;
             formulaRow = row;
@@ -540,13 +562,13 @@ class BiffReader {
           if (!formulaString) continue;
           formulaString = false;
           if (!r.string(2, &text)) return fail(why, "a formula's text result is damaged");
-          sheet_->put(uint32_t{formulaRow} + 1, uint32_t{formulaColumn} + 1, std::move(text));
+          if (!sheet_->put(uint32_t{formulaRow} + 1, uint32_t{formulaColumn} + 1, text)) return tooLarge(why);
           continue;
         default:
           continue;
       }
       if (column > 0xFF) return fail(why, "a cell of its worksheet lies beyond column IV");
-      sheet_->put(uint32_t{row} + 1, uint32_t{column} + 1, std::move(text));
+      if (!sheet_->put(uint32_t{row} + 1, uint32_t{column} + 1, text)) return tooLarge(why);
     }
   }
 
@@ -568,10 +590,15 @@ class BiffReader {
     *why = text;
     return false;
   }
+  bool tooLarge(std::string* why) const {
+    *why = "it is too large: its worksheet " + sheet_->full();
+    return false;
+  }
 
   const Bytes& stream_;
   Worksheet* sheet_;
-  std::vector<std::string> strings_;
+  std::vector<Worksheet::TextId> strings_;
+  NumberFormats formats_;
 };
 
 }  // namespace
@@ -600,6 +627,7 @@ Status readXlsSheet(const std::string& path, std::string_view sheetName, Workshe
   for (const SheetEntry& e : sheets) {
     if (!sameIgnoringCase(e.name, sheetName)) continue;
     if (!biff.cells(e.offset, &why)) return damaged(why);
+    sheet->finish();
     return Status::OK();
   }
   return Status::Failure(workbook_errnum::kSheetMissing, "The workbook '" + path + "' has no worksheet named '" +

@@ -1,15 +1,19 @@
 // The .xlsx reader: a zip archive of XML parts. The package relationships name the workbook part,
 // the workbook names its sheets and, through its own relationships, the sheet parts and the shared
-// strings. Every part is parsed as a stream, so a part's size costs no memory beyond the cells kept.
+// strings, the styles (for the number formats). Every part is parsed as a stream, so a part's size
+// costs no memory beyond the cells kept; a part is refused once it decompresses beyond what any real
+// workbook needs, before it costs time.
 #include <expat.h>
 #include <zip.h>
 
 #include <charconv>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
 
 #include "db/text.h"
+#include "import/number_format.h"
 #include "import/workbook.h"
 
 namespace quorvex {
@@ -17,6 +21,10 @@ namespace quorvex {
 namespace {
 
 constexpr char kNamespaceSeparator = '|';
+
+// A text as stored may be longer than the cell's text: an escape "_xHHHH_" stands for one character.
+constexpr size_t kMaxStoredTextBytes = 7 * workbook_limits::kMaxCellCharacters;
+const char* const kTextTooLong = "holds a text of more than 32,767 characters, the most a cell can hold";
 
 std::string_view localName(const char* name) {
   std::string_view n(name);
@@ -48,6 +56,9 @@ struct XmlHandler {
   virtual void end(std::string_view name) = 0;
   virtual void text(std::string_view chars) { (void)chars; }
   std::string fault;
+  void fail(std::string why) {
+    if (fault.empty()) fault = std::move(why);
+  }
 };
 
 class XlsxPackage {
@@ -76,6 +87,12 @@ class XlsxPackage {
 
   // Streams one part through `handler`.
   Status parse(const std::string& part, XmlHandler& handler) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat(zip_, part.c_str(), ZIP_FL_NOCASE, &stat) != 0) return damaged("its part '" + part + "' is missing");
+    const uint64_t compressed = (stat.valid & ZIP_STAT_COMP_SIZE) != 0 ? stat.comp_size : 0;
+    const uint64_t bound = decompressedBound(compressed);
+    if ((stat.valid & ZIP_STAT_SIZE) != 0 && stat.size > bound) return tooLarge(part, stat.size, compressed);
     zip_file_t* file = zip_fopen(zip_, part.c_str(), ZIP_FL_NOCASE);
     if (file == nullptr) return damaged("its part '" + part + "' is missing");
     XML_Parser parser = XML_ParserCreateNS(nullptr, kNamespaceSeparator);
@@ -103,15 +120,24 @@ class XlsxPackage {
     XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char* chars, int length) {
       auto* c = static_cast<Context*>(data);
       c->handler->text(std::string_view(chars, static_cast<size_t>(length)));
+      if (!c->handler->fault.empty()) XML_StopParser(c->parser, XML_FALSE);
     });
 
     std::string problem;
     std::vector<char> buffer(64 * 1024);
+    // The sizes the archive states are only claims: what is actually read is held to the bound.
+    uint64_t read = 0;
     for (;;) {
       zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
       if (n < 0) {
         problem = std::string("its part '") + part + "' cannot be read (" + zip_file_strerror(file) + ")";
         break;
+      }
+      read += static_cast<uint64_t>(n);
+      if (read > bound) {
+        XML_ParserFree(parser);
+        zip_fclose(file);
+        return tooLarge(part, read, compressed);
       }
       const bool last = n == 0;
       if (XML_Parse(parser, buffer.data(), static_cast<int>(n), last ? XML_TRUE : XML_FALSE) !=
@@ -125,12 +151,38 @@ class XlsxPackage {
         }
         break;
       }
+      // The parser holds a tag whole until it ends; a tag of megabytes (a name or an attribute value
+      // of that length) is no real workbook's and would hold its size in memory.
+      int offset = 0, held = 0;
+      if (XML_GetInputContext(parser, &offset, &held) != nullptr &&
+          static_cast<uint64_t>(held - offset) > workbook_limits::kMaxTagBytes) {
+        problem = "its part '" + part + "' has a tag of more than 8 MiB, more than any workbook this program reads";
+        break;
+      }
       if (last) break;
     }
     XML_ParserFree(parser);
     zip_fclose(file);
     if (!problem.empty()) return damaged(problem);
     return Status::OK();
+  }
+
+  // What a part may decompress to: the fixed bound, and the ratio to its compressed size beyond the
+  // size where the ratio is left free.
+  static uint64_t decompressedBound(uint64_t compressed) {
+    using namespace workbook_limits;
+    const uint64_t byRatio = compressed > kMaxPartBytes / kMaxPartRatio ? kMaxPartBytes : compressed * kMaxPartRatio;
+    return std::min(kMaxPartBytes, std::max(kRatioFreeBytes, byRatio));
+  }
+
+  Status tooLarge(const std::string& part, uint64_t size, uint64_t compressed) const {
+    const std::string mib = std::to_string(size >> 20);
+    if (size > workbook_limits::kMaxPartBytes)
+      return damaged("its part '" + part + "' decompresses to more than 1 GiB (" + mib +
+                     " MiB or more), more than any workbook this program reads");
+    return damaged("its part '" + part + "' decompresses to " + mib + " MiB or more from " +
+                   std::to_string(compressed) + " bytes, more than 100 times its compressed size: "
+                   "it is no real workbook");
   }
 
   Status damaged(const std::string& why) const {
@@ -213,7 +265,12 @@ struct WorkbookHandler : XmlHandler {
   std::string wanted;
   std::string relationshipId;  // of the wanted sheet
   bool found = false;
+  bool date1904 = false;
   void start(std::string_view name, const char** attrs) override {
+    if (name == "workbookPr") {
+      const char* d = attribute(attrs, "date1904");
+      date1904 = d != nullptr && (std::strcmp(d, "1") == 0 || std::strcmp(d, "true") == 0);
+    }
     if (name != "sheet" || found) return;
     const char* sheetName = attribute(attrs, "name");
     const char* id = attribute(attrs, "id", true);
@@ -232,6 +289,7 @@ struct StringItemText {
   int phoneticDepth = 0;
   bool inText = false;
   std::string value;
+  bool tooLong = false;
   void start(std::string_view name) {
     if (name == "rPh") ++phoneticDepth;
     if (name == "t" && phoneticDepth == 0) inText = true;
@@ -241,12 +299,16 @@ struct StringItemText {
     if (name == "t") inText = false;
   }
   void text(std::string_view chars) {
-    if (inText) value.append(chars);
+    if (!inText) return;
+    if (value.size() + chars.size() > kMaxStoredTextBytes) tooLong = true;
+    else value.append(chars);
   }
 };
 
+// The shared strings are kept in the sheet, once each, for its cells to refer to.
 struct SharedStringsHandler : XmlHandler {
-  std::vector<std::string> strings;
+  Worksheet* sheet = nullptr;
+  std::vector<Worksheet::TextId> strings;
   bool inItem = false;
   StringItemText item;
   void start(std::string_view name, const char**) override {
@@ -260,18 +322,51 @@ struct SharedStringsHandler : XmlHandler {
   void end(std::string_view name) override {
     if (name == "si" && inItem) {
       inItem = false;
-      strings.push_back(unescapedXlsxText(item.value));
+      Worksheet::TextId id = 0;
+      if (!sheet->keep(unescapedXlsxText(item.value), &id)) return fail("is too large: it " + sheet->full());
+      strings.push_back(id);
     } else if (inItem) {
       item.end(name);
     }
   }
   void text(std::string_view chars) override {
-    if (inItem) item.text(chars);
+    if (!inItem) return;
+    item.text(chars);
+    if (item.tooLong) fail(std::string("is too large: it ") + kTextTooLong);
+  }
+};
+
+// The number formats: the workbook's own (numFmts) and, in order, the cell styles (cellXfs) that a
+// cell's s attribute counts.
+struct StylesHandler : XmlHandler {
+  NumberFormats* formats = nullptr;
+  bool inCellStyles = false;
+  void start(std::string_view name, const char** attrs) override {
+    if (name == "numFmt") {
+      const char* id = attribute(attrs, "numFmtId");
+      const char* code = attribute(attrs, "formatCode");
+      uint32_t n = 0;
+      if (id != nullptr && code != nullptr && number(id, &n) && !formats->addFormat(n, code)) fail(formats->fault());
+    } else if (name == "cellXfs") {
+      inCellStyles = true;
+    } else if (name == "xf" && inCellStyles) {
+      const char* id = attribute(attrs, "numFmtId");
+      uint32_t n = 0;
+      if (!formats->addStyle(id != nullptr && number(id, &n) ? n : 0)) fail(formats->fault());
+    }
+  }
+  void end(std::string_view name) override {
+    if (name == "cellXfs") inCellStyles = false;
+  }
+  static bool number(const char* digits, uint32_t* out) {
+    auto [end, ec] = std::from_chars(digits, digits + std::strlen(digits), *out);
+    return ec == std::errc() && *end == '\0';
   }
 };
 
 struct SheetHandler : XmlHandler {
-  const std::vector<std::string>* sharedStrings = nullptr;
+  const std::vector<Worksheet::TextId>* sharedStrings = nullptr;
+  const NumberFormats* formats = nullptr;
   Worksheet* sheet = nullptr;
 
   bool inData = false;
@@ -279,6 +374,7 @@ struct SheetHandler : XmlHandler {
   uint32_t column = 0;  // the last cell's column in the row
   bool inCell = false;
   std::string type;
+  uint32_t style = 0;
   bool inValue = false;
   std::string value;
   bool inInline = false;
@@ -294,12 +390,14 @@ struct SheetHandler : XmlHandler {
       const char* r = attribute(attrs, "r");
       uint32_t next = row + 1;
       if (r != nullptr && !parseNumber(r, &next)) return fail(std::string("has a row numbered '") + r + "'");
-      if (next == 0 || next > 1048576) return fail("has a row number out of range");
+      if (next == 0 || next > workbook_limits::kMaxRows)
+        return fail("has a row beyond row 1,048,576, the last a sheet can have");
       row = next;
       column = 0;
     } else if (name == "c") {
       const char* r = attribute(attrs, "r");
       const char* t = attribute(attrs, "t");
+      const char* s = attribute(attrs, "s");
       if (r != nullptr) {
         uint32_t cellRow = 0, cellColumn = 0;
         if (!parseCellAddress(r, &cellRow, &cellColumn))
@@ -308,11 +406,14 @@ struct SheetHandler : XmlHandler {
         column = cellColumn;
       } else {
         if (row == 0) row = 1;
-        if (column >= 16384) return fail("has a row of more than 16384 cells");
+        if (column >= workbook_limits::kMaxColumns)
+          return fail("has a row of more than 16,384 cells, beyond column XFD, the last a sheet can have");
         ++column;
       }
       inCell = true;
       type = t != nullptr ? t : "n";
+      style = 0;
+      if (s != nullptr && !StylesHandler::number(s, &style)) return fail(std::string("has a cell of style '") + s + "'");
       value.clear();
       inlineText = StringItemText();
     } else if (inCell && name == "v") {
@@ -329,9 +430,10 @@ struct SheetHandler : XmlHandler {
       inData = false;
     } else if (name == "c" && inCell) {
       inCell = false;
+      if (type == "s" && !value.empty()) return putShared();
       std::string text;
       if (!cellText(&text)) return;
-      sheet->put(row, column, std::move(text));
+      if (!sheet->put(row, column, text)) fail("is too large: it " + sheet->full());
     } else if (name == "v") {
       inValue = false;
     } else if (name == "is") {
@@ -342,8 +444,21 @@ struct SheetHandler : XmlHandler {
   }
 
   void text(std::string_view chars) override {
-    if (inValue) value.append(chars);
-    if (inInline) inlineText.text(chars);
+    if (inValue) {
+      if (value.size() + chars.size() > kMaxStoredTextBytes) return fail(std::string("is too large: it ") + kTextTooLong);
+      value.append(chars);
+    }
+    if (inInline) {
+      inlineText.text(chars);
+      if (inlineText.tooLong) fail(std::string("is too large: it ") + kTextTooLong);
+    }
+  }
+
+  void putShared() {
+    uint32_t index = 0;
+    if (!parseNumber(value, &index) || index >= sharedStrings->size())
+      return fail("refers to shared string '" + value + "', which it does not hold");
+    if (!sheet->putKept(row, column, (*sharedStrings)[index])) fail("is too large: it " + sheet->full());
   }
 
   bool cellText(std::string* text) {
@@ -352,14 +467,7 @@ struct SheetHandler : XmlHandler {
       return true;
     }
     if (value.empty()) return true;  // a cell without a value (a formatted blank, or not calculated)
-    if (type == "s") {
-      uint32_t index = 0;
-      if (!parseNumber(value, &index) || index >= sharedStrings->size()) {
-        fail("refers to shared string '" + value + "', which it does not hold");
-        return false;
-      }
-      *text = (*sharedStrings)[index];
-    } else if (type == "b") {
+    if (type == "b") {
       *text = value == "0" ? "False" : "True";
     } else if (type == "n") {
       double number = 0;
@@ -368,16 +476,12 @@ struct SheetHandler : XmlHandler {
         fail("has a number cell holding '" + value + "'");
         return false;
       }
-      *text = numberText(number);
+      *text = formats->cellText(number, style);
     } else {
       // "str" (a formula's text result), "e" (an error such as #N/A), "d" (a date as ISO text).
       *text = unescapedXlsxText(value);
     }
     return true;
-  }
-
-  void fail(std::string why) {
-    if (fault.empty()) fault = std::move(why);
   }
 
   static bool parseNumber(std::string_view digits, uint32_t* out) {
@@ -420,16 +524,27 @@ Status readXlsxSheet(const std::string& path, std::string_view sheetName, Worksh
 
   s = relationshipsOf(package, workbookPart, &rels);
   if (!s.ok()) return s;
-  std::string sheetPart, sharedStringsPart;
+  std::string sheetPart, sharedStringsPart, stylesPart;
   for (const Relationship& r : rels) {
     if (r.id == workbook.relationshipId) sheetPart = r.target;
     if (endsWith(r.type, "/sharedStrings")) sharedStringsPart = r.target;
+    if (endsWith(r.type, "/styles")) stylesPart = r.target;
   }
   if (sheetPart.empty()) {
     return package.damaged("its worksheet '" + workbook.wanted + "' has no part");
   }
 
+  NumberFormats formats;
+  formats.setDate1904(workbook.date1904);
+  if (!stylesPart.empty() && package.has(stylesPart)) {
+    StylesHandler styles;
+    styles.formats = &formats;
+    s = package.parse(stylesPart, styles);
+    if (!s.ok()) return s;
+  }
+
   SharedStringsHandler strings;
+  strings.sheet = sheet;
   if (!sharedStringsPart.empty()) {
     s = package.parse(sharedStringsPart, strings);
     if (!s.ok()) return s;
@@ -437,8 +552,12 @@ Status readXlsxSheet(const std::string& path, std::string_view sheetName, Worksh
 
   SheetHandler cells;
   cells.sharedStrings = &strings.strings;
+  cells.formats = &formats;
   cells.sheet = sheet;
-  return package.parse(sheetPart, cells);
+  s = package.parse(sheetPart, cells);
+  if (!s.ok()) return s;
+  sheet->finish();
+  return Status::OK();
 }
 
 }  // namespace quorvex

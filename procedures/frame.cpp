@@ -31,7 +31,7 @@ RunInputs readInputs(ProcedureContext& context) {
 bool namesAccepted(ProcedureContext& context, const std::vector<std::pair<std::string, std::string>>& names) {
   for (const auto& [caption, value] : names) {
     if (!isPlainIdentifier(value)) {
-      context.op.message(caption + " '" + value + "' is not accepted: use letters, digits and _ only!!",
+      context.op.message(caption + " '" + visibleText(value) + "' is not accepted: use letters, digits and _ only!!",
                          Icon::Exclamation);
       return false;
     }
@@ -44,7 +44,7 @@ bool examNoAccepted(ProcedureContext& context, const std::string& examNo) {
                       ((examNo[0] >= 'A' && examNo[0] <= 'Z') || (examNo[0] >= 'a' && examNo[0] <= 'z') ||
                        (examNo[0] >= '0' && examNo[0] <= '9'));
   if (single) return true;
-  context.op.message("Semester '" + examNo + "' is not accepted: use one letter or digit!!",
+  context.op.message("Semester '" + visibleText(examNo) + "' is not accepted: use one letter or digit!!",
                      Icon::Exclamation);
   context.op.focus(kSemester);
   return false;
@@ -67,7 +67,8 @@ Status lookUpNumberOfValuations(StatementRunner& runner, const RunInputs& inputs
   const Value& value = rows.field(0, "fnoval");
   // The product reads the field straight into a text, which a null cannot be.
   if (isNull(value)) return Status::Failure(errnum::kInvalidUseOfNull, "Invalid use of Null");
-  *noVal = toText(value);
+  // fnoval may be a char(n), padded with blanks by the server; "2" is what the writing steps test.
+  *noVal = withoutPadding(toText(value));
   return Status::OK();
 }
 

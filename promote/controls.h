@@ -4,6 +4,9 @@
 
 #include <array>
 #include <string>
+#include <string_view>
+
+#include "db/text.h"
 
 namespace quorvex {
 
@@ -29,5 +32,11 @@ struct PromoteState {
 
 // Maximum lengths of the six boxes.
 constexpr std::array<int, 6> kBoxMaxLength = {5, 1, 8, 8, 20, 20};
+
+// Whether `text` fits in the box: its length is counted in characters, as a box counts what is
+// typed into it (ÄÄÄ is three), not in bytes.
+inline bool fitsInBox(size_t box, std::string_view text) {
+  return characterCount(text) <= static_cast<size_t>(kBoxMaxLength[box]);
+}
 
 }  // namespace quorvex

@@ -1,9 +1,11 @@
 #include "promote/gui_operator.h"
 
 #include <QApplication>
-#include <QDesktopServices>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
-#include <QUrl>
+#include <QStandardPaths>
 #include <QWidget>
 
 #include "app/platform.h"
@@ -89,11 +91,7 @@ void GuiOperator::pause(std::string_view text) {
   MessageBox::show(window_, QMessageBox::Information, boxText(text));
 }
 
-void GuiOperator::caption(std::string_view text) {
-  window_->setWindowTitle(boxText(text));
-  // The statements that follow block the one thread; paint the new caption before they start.
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
+void GuiOperator::caption(std::string_view text) { window_->setWindowTitle(boxText(text)); }
 
 void GuiOperator::pointer(Pointer pointer) {
   const bool hourglass = pointer == Pointer::Hourglass;
@@ -116,15 +114,31 @@ void GuiOperator::endProgram() {
   QCoreApplication::exit(0);
 }
 
+void GuiOperator::setWorkbookOpener(const std::string& program) { workbookOpener_ = program; }
+
 std::string GuiOperator::workbookPath() {
-  std::string path;
-  if (!platform::temporaryFile(".xlsx", &path).ok()) return std::string();
-  return path;
+  QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (documents.isEmpty()) documents = QDir::homePath();
+  const QDir folder(QDir(documents).filePath(QStringLiteral("Verification sheets")));
+  if (!folder.mkpath(QStringLiteral("."))) return std::string();
+  const QString stem = QStringLiteral("verification-") +
+                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+  // A run within the same second as the last gets a name of its own; NewOnly never reuses one.
+  for (int n = 1; n < 1000; ++n) {
+    const QString name = n == 1 ? stem + QStringLiteral(".xlsx") : stem + QStringLiteral("-%1.xlsx").arg(n);
+    QFile file(folder.filePath(name));
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+      return QDir::toNativeSeparators(file.fileName()).toStdString();
+  }
+  return std::string();
 }
 
 Status GuiOperator::showWorkbook(const std::string& path) {
-  if (QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)))) return Status::OK();
-  return Status::Failure(errnum::kFileNotFound, "The verification sheet could not be opened: " + path);
+  const Status opened = workbookOpener_.empty() ? platform::openWithDesktop(path)
+                                                : platform::openWith(workbookOpener_, path);
+  if (opened.ok()) return opened;
+  return Status::Failure(opened.number(), "The verification sheet was written to " + path +
+                                              ", but could not be shown: " + opened.description());
 }
 
 }  // namespace quorvex::gui

@@ -80,12 +80,24 @@ class GuiOperator : public Operator {
   void pointer(Pointer pointer) override;
   void focus(int box) override;
   void endProgram() override;
+  // A new file in the folder "Verification sheets" of the operator's documents folder, where the
+  // operator finds the workbook again (a file manager shows it, other programs may read it); empty
+  // when none can be made.
   std::string workbookPath() override;
+  // Opens the workbook with the desktop's opener and takes its verdict; a failure names the file
+  // the workbook was written to. Runs on any thread: the opener is a program of its own.
   Status showWorkbook(const std::string& path) override;
 
   bool programEnded() const { return ended_; }
+  QWidget* window() const { return window_; }
+
+  // Test hook: the program that opens the verification workbook (given the workbook's path as its
+  // one argument) instead of the desktop's opener; empty for the desktop's again.
+  static void setWorkbookOpener(const std::string& program);
 
  private:
+  static inline std::string workbookOpener_;
+
   QWidget* window_;
   bool hourglass_ = false;
   bool ended_ = false;

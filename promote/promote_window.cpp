@@ -11,6 +11,7 @@
 
 #include "promote/dispatch.h"
 #include "promote/child_window.h"
+#include "promote/procedure_run.h"
 
 namespace quorvex::gui {
 
@@ -146,8 +147,10 @@ PromoteControls PromoteWindow::controls() const {
 
 void PromoteWindow::Command1_Click() {
   const PromoteControls controls = this->controls();
-  ProcedureContext context{db_, operator_, univCode_, controls, state_};
-  process(context);
+  runProcedure(operator_, [&](Operator& op) {
+    ProcedureContext context{db_, op, univCode_, controls, state_};
+    process(context);
+  });
 }
 
 }  // namespace quorvex::gui

@@ -1,8 +1,14 @@
 #include "report/verification_sheet.h"
 
 #include <xlsxwriter.h>
+#include <zip.h>
 
+#include <filesystem>
+#include <memory>
+
+#include "db/sqlserver_functions.h"
 #include "db/tables.h"
+#include "db/text.h"
 
 namespace quorvex {
 
@@ -16,24 +22,35 @@ constexpr const char* kTitleTail = " - MARKS VERIFICATION SHEET - CALCULATED BAS
 
 // Visual Basic's "Path/File access error": the workbook file could not be written.
 constexpr int kFileAccessError = 75;
+// The number Excel's automation raises for a call it refuses, as a copy beyond its last row.
+constexpr int kSheetFull = 1004;
 
 constexpr double kRowHeight = 20;
 constexpr double kFontSize = 10;
 constexpr lxw_col_t kNameColumn = 4;  // column 5, the subject name, reads from the left
 
-// The whole listing in one statement: the result table with the subject's name and maximum; a row
-// whose paper has no subject row is still listed.
+// The rows the sheet lists: the result table with the subject's name and maximum; a row whose paper
+// has no subject row is still listed.
+std::string listedRows(const Sql& q, std::string_view resultTable) {
+  return " FROM " + q.table(resultTable) + " a"
+         " LEFT OUTER JOIN " + q.table(tables::kSubject) + " s"
+         " ON a.fdegree = s.fdegree AND a.fexamno = s.fexamno"
+         " AND a.fsubcode = " + q.concat("s.fsubcode", "s.fssubcode");
+}
+
+// The whole listing in one statement.
 Statement verificationQuery(const Sql& q, std::string_view resultTable,
                             const std::vector<SheetColumn>& columns) {
   std::string selectList;
   for (const SheetColumn& column : columns)
     selectList += (selectList.empty() ? "" : ", ") + column.select;
-  return q.statement("SELECT " + selectList +
-                     " FROM " + q.table(resultTable) + " a"
-                     " LEFT OUTER JOIN " + q.table(tables::kSubject) + " s"
-                     " ON a.fdegree = s.fdegree AND a.fexamno = s.fexamno"
-                     " AND a.fsubcode = " + q.concat("s.fsubcode", "s.fssubcode") +
+  return q.statement("SELECT " + selectList + listedRows(q, resultTable) +
                      " ORDER BY a.fdegree, a.fexamno, a.fregno, a.fsubcode");
+}
+
+// The number of records the listing gives.
+Statement recordCountQuery(const Sql& q, std::string_view resultTable) {
+  return q.statement("SELECT COUNT(*) AS records" + listedRows(q, resultTable));
 }
 
 // The cell formats of the sheet: everything size 10, centred both ways and wrapped; the title and
@@ -88,54 +105,188 @@ lxw_error formatColumns(lxw_worksheet* ws, const SheetFormats& f) {
   return err;
 }
 
+// A stored decimal reaches the program as the nearest double, sometimes one step off after the
+// engine's arithmetic (77.71000000000001); the sheet shows the decimal of 15 significant digits it
+// stands for, as the server's decimal holds it.
 lxw_error writeField(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const Value& v, lxw_format* f) {
   if (const long long* n = std::get_if<long long>(&v)) return worksheet_write_number(ws, row, col, double(*n), f);
-  if (const double* d = std::get_if<double>(&v)) return worksheet_write_number(ws, row, col, *d, f);
+  if (const double* d = std::get_if<double>(&v)) return worksheet_write_number(ws, row, col, decimalValue(*d), f);
   if (const std::string* s = std::get_if<std::string>(&v)) return worksheet_write_string(ws, row, col, s->c_str(), f);
   return worksheet_write_blank(ws, row, col, f);  // null: an empty cell
 }
 
-Status writeFailure(const std::string& path, lxw_error err) {
-  return Status::Failure(kFileAccessError,
-                         "Verification sheet not written to '" + path + "': " + lxw_strerror(err));
+// How much of the end of the written sheet is kept to check it: the last record's row and what
+// follows it.
+constexpr size_t kTailKept = 16384;
+
+// The records a sheet holds below its title and heading rows.
+constexpr size_t kMaxRecords = LXW_ROW_MAX - 2;
+
+Status tooManyRecords() {
+  return Status::Failure(kSheetFull, "The verification sheet cannot hold more than 1,048,574 records "
+                                     "(a worksheet has 1,048,576 rows, two of them the title and headings)");
 }
 
-// Row 1 the title merged over the title columns, row 2 the headings, the records from row 3 in
-// the query's order, one sheet column per result column.
-Status writeWorkbook(const std::string& path, SheetGroup group, const std::string& title,
-                     const std::vector<SheetColumn>& columns, const Rows& rows) {
-  lxw_workbook* wb = workbook_new(path.c_str());
-  if (wb == nullptr) return writeFailure(path, LXW_ERROR_MEMORY_MALLOC_FAILED);
-  lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
-  SheetFormats f = addFormats(wb);
-
-  lxw_error err = setUpPage(ws);
-  worksheet_set_default_row(ws, kRowHeight, LXW_FALSE);
-  if (err == LXW_NO_ERROR) err = formatColumns(ws, f);
-
-  if (err == LXW_NO_ERROR) err = worksheet_set_row(ws, 0, kRowHeight, f.heading);
-  if (err == LXW_NO_ERROR)
-    err = worksheet_merge_range(ws, 0, 0, 0, lxw_col_t(titleColumns(group) - 1), title.c_str(), f.heading);
-
-  if (err == LXW_NO_ERROR) err = worksheet_set_row(ws, 1, kRowHeight, f.heading);
-  for (lxw_col_t c = 0; err == LXW_NO_ERROR && c < columns.size(); ++c)
-    err = worksheet_write_string(ws, 1, c, columns[c].heading.c_str(), c == kNameColumn ? f.nameHeading : f.heading);
-
-  for (size_t r = 0; err == LXW_NO_ERROR && r < rows.size(); ++r) {
-    lxw_row_t row = lxw_row_t(r + 2);
-    err = worksheet_set_row(ws, row, kRowHeight, nullptr);
-    const std::vector<Value>& record = rows.rows()[r];
-    for (lxw_col_t c = 0; err == LXW_NO_ERROR && c < record.size(); ++c)
-      err = writeField(ws, row, c, record[c], c == kNameColumn ? f.name : f.body);
-  }
-  worksheet_set_selection(ws, 2, 0, 2, 0);
-
-  // Closing writes the file; it also frees the workbook after an earlier failure.
-  lxw_error closed = workbook_close(wb);
-  if (err != LXW_NO_ERROR) return writeFailure(path, err);
-  if (closed != LXW_NO_ERROR) return writeFailure(path, closed);
+// A listing longer than a sheet can hold is refused before anything is fetched or written (the
+// writer keeps to the limit as well, should rows be added meanwhile).
+Status listingFitsASheet(Connection& db, std::string_view resultTable) {
+  Rows rows;
+  Status s = db.query(recordCountQuery(db.sql(), resultTable), &rows);
+  if (!s.ok()) return s;
+  const Value& records = rows.empty() ? Value() : rows.rows()[0][0];
+  if (const long long* n = std::get_if<long long>(&records); n != nullptr && *n > static_cast<long long>(kMaxRecords))
+    return tooManyRecords();
   return Status::OK();
 }
+
+// The workbook, written as the records arrive. libxlsxwriter's constant-memory mode sends each row
+// out as soon as the next one begins, so memory stays flat however long the listing; rows must
+// come in order, as they do. The workbook is written under a temporary name beside the path, its
+// working files in the same folder, and only a complete workbook is renamed onto the path: a sheet
+// that fails (too many records, a full disk) leaves no file there that looks finished.
+class SheetWriter {
+ public:
+  SheetWriter(std::string path, SheetGroup group, std::string title, const std::vector<SheetColumn>& columns)
+      : path_(std::move(path)), partPath_(path_ + ".part"), group_(group), title_(std::move(title)),
+        columns_(columns) {}
+  ~SheetWriter() { abandon(); }
+  SheetWriter(const SheetWriter&) = delete;
+  SheetWriter& operator=(const SheetWriter&) = delete;
+
+  const std::string& path() const { return path_; }
+
+  // Starts the workbook on the first record.
+  Status add(const std::vector<Value>& record) {
+    if (wb_ == nullptr) {
+      Status s = begin();
+      if (!s.ok()) return s;
+    }
+    if (records_ == kMaxRecords) return tooManyRecords();
+    const lxw_row_t row = lxw_row_t(records_ + 2);
+    lxw_error err = worksheet_set_row(ws_, row, kRowHeight, nullptr);
+    for (lxw_col_t c = 0; err == LXW_NO_ERROR && c < record.size(); ++c)
+      err = writeField(ws_, row, c, record[c], c == kNameColumn ? f_.name : f_.body);
+    if (err != LXW_NO_ERROR) return writeFailure(err);
+    ++records_;
+    return Status::OK();
+  }
+
+  // Writes the file and puts it at the path.
+  Status finish() {
+    worksheet_set_selection(ws_, 2, 0, 2, 0);
+    lxw_error err = workbook_close(wb_);
+    wb_ = nullptr;
+    if (err != LXW_NO_ERROR) {
+      abandon();
+      return writeFailure(err);
+    }
+    Status complete = verifyComplete();
+    if (!complete.ok()) {
+      abandon();
+      return complete;
+    }
+    std::error_code ec;
+    std::filesystem::rename(partPath_, path_, ec);
+    if (ec) {
+      abandon();
+      return Status::Failure(kFileAccessError, "Verification sheet not written to '" + path_ + "': " + ec.message());
+    }
+    begun_ = false;  // the workbook at the path is finished and stays
+    return Status::OK();
+  }
+
+  // Removes whatever was written; an older file at the path goes too, since it is not this sheet.
+  void abandon() {
+    if (wb_ != nullptr) {
+      lxw_workbook_free(wb_);  // nothing more is written
+      wb_ = nullptr;
+    }
+    if (!begun_) return;
+    std::error_code ec;
+    std::filesystem::remove(partPath_, ec);
+    if (std::filesystem::is_regular_file(path_, ec)) std::filesystem::remove(path_, ec);
+    begun_ = false;
+  }
+
+ private:
+  // Row 1 the title merged over the title columns, row 2 the headings, with the page set-up and
+  // the formats of the whole sheet.
+  Status begin() {
+    // A device or a folder in the workbook's place is neither written to nor replaced.
+    std::error_code ec;
+    if (std::filesystem::exists(path_, ec) && !std::filesystem::is_regular_file(path_, ec))
+      return Status::Failure(kFileAccessError, "Verification sheet not written to '" + path_ + "': not a file");
+    begun_ = true;
+    const std::string folder = std::filesystem::path(path_).parent_path().string();
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = const_cast<char*>(folder.empty() ? "." : folder.c_str());
+    wb_ = workbook_new_opt(partPath_.c_str(), &options);
+    if (wb_ == nullptr) return writeFailure(LXW_ERROR_CREATING_TMPFILE);
+    ws_ = workbook_add_worksheet(wb_, nullptr);
+    if (ws_ == nullptr) return writeFailure(LXW_ERROR_MEMORY_MALLOC_FAILED);
+    f_ = addFormats(wb_);
+
+    lxw_error err = setUpPage(ws_);
+    worksheet_set_default_row(ws_, kRowHeight, LXW_FALSE);
+    if (err == LXW_NO_ERROR) err = formatColumns(ws_, f_);
+
+    if (err == LXW_NO_ERROR) err = worksheet_set_row(ws_, 0, kRowHeight, f_.heading);
+    if (err == LXW_NO_ERROR)
+      err = worksheet_merge_range(ws_, 0, 0, 0, lxw_col_t(titleColumns(group_) - 1), title_.c_str(), f_.heading);
+
+    if (err == LXW_NO_ERROR) err = worksheet_set_row(ws_, 1, kRowHeight, f_.heading);
+    for (lxw_col_t c = 0; err == LXW_NO_ERROR && c < columns_.size(); ++c)
+      err = worksheet_write_string(ws_, 1, c, columns_[c].heading.c_str(), c == kNameColumn ? f_.nameHeading : f_.heading);
+    return err == LXW_NO_ERROR ? Status::OK() : writeFailure(err);
+  }
+
+  // The library does not see every failed write of its working files (a disk that fills up while
+  // the rows go out), so the finished sheet is read back: its last part must end as a worksheet
+  // ends, after the last record's row.
+  Status verifyComplete() const {
+    int error = 0;
+    zip_t* zip = zip_open(partPath_.c_str(), ZIP_RDONLY, &error);
+    if (zip == nullptr) return incomplete();
+    zip_file_t* sheet = zip_fopen(zip, "xl/worksheets/sheet1.xml", 0);
+    std::string tail;
+    bool readWhole = sheet != nullptr;
+    if (sheet != nullptr) {
+      char buffer[65536];
+      zip_int64_t n;
+      while ((n = zip_fread(sheet, buffer, sizeof buffer)) > 0) {
+        tail.append(buffer, static_cast<size_t>(n));
+        if (tail.size() > kTailKept) tail.erase(0, tail.size() - kTailKept);
+      }
+      readWhole = n == 0;
+      zip_fclose(sheet);
+    }
+    zip_discard(zip);
+    const std::string lastRow = "<row r=\"" + std::to_string(records_ + 2) + "\"";
+    if (!readWhole || !tail.ends_with("</worksheet>") || tail.find(lastRow) == std::string::npos) return incomplete();
+    return Status::OK();
+  }
+
+  Status incomplete() const {
+    return Status::Failure(kFileAccessError, "Verification sheet not written to '" + path_ +
+                                                 "': the workbook came out incomplete (is the disk full?)");
+  }
+
+  Status writeFailure(lxw_error err) const {
+    return Status::Failure(kFileAccessError, "Verification sheet not written to '" + path_ + "': " + lxw_strerror(err));
+  }
+
+  const std::string path_;
+  const std::string partPath_;
+  const SheetGroup group_;
+  const std::string title_;
+  const std::vector<SheetColumn>& columns_;
+  lxw_workbook* wb_ = nullptr;
+  lxw_worksheet* ws_ = nullptr;
+  SheetFormats f_{};
+  size_t records_ = 0;
+  bool begun_ = false;
+};
 
 }  // namespace
 
@@ -200,24 +351,27 @@ Status Gen_Rep(Connection& db, Operator& op, const std::string& univCode,
 
   const SheetGroup group = sheetGroup(univCode);
   const std::vector<SheetColumn> columns = sheetColumns(group);
-  Status status;
-  Rows rows;
-  if (!isPlainIdentifier(state.resultTable))
-    status = Status::Failure(errnum::kRefusedName, "Table name refused: '" + state.resultTable + "'");
-  else
-    status = db.query(verificationQuery(db.sql(), state.resultTable, columns), &rows);
-  if (status.ok() && rows.empty()) {
+  if (!isPlainIdentifier(state.resultTable)) {
+    Status refused = Status::Failure(errnum::kRefusedName, "Table name refused: '" + visibleText(state.resultTable) + "'");
+    op.message(refused.report(), Icon::Exclamation);
+    return refused;
+  }
+
+  // The workbook's path is asked for with the first record: an empty result writes nothing.
+  std::unique_ptr<SheetWriter> writer;
+  Status status = listingFitsASheet(db, state.resultTable);
+  if (status.ok()) status = db.queryEach(verificationQuery(db.sql(), state.resultTable, columns), [&](std::vector<Value>& record) {
+    if (!writer) writer = std::make_unique<SheetWriter>(op.workbookPath(), group, sheetTitle(controls), columns);
+    return writer->add(record);
+  });
+  if (status.ok() && !writer) {
     op.message("No Records found!!", Icon::Exclamation);
     op.focus(kDegree);
     return Status::OK();
   }
-
-  std::string path;
-  if (status.ok()) {
-    path = op.workbookPath();
-    status = writeWorkbook(path, group, sheetTitle(controls), columns, rows);
-  }
-  if (status.ok()) status = op.showWorkbook(path);
+  if (status.ok()) status = writer->finish();
+  else if (writer) writer->abandon();
+  if (status.ok()) status = op.showWorkbook(writer->path());
   if (!status.ok()) op.message(status.report(), Icon::Exclamation);
   return status;
 }

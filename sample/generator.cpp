@@ -14,8 +14,8 @@
 #include "db/tables.h"
 #include "db/value.h"
 #include "sample/college_workbook.h"
-#include "sample/sample_db.h"
 #include "sample/sample_model.h"
+#include "sample/sample_target.h"
 
 namespace quorvex::sample {
 namespace {
@@ -40,13 +40,13 @@ Value totalValue(double total, const SchemaOptions& schema) {
 
 // ---- Tables shared by every database -------------------------------------------------------
 
-Status writeControl(SampleDb& db, const std::string& code) {
+Status writeControl(SampleTarget& db, const std::string& code) {
   Inserter t(db, "control", {"funivcode", "funivname", "fcurrexam"});
   t.row({text(code), text("SAMPLE UNIVERSITY"), text(kCurrentExam)});
   return t.finish();
 }
 
-Status writeDegrees(SampleDb& db, const Model& m) {
+Status writeDegrees(SampleTarget& db, const Model& m) {
   Inserter t(db, "degree",
              {"fdegree", "fexamno", "fdegname", "fnoval", "fyear", "fexamtype", "fnextexam",
               "fduration"});
@@ -62,7 +62,7 @@ Status writeDegrees(SampleDb& db, const Model& m) {
   return t.finish();
 }
 
-Status writeSubjects(SampleDb& db, const Model& m) {
+Status writeSubjects(SampleTarget& db, const Model& m) {
   Inserter t(db, "subject",
              {"fdegree", "fexamno", "fsubcode", "fssubcode", "fsubname", "fsubshort", "fqpcode",
               "fsmaxmarks", "fmaxmarks", "fvalmax", "ftheory", "fintass", "fretain", "fcredits",
@@ -82,7 +82,7 @@ Status writeSubjects(SampleDb& db, const Model& m) {
   return t.finish();
 }
 
-Status writeStudents(SampleDb& db, const Model& m) {
+Status writeStudents(SampleTarget& db, const Model& m) {
   std::vector<std::string> columns = {"fdegree", "fregno", "fname", "fexamno", "fcollcode",
                                       "fsex", "fdob"};
   for (char letter : kExamLetters) {
@@ -121,7 +121,7 @@ void marksRow(Inserter& t, const Model& m, const Student& s, const std::string& 
 
 // ---- The previous examination (A): results, marks and credits in one pass ---------------------
 
-Status writePreviousExam(SampleDb& db, const Model& m) {
+Status writePreviousExam(SampleTarget& db, const Model& m) {
   Inserter results(db, "resultA", kResultColumns);
   Inserter marks(db, "marksA", kMarksColumns);
   Inserter credits(db, "credits",
@@ -155,7 +155,7 @@ Status writePreviousExam(SampleDb& db, const Model& m) {
 
 // Registered students of exam B; with `finalExam`, the repeaters who also sit the degree's last
 // examination, in that examination's results table.
-Status writeCurrentResults(SampleDb& db, const Model& m, int exam) {
+Status writeCurrentResults(SampleTarget& db, const Model& m, int exam) {
   Inserter t(db, "result" + letterOf(exam), kResultColumns);
   const Sitting sitting = degreeSitting(exam);
   const bool finalExam = exam != 1;
@@ -171,7 +171,7 @@ Status writeCurrentResults(SampleDb& db, const Model& m, int exam) {
 // Marks rows laid out for every registered paper (Quorvex does so before any marks are entered),
 // the marks entered so far in TABULATE, the absences and, for code 018, the missing-marks list that
 // Quorvex's computation leaves: every registered paper without marks.
-Status writeCurrentExam(SampleDb& db, const Model& m, bool missingList) {
+Status writeCurrentExam(SampleTarget& db, const Model& m, bool missingList) {
   Inserter marks(db, "marksB", kMarksColumns);
   Inserter tab(db, "TABULATE",
                {"fdegree", "fexamno", "fregno", "fsubcode", "fpacket", "fregcode", "fmetype",
@@ -222,7 +222,7 @@ Status writeCurrentExam(SampleDb& db, const Model& m, bool missingList) {
 
 // Subjects renamed between the examinations, for the per-subject scheme: each subject of exam A maps
 // to the subject of exam B in the same place; the dummy subject has no successor.
-Status writeSubjectMapping(SampleDb& db, const Model& m) {
+Status writeSubjectMapping(SampleTarget& db, const Model& m) {
   Inserter t(db, "covid_mapsub",
              {"fprevdeg", "fprevexam", "fprevsub", "fsubcode", "fdegree", "fexamno"});
   for (const Degree& d : m.degrees) {
@@ -237,7 +237,7 @@ Status writeSubjectMapping(SampleDb& db, const Model& m) {
 
 // ---- The earlier examinations of code 018 ----------------------------------------------------
 
-Status writeEarlierExaminations(SampleDb& db, const Model& m, int database) {
+Status writeEarlierExaminations(SampleTarget& db, const Model& m, int database) {
   std::vector<std::unique_ptr<Inserter>> results, marks;
   for (int e = 0; e < kLetters; ++e) {
     results.push_back(std::make_unique<Inserter>(db, "result" + letterOf(e), kResultColumns));
@@ -267,34 +267,43 @@ Status writeEarlierExaminations(SampleDb& db, const Model& m, int database) {
 
 // ---- Databases -------------------------------------------------------------------------------
 
-// Creates the database, then runs each writer in its own transaction; on close records the row
-// count of every table written.
-class DatabaseWriter {
- public:
-  DatabaseWriter(const SampleOptions& o, SampleSummary* summary) : o_(o), summary_(summary) {}
-
-  Status open(const std::string& name) {
-    name_ = name;
-    if (Status s = createExamDatabase(o_.folder, name, o_.schema); !s.ok()) return s;
-    return db_.open((std::filesystem::path(o_.folder) / (name + ".sqlite")).string());
-  }
-  template <typename F>
-  Status write(F&& writer) {
-    if (Status s = db_.begin(); !s.ok()) return s;
-    if (Status s = writer(db_); !s.ok()) return s;
-    return db_.commit();
-  }
-  Status close() {
-    for (const auto& [table, rows] : db_.counts()) summary_->tables.push_back({name_, table, rows});
-    return db_.close();
-  }
-
- private:
-  const SampleOptions& o_;
-  SampleSummary* summary_;
-  SampleDb db_;
-  std::string name_;
+// What one database of the sample holds besides control, degree and subject.
+struct Contents {
+  bool students = true;       // student
+  bool previous = false;      // resultA, marksA, credits
+  bool current = false;       // resultB, marksB, TABULATE, absent
+  bool missingList = false;   // error, with the current examination (code 018)
+  bool finalResults = false;  // the repeaters' results of the degree's final examination (code 018)
+  bool mapping = false;       // covid_mapsub
+  int earlier = -1;           // index in kEarlierDatabases: that sitting's results and marks (code 018)
 };
+
+struct Database {
+  std::string name;
+  Contents contents;
+};
+
+// The databases of the sample and what each holds. Separate: EXAM (for code 018 the current
+// examination too), PREV, CURR. Merged: EXAM holds all three, for a server that refuses a
+// select-into from another database. The eleven earlier databases either way.
+std::vector<Database> plan(const SampleOptions& o) {
+  const bool code018 = o.univCode == "018";
+  std::vector<Database> dbs;
+  const std::string exam(tables::kExamDb);
+  if (o.merged) {
+    dbs.push_back({exam, {.previous = true, .current = true, .missingList = code018,
+                          .finalResults = code018, .mapping = true}});
+  } else {
+    dbs.push_back({exam, {.current = code018, .missingList = code018, .finalResults = code018}});
+    dbs.push_back({kPrevDb, {.previous = true}});
+    dbs.push_back({kCurrDb, {.current = true, .mapping = true}});
+  }
+  for (size_t i = 0; i < kEarlierDatabases.size(); ++i) {
+    dbs.push_back({std::string(kEarlierDatabases[i]),
+                   {.students = false, .earlier = code018 ? static_cast<int>(i) : -1}});
+  }
+  return dbs;
+}
 
 #define RETURN_IF_FAILED(expr)        \
   do {                                \
@@ -302,91 +311,91 @@ class DatabaseWriter {
       return s_;                      \
   } while (0)
 
-Status writeCommon(DatabaseWriter& w, const Model& m, const SampleOptions& o, bool students) {
-  RETURN_IF_FAILED(w.write([&](SampleDb& db) { return writeControl(db, o.univCode); }));
-  RETURN_IF_FAILED(w.write([&](SampleDb& db) { return writeDegrees(db, m); }));
-  RETURN_IF_FAILED(w.write([&](SampleDb& db) { return writeSubjects(db, m); }));
-  if (students) RETURN_IF_FAILED(w.write([&](SampleDb& db) { return writeStudents(db, m); }));
-  return Status::OK();
-}
+// Opens the database, runs each writer in a transaction of its own, and on close adds the row count
+// of every table written to the summary.
+class DatabaseWriter {
+ public:
+  DatabaseWriter(SampleTarget& target, SampleSummary* summary) : target_(target), summary_(summary) {}
 
-Status writeExam(const SampleOptions& o, const Model& m, SampleSummary* summary) {
-  DatabaseWriter w(o, summary);
-  RETURN_IF_FAILED(w.open(std::string(tables::kExamDb)));
-  RETURN_IF_FAILED(writeCommon(w, m, o, true));
-  if (o.univCode == "018") {
-    RETURN_IF_FAILED(w.write([&](SampleDb& db) { return writeCurrentResults(db, m, 1); }));
-    RETURN_IF_FAILED(w.write([&](SampleDb& db) { return writeCurrentExam(db, m, true); }));
+  Status open(const std::string& name, const SchemaOptions& schema) {
+    name_ = name;
+    target_.clearCounts();
+    return target_.open(name, schema);
+  }
+  template <typename F>
+  Status write(F&& writer) {
+    RETURN_IF_FAILED(target_.begin());
+    RETURN_IF_FAILED(writer(target_));
+    return target_.commit();
+  }
+  Status close() {
+    for (const auto& [table, rows] : target_.counts()) summary_->tables.push_back({name_, table, rows});
+    return target_.close();
+  }
+
+ private:
+  SampleTarget& target_;
+  SampleSummary* summary_;
+  std::string name_;
+};
+
+Status writeDatabase(SampleTarget& target, const Database& db, const Model& m,
+                     const SampleOptions& o, SampleSummary* summary) {
+  const Contents& c = db.contents;
+  DatabaseWriter w(target, summary);
+  RETURN_IF_FAILED(w.open(db.name, o.schema));
+  RETURN_IF_FAILED(w.write([&](SampleTarget& t) { return writeControl(t, o.univCode); }));
+  RETURN_IF_FAILED(w.write([&](SampleTarget& t) { return writeDegrees(t, m); }));
+  RETURN_IF_FAILED(w.write([&](SampleTarget& t) { return writeSubjects(t, m); }));
+  if (c.students) RETURN_IF_FAILED(w.write([&](SampleTarget& t) { return writeStudents(t, m); }));
+  if (c.previous) RETURN_IF_FAILED(w.write([&](SampleTarget& t) { return writePreviousExam(t, m); }));
+  if (c.current) {
+    RETURN_IF_FAILED(w.write([&](SampleTarget& t) { return writeCurrentResults(t, m, 1); }));
+    RETURN_IF_FAILED(
+        w.write([&](SampleTarget& t) { return writeCurrentExam(t, m, c.missingList); }));
+  }
+  if (c.finalResults) {
     const int last = m.degrees[0].examinations - 1;
-    RETURN_IF_FAILED(w.write([&](SampleDb& db) { return writeCurrentResults(db, m, last); }));
+    RETURN_IF_FAILED(w.write([&](SampleTarget& t) { return writeCurrentResults(t, m, last); }));
+  }
+  if (c.mapping) RETURN_IF_FAILED(w.write([&](SampleTarget& t) { return writeSubjectMapping(t, m); }));
+  if (c.earlier >= 0) {
+    RETURN_IF_FAILED(
+        w.write([&](SampleTarget& t) { return writeEarlierExaminations(t, m, c.earlier); }));
   }
   return w.close();
-}
-
-Status writePrevious(const SampleOptions& o, const Model& m, SampleSummary* summary) {
-  DatabaseWriter w(o, summary);
-  RETURN_IF_FAILED(w.open(kPrevDb));
-  RETURN_IF_FAILED(writeCommon(w, m, o, true));
-  RETURN_IF_FAILED(w.write([&](SampleDb& db) { return writePreviousExam(db, m); }));
-  return w.close();
-}
-
-Status writeCurrentDb(const SampleOptions& o, const Model& m, SampleSummary* summary) {
-  DatabaseWriter w(o, summary);
-  RETURN_IF_FAILED(w.open(kCurrDb));
-  RETURN_IF_FAILED(writeCommon(w, m, o, true));
-  RETURN_IF_FAILED(w.write([&](SampleDb& db) { return writeCurrentResults(db, m, 1); }));
-  RETURN_IF_FAILED(w.write([&](SampleDb& db) { return writeCurrentExam(db, m, false); }));
-  RETURN_IF_FAILED(w.write([&](SampleDb& db) { return writeSubjectMapping(db, m); }));
-  return w.close();
-}
-
-Status writeEarlier(const SampleOptions& o, const Model& m, SampleSummary* summary) {
-  for (size_t i = 0; i < kEarlierDatabases.size(); ++i) {
-    DatabaseWriter w(o, summary);
-    RETURN_IF_FAILED(w.open(std::string(kEarlierDatabases[i])));
-    RETURN_IF_FAILED(writeCommon(w, m, o, false));
-    if (o.univCode == "018") {
-      RETURN_IF_FAILED(w.write([&](SampleDb& db) {
-        return writeEarlierExaminations(db, m, static_cast<int>(i));
-      }));
-    }
-    RETURN_IF_FAILED(w.close());
-  }
-  return Status::OK();
-}
-
-Status prepareFolder(const SampleOptions& o) {
-  std::error_code ec;
-  std::filesystem::create_directories(o.folder, ec);
-  if (ec) return Status::Failure(errnum::kPathNotFound, "Cannot make " + o.folder + ": " + ec.message());
-  if (!o.replace) return Status::OK();
-  std::vector<std::string> names = {std::string(tables::kExamDb), kPrevDb, kCurrDb};
-  for (std::string_view n : kEarlierDatabases) names.emplace_back(n);
-  for (const std::string& n : names) {
-    for (const char* suffix : {".sqlite", ".sqlite-wal", ".sqlite-shm"}) {
-      std::filesystem::remove(std::filesystem::path(o.folder) / (n + suffix), ec);
-    }
-  }
-  std::filesystem::remove(std::filesystem::path(o.folder) / kWorkbookFile, ec);
-  return Status::OK();
 }
 
 }  // namespace
 
-Status generateSample(const SampleOptions& o, SampleSummary* summary) {
+std::vector<std::string> sampleDatabases(const SampleOptions& options) {
+  std::vector<std::string> names;
+  for (const Database& db : plan(options)) names.push_back(db.name);
+  return names;
+}
+
+Status generateSample(const SampleOptions& o, SampleTarget& target, SampleSummary* summary) {
   *summary = SampleSummary();
   if (o.students < 1) return Status::Failure(errnum::kInvalidProcedureCall, "--students must be at least 1");
-  RETURN_IF_FAILED(prepareFolder(o));
+  const std::vector<Database> dbs = plan(o);
+  RETURN_IF_FAILED(target.prepare(sampleDatabases(o), o.replace));
   const Model m(o.students, o.seed, o.schema);
   summary->firstRegno = m.students.front().regno;
   summary->lastRegno = m.students[m.degrees[0].count - 1].regno;
-  RETURN_IF_FAILED(writeExam(o, m, summary));
-  RETURN_IF_FAILED(writePrevious(o, m, summary));
-  RETURN_IF_FAILED(writeCurrentDb(o, m, summary));
-  RETURN_IF_FAILED(writeEarlier(o, m, summary));
-  return writeCollegeWorkbook((std::filesystem::path(o.folder) / kWorkbookFile).string(), m,
-                              o.workbookRows, summary);
+  for (const Database& db : dbs) RETURN_IF_FAILED(writeDatabase(target, db, m, o, summary));
+  if (o.workbook.empty()) return Status::OK();
+  return writeCollegeWorkbook(o.workbook, m, o.workbookRows, summary);
+}
+
+Status generateSample(const SampleOptions& options, SampleSummary* summary) {
+  SampleOptions o = options;
+  if (o.workbook.empty()) o.workbook = (std::filesystem::path(o.folder) / kWorkbookFile).string();
+  if (o.replace) {
+    std::error_code ec;
+    std::filesystem::remove(o.workbook, ec);
+  }
+  std::unique_ptr<SampleTarget> target = embeddedTarget(o.folder);
+  return generateSample(o, *target, summary);
 }
 
 }  // namespace quorvex::sample

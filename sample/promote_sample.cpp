@@ -1,13 +1,16 @@
-// promote-sample: writes the sample examination databases and college workbook into a folder, for the
-// demonstration and the bench, and prints what it wrote and how to run the utility on it.
+// promote-sample: writes the sample examination databases and college workbook into a folder, or the
+// same databases into a server, for the demonstration, the tests and the bench, and prints what it
+// wrote and how to run the utility on it.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 
+#include "app/version.h"
 #include "db/tables.h"
 #include "sample/generator.h"
+#include "sample/sample_target.h"
 
 namespace {
 
@@ -15,21 +18,38 @@ using namespace quorvex;
 using namespace quorvex::sample;
 
 const char* const kUsage = R"(Usage:
-  promote-sample --data DIR --code CODE [--students N] [--seed S] [--workbook-rows R]
-                 [--whole-marks] [--decimal-totals] [--replace]
+  promote-sample --data DIR --code CODE [options]
+  promote-sample --server NAME [--port P] [--user LOGIN] --code CODE [options]
+  promote-sample --odbc CONNECTION-TEXT --code CODE [options]
 
-Writes into DIR (one NAME.sqlite per database): EXAM (control.funivcode = CODE), PREV (previous
-examination A), CURR (current examination B), the eleven earlier databases OCT15 .. OCT20 (filled
-with ten examinations each when CODE is 018, for which EXAM holds the current examination and its
-missing-marks list too) and the college marks workbook college-marks.xlsx.
+Writes the sample databases: EXAM (control.funivcode = CODE), PREV (previous examination A), CURR
+(current examination B), the eleven earlier databases OCT15 .. OCT20 (filled with ten examinations
+each when CODE is 018, for which EXAM holds the current examination and its missing-marks list too)
+and the college marks workbook college-marks.xlsx.
 
+  --data DIR         into the embedded engine's folder DIR (one NAME.sqlite per database, and the
+                     workbook)
+  --server NAME      into SQL Server NAME over ODBC (driver "SQL Server", SQL Server login): the
+                     databases are created when missing; the password is read from the environment
+                     variable PROMOTE_SAMPLE_PASSWORD. Quorvex.INI is never read.
+  --port P           the server's port (FreeTDS needs one unless TDSPORT or freetds.conf gives it)
+  --user LOGIN       the login (default SA)
+  --odbc TEXT        into the server of an ODBC connection text, used as it is
+  --workbook FILE    where the college workbook goes (default DIR/college-marks.xlsx; on a server
+                     none unless given)
+  --merged           EXAM holds the previous and current examinations too, no PREV or CURR (for a
+                     server that refuses a select-into from another database): run with
+                     --prev EXAM --curr EXAM
   --students N       students of degree BSC (default 200); BCOM gets a tenth of that
-  --seed S           the same seed gives the same files (default 1)
+  --seed S           the same seed gives the same rows, in files and on a server (default 1)
   --workbook-rows R  valid rows of the workbook (default: every BSC student, five papers each up to
                      2000 students, one paper each beyond)
-  --whole-marks      marks columns INTEGER instead of REAL
-  --decimal-totals   student totals and subject maxima REAL instead of INTEGER
-  --replace          replace the files of an earlier sample in DIR instead of refusing
+  --whole-marks      marks columns whole numbers (INTEGER, int) instead of decimals (REAL,
+                     decimal(12,2))
+  --decimal-totals   student totals and subject maxima decimals instead of whole numbers
+  --replace          replace an earlier sample: its files are removed, or every table of the
+                     server's databases is dropped. Without it a database that exists (a file) or
+                     holds tables (a server) is refused before anything is written.
 )";
 
 int usage(const std::string& problem) {
@@ -45,9 +65,16 @@ bool wholeNumber(const std::string& text, long long min, long long max, long lon
   return true;
 }
 
-void printSummary(const SampleOptions& o, const SampleSummary& s, double seconds) {
-  std::printf("Sample written to %s in %.1f s (code %s, seed %u)\n", o.folder.c_str(), seconds,
-              o.univCode.c_str(), o.seed);
+// Where the sample went, for the summary, and how promote-run reaches it.
+struct Destination {
+  std::string shown;  // "folder demo/data" or "server 127.0.0.1"
+  std::string reach;  // "--data demo/data", or "" for a server (its Quorvex.INI says where)
+};
+
+void printSummary(const SampleOptions& o, const Destination& to, const SampleSummary& s,
+                  double seconds) {
+  std::printf("Sample written to %s in %.1f s (code %s, seed %u%s)\n", to.shown.c_str(), seconds,
+              o.univCode.c_str(), o.seed, o.merged ? ", merged" : "");
   // One line per database: its tables with their row counts.
   std::string current;
   for (const TableCount& t : s.tables) {
@@ -58,22 +85,26 @@ void printSummary(const SampleOptions& o, const SampleSummary& s, double seconds
     std::printf(" %s %lld", t.table.c_str(), t.rows);
   }
   std::printf("\n");
-  std::printf("  %s: %lld rows on Sheet1 (%lld of them to be rejected)\n", kWorkbookFile,
-              s.workbookRows, s.workbookBadRows);
+  if (!o.workbook.empty()) {
+    std::printf("  %s: %lld rows on Sheet1 (%lld of them to be rejected)\n", o.workbook.c_str(),
+                s.workbookRows, s.workbookBadRows);
+  }
 
   const std::string range = std::string("--degree ") + kDemoDegree + " --semester " +
                             kCurrentExam + " --from " + s.firstRegno + " --to " + s.lastRegno;
-  const std::string run = "promote-run --data " + o.folder + " --yes";
+  const std::string run = "promote-run " + (to.reach.empty() ? "" : to.reach + " ") + "--yes";
   std::printf("\nSuggested runs:\n");
   if (o.univCode == "018") {
     std::printf("  %s process %s\n", run.c_str(), range.c_str());
     std::printf("  %s process %s --ia-only\n", run.c_str(), range.c_str());
     return;
   }
-  const std::string dbs = std::string(" --prev ") + kPrevDb + " --curr " + kCurrDb;
-  if (o.univCode == "005") {
-    std::printf("  mkdir -p HOME/CSV && %s --home HOME import --curr %s %s/%s\n", run.c_str(),
-                kCurrDb, o.folder.c_str(), kWorkbookFile);
+  const std::string prev = o.merged ? std::string(tables::kExamDb) : kPrevDb;
+  const std::string curr = o.merged ? std::string(tables::kExamDb) : kCurrDb;
+  const std::string dbs = " --prev " + prev + " --curr " + curr;
+  if (o.univCode == "005" && !o.workbook.empty()) {
+    std::printf("  mkdir -p HOME/CSV && %s --home HOME import --curr %s %s\n", run.c_str(),
+                curr.c_str(), o.workbook.c_str());
   }
   std::printf("  %s process %s%s --verify sheet.xlsx\n", run.c_str(), range.c_str(), dbs.c_str());
   std::printf("  %s process %s%s\n", run.c_str(), range.c_str(), dbs.c_str());
@@ -82,11 +113,22 @@ void printSummary(const SampleOptions& o, const SampleSummary& s, double seconds
   }
 }
 
+// Driver={SQL Server};Server=NAME;[Port=P;]Uid=LOGIN;Pwd={password};, the password's braces
+// doubled as ODBC quotes them.
+std::string serverConnectionText(const std::string& server, const std::string& port,
+                                 const std::string& user, const std::string& password) {
+  std::string pwd;
+  for (char c : password) pwd += c == '}' ? std::string("}}") : std::string(1, c);
+  return "Driver={SQL Server};Server=" + server + ";" + (port.empty() ? "" : "Port=" + port + ";") +
+         "Uid=" + user + ";Pwd={" + pwd + "};";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   SampleOptions o;
   o.univCode.clear();
+  std::string server, port, user = "SA", odbc;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&](std::string* out) {
@@ -98,6 +140,18 @@ int main(int argc, char** argv) {
     long long n = 0;
     if (a == "--data") {
       if (!next(&o.folder)) return usage("--data needs a folder");
+    } else if (a == "--server") {
+      if (!next(&server) || server.empty()) return usage("--server needs a server name");
+    } else if (a == "--port") {
+      if (!next(&port) || !wholeNumber(port, 1, 65535, &n)) return usage("--port needs a port number");
+    } else if (a == "--user") {
+      if (!next(&user) || user.empty()) return usage("--user needs a login name");
+    } else if (a == "--odbc") {
+      if (!next(&odbc) || odbc.empty()) return usage("--odbc needs a connection text");
+    } else if (a == "--workbook") {
+      if (!next(&o.workbook) || o.workbook.empty()) return usage("--workbook needs a file name");
+    } else if (a == "--merged") {
+      o.merged = true;
     } else if (a == "--code") {
       if (!next(&o.univCode) || o.univCode.size() != 3) return usage("--code needs a three-character code");
     } else if (a == "--students") {
@@ -118,22 +172,45 @@ int main(int argc, char** argv) {
     } else if (a == "--help" || a == "-h") {
       std::cout << kUsage;
       return 0;
+    } else if (a == "--version") {
+      std::cout << versionLine("promote-sample") << "\n";
+      return 0;
     } else {
       return usage("unknown argument " + a);
     }
   }
-  if (o.folder.empty()) return usage("--data is required");
+  const int destinations = !o.folder.empty() + !server.empty() + !odbc.empty();
+  if (destinations != 1) return usage("give one of --data, --server and --odbc");
+  if (!port.empty() && server.empty()) return usage("--port goes with --server");
   if (o.univCode.empty()) return usage("--code is required");
 
   const auto start = std::chrono::steady_clock::now();
   SampleSummary summary;
-  const Status s = generateSample(o, &summary);
+  Destination to;
+  Status s;
+  if (!o.folder.empty()) {
+    to = {"folder " + o.folder, "--data " + o.folder};
+    if (o.workbook.empty()) o.workbook = o.folder + "/" + kWorkbookFile;
+    s = generateSample(o, &summary);
+  } else {
+    if (!server.empty()) {
+      const char* password = std::getenv("PROMOTE_SAMPLE_PASSWORD");
+      if (password == nullptr) return usage("--server reads the password from PROMOTE_SAMPLE_PASSWORD");
+      odbc = serverConnectionText(server, port, user, password);
+      to.shown = "server " + server + (port.empty() ? "" : " port " + port);
+    } else {
+      to.shown = "the server of the ODBC connection text";
+    }
+    std::unique_ptr<SampleTarget> target;
+    s = serverTarget(odbc, &target);
+    if (s.ok()) s = generateSample(o, *target, &summary);
+  }
   if (!s.ok()) {
     std::cerr << "promote-sample: " << s.report() << "\n";
     return 1;
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  printSummary(o, summary, seconds);
+  printSummary(o, to, summary, seconds);
   return 0;
 }

@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -13,95 +12,135 @@
 namespace quorvex::sample {
 namespace {
 
-// Column types of one database, chosen once from the options.
-struct Types {
-  std::string marks;   // marks obtained: fmarks, fgracemark, fmarks11.., fsecmarks
-  std::string totals;  // totals and maxima: student fmarks?, fmaxmarks?, subject maxima, fcredits
+// What a column holds; the dialect names the type (int, decimal(12,2), varchar(n) on the server;
+// INTEGER, REAL, TEXT on the embedded engine), the options decide marks and totals.
+enum class Kind {
+  Whole,   // counts, years, the entry stamp
+  Marks,   // marks obtained: fmarks, fgracemark, fmarks11.., fsecmarks
+  Totals,  // totals and maxima: student fmarks?, fmaxmarks?, subject maxima, fcredits
+  Code,    // short codes: degree, examination, paper, college, one-letter flags
+  Long,    // register numbers, answer books, dates
+  Name,    // names and descriptions
 };
 
-Types typesFor(const SchemaOptions& options) {
-  return Types{options.wholeNumberMarks ? "INTEGER" : "REAL",
-               options.decimalTotals ? "REAL" : "INTEGER"};
-}
+struct Column {
+  std::string name;
+  Kind kind;
+};
 
-std::string studentTable(const Types& t) {
-  std::string sql =
-      "CREATE TABLE student (fdegree TEXT, fregno TEXT, fname TEXT, fexamno TEXT, fcollcode TEXT,"
-      " fsex TEXT, fdob TEXT";
-  for (char letter : kExamLetters) {
-    sql += std::string(", fmarks") + letter + " " + t.totals;
-    sql += std::string(", fmaxmarks") + letter + " " + t.totals;
+struct Table {
+  std::string name;
+  std::vector<Column> columns;
+};
+
+struct Index {
+  std::string name, table, columns;
+  bool unique;
+};
+
+ColumnType typeOf(Kind kind, const SchemaOptions& o) {
+  switch (kind) {
+    case Kind::Whole: return ColumnType::Int;
+    case Kind::Marks: return o.wholeNumberMarks ? ColumnType::Int : ColumnType::Decimal12_2;
+    case Kind::Totals: return o.decimalTotals ? ColumnType::Decimal12_2 : ColumnType::Int;
+    case Kind::Code: return ColumnType::Varchar10;
+    case Kind::Long: return ColumnType::Varchar50;
+    case Kind::Name: return ColumnType::Varchar100;
   }
-  return sql + ")";
+  return ColumnType::Varchar100;
 }
 
-std::string resultTable(char letter) {
-  const std::string name = std::string("result") + letter;
-  return "CREATE TABLE " + name +
-         " (fdegree TEXT, fexamno TEXT, fregno TEXT, fcollcode TEXT, factive TEXT, fresult TEXT,"
-         " fyear INTEGER, fexamtype TEXT, ftotal INTEGER, fclass TEXT, fattempt INTEGER)";
+Table studentTable() {
+  Table t{"student",
+          {{"fdegree", Kind::Code}, {"fregno", Kind::Long}, {"fname", Kind::Name},
+           {"fexamno", Kind::Code}, {"fcollcode", Kind::Code}, {"fsex", Kind::Code},
+           {"fdob", Kind::Long}}};
+  for (char letter : kExamLetters) {
+    t.columns.push_back({std::string("fmarks") + letter, Kind::Totals});
+    t.columns.push_back({std::string("fmaxmarks") + letter, Kind::Totals});
+  }
+  return t;
 }
 
-std::string marksTable(char letter, const Types& t) {
-  const std::string name = std::string("marks") + letter;
-  return "CREATE TABLE " + name +
-         " (fdegree TEXT, fexamno TEXT, fregno TEXT, fsubcode TEXT, fmarks " + t.marks +
-         ", fgracemark " + t.marks +
-         ", fpass TEXT, fpassmth TEXT, fcollcode TEXT, fattempt INTEGER, fgrade TEXT)";
+Table resultTable(char letter) {
+  return {std::string("result") + letter,
+          {{"fdegree", Kind::Code}, {"fexamno", Kind::Code}, {"fregno", Kind::Long},
+           {"fcollcode", Kind::Code}, {"factive", Kind::Code}, {"fresult", Kind::Code},
+           {"fyear", Kind::Whole}, {"fexamtype", Kind::Code}, {"ftotal", Kind::Whole},
+           {"fclass", Kind::Code}, {"fattempt", Kind::Whole}}};
 }
 
-// Every statement that lays out one examination database, in order.
-std::vector<std::string> layout(const SchemaOptions& options) {
-  const Types t = typesFor(options);
-  std::vector<std::string> sql = {
-      "CREATE TABLE control (funivcode TEXT, funivname TEXT, fcurrexam TEXT)",
-      "CREATE TABLE degree (fdegree TEXT, fexamno TEXT, fdegname TEXT, fnoval TEXT, fyear INTEGER,"
-      " fexamtype TEXT, fnextexam TEXT, fduration INTEGER)",
-      studentTable(t),
-      "CREATE TABLE subject (fdegree TEXT, fexamno TEXT, fsubcode TEXT, fssubcode TEXT,"
-      " fsubname TEXT, fsubshort TEXT, fqpcode TEXT, fsmaxmarks " + t.totals +
-          ", fmaxmarks " + t.totals + ", fvalmax " + t.totals +
-          ", ftheory TEXT, fintass TEXT, fretain TEXT, fcredits " + t.totals +
-          ", fminmarks INTEGER, fsubtype TEXT)",
-      "CREATE TABLE TABULATE (fdegree TEXT, fexamno TEXT, fregno TEXT, fsubcode TEXT, fpacket TEXT,"
-      " fregcode TEXT, fmetype TEXT, fentord INTEGER, fqpcode TEXT, fmarks11 " + t.marks +
-          ", fmarks12 " + t.marks + ", fmarks21 " + t.marks + ", fmarks22 " + t.marks +
-          ", fdeleted TEXT, fuser TEXT, fansbook TEXT)",
-      "CREATE TABLE absent (fdegree TEXT, fexamno TEXT, fregno TEXT, fsubcode TEXT, fabstype TEXT,"
-      " fqpcode TEXT)",
-      "CREATE TABLE credits (fdegree TEXT, fexamno TEXT, fregno TEXT, fsubcode TEXT, fsecmarks " +
-          t.marks + ", fpassmth TEXT, fcredits " + t.totals + ", fgrade TEXT)",
-      "CREATE TABLE covid_mapsub (fprevdeg TEXT, fprevexam TEXT, fprevsub TEXT, fsubcode TEXT,"
-      " fdegree TEXT, fexamno TEXT)",
-      "CREATE TABLE error (fdegree TEXT, fexamno TEXT, fregno TEXT, fsubcode TEXT, fdeleted TEXT,"
-      " fcollcode TEXT, ferrtype TEXT)",
-      "CREATE UNIQUE INDEX degree_key ON degree (fdegree, fexamno)",
-      "CREATE UNIQUE INDEX student_key ON student (fdegree, fregno)",
-      "CREATE UNIQUE INDEX subject_key ON subject (fdegree, fexamno, fsubcode, fssubcode)",
-      "CREATE INDEX subject_qpcode ON subject (fqpcode)",
-      "CREATE INDEX tabulate_key ON TABULATE (fdegree, fexamno, fregno, fsubcode)",
-      "CREATE INDEX absent_key ON absent (fdegree, fexamno, fregno, fsubcode)",
-      "CREATE INDEX credits_key ON credits (fdegree, fexamno, fregno, fsubcode)",
-      "CREATE INDEX error_key ON error (fdegree, fexamno, fregno, fsubcode)",
+Table marksTable(char letter) {
+  return {std::string("marks") + letter,
+          {{"fdegree", Kind::Code}, {"fexamno", Kind::Code}, {"fregno", Kind::Long},
+           {"fsubcode", Kind::Code}, {"fmarks", Kind::Marks}, {"fgracemark", Kind::Marks},
+           {"fpass", Kind::Code}, {"fpassmth", Kind::Code}, {"fcollcode", Kind::Code},
+           {"fattempt", Kind::Whole}, {"fgrade", Kind::Code}}};
+}
+
+// The product tables of one examination database.
+std::vector<Table> examTables() {
+  std::vector<Table> tables = {
+      {"control", {{"funivcode", Kind::Code}, {"funivname", Kind::Name}, {"fcurrexam", Kind::Code}}},
+      {"degree",
+       {{"fdegree", Kind::Code}, {"fexamno", Kind::Code}, {"fdegname", Kind::Name},
+        {"fnoval", Kind::Code}, {"fyear", Kind::Whole}, {"fexamtype", Kind::Code},
+        {"fnextexam", Kind::Code}, {"fduration", Kind::Whole}}},
+      studentTable(),
+      {"subject",
+       {{"fdegree", Kind::Code}, {"fexamno", Kind::Code}, {"fsubcode", Kind::Code},
+        {"fssubcode", Kind::Code}, {"fsubname", Kind::Name}, {"fsubshort", Kind::Code},
+        {"fqpcode", Kind::Code}, {"fsmaxmarks", Kind::Totals}, {"fmaxmarks", Kind::Totals},
+        {"fvalmax", Kind::Totals}, {"ftheory", Kind::Code}, {"fintass", Kind::Code},
+        {"fretain", Kind::Code}, {"fcredits", Kind::Totals}, {"fminmarks", Kind::Whole},
+        {"fsubtype", Kind::Code}}},
+      {"TABULATE",
+       {{"fdegree", Kind::Code}, {"fexamno", Kind::Code}, {"fregno", Kind::Long},
+        {"fsubcode", Kind::Code}, {"fpacket", Kind::Code}, {"fregcode", Kind::Long},
+        {"fmetype", Kind::Code}, {"fentord", Kind::Whole}, {"fqpcode", Kind::Code},
+        {"fmarks11", Kind::Marks}, {"fmarks12", Kind::Marks}, {"fmarks21", Kind::Marks},
+        {"fmarks22", Kind::Marks}, {"fdeleted", Kind::Code}, {"fuser", Kind::Code},
+        {"fansbook", Kind::Long}}},
+      {"absent",
+       {{"fdegree", Kind::Code}, {"fexamno", Kind::Code}, {"fregno", Kind::Long},
+        {"fsubcode", Kind::Code}, {"fabstype", Kind::Code}, {"fqpcode", Kind::Code}}},
+      {"credits",
+       {{"fdegree", Kind::Code}, {"fexamno", Kind::Code}, {"fregno", Kind::Long},
+        {"fsubcode", Kind::Code}, {"fsecmarks", Kind::Marks}, {"fpassmth", Kind::Code},
+        {"fcredits", Kind::Totals}, {"fgrade", Kind::Code}}},
+      {"covid_mapsub",
+       {{"fprevdeg", Kind::Code}, {"fprevexam", Kind::Code}, {"fprevsub", Kind::Code},
+        {"fsubcode", Kind::Code}, {"fdegree", Kind::Code}, {"fexamno", Kind::Code}}},
+      {"error",
+       {{"fdegree", Kind::Code}, {"fexamno", Kind::Code}, {"fregno", Kind::Long},
+        {"fsubcode", Kind::Code}, {"fdeleted", Kind::Code}, {"fcollcode", Kind::Code},
+        {"ferrtype", Kind::Name}}},
+  };
+  for (char letter : kExamLetters) {
+    tables.push_back(resultTable(letter));
+    tables.push_back(marksTable(letter));
+  }
+  return tables;
+}
+
+// The indexes a real examination database has on its keys.
+std::vector<Index> examIndexes() {
+  std::vector<Index> indexes = {
+      {"degree_key", "degree", "fdegree, fexamno", true},
+      {"student_key", "student", "fdegree, fregno", true},
+      {"subject_key", "subject", "fdegree, fexamno, fsubcode, fssubcode", true},
+      {"subject_qpcode", "subject", "fqpcode", false},
+      {"tabulate_key", "TABULATE", "fdegree, fexamno, fregno, fsubcode", false},
+      {"absent_key", "absent", "fdegree, fexamno, fregno, fsubcode", false},
+      {"credits_key", "credits", "fdegree, fexamno, fregno, fsubcode", false},
+      {"error_key", "error", "fdegree, fexamno, fregno, fsubcode", false},
   };
   for (char letter : kExamLetters) {
     const std::string l(1, letter);
-    sql.push_back(resultTable(letter));
-    sql.push_back(marksTable(letter, t));
-    sql.push_back("CREATE UNIQUE INDEX result" + l + "_key ON result" + l +
-                  " (fdegree, fexamno, fregno)");
-    sql.push_back("CREATE UNIQUE INDEX marks" + l + "_key ON marks" + l +
-                  " (fdegree, fexamno, fregno, fsubcode)");
+    indexes.push_back({"result" + l + "_key", "result" + l, "fdegree, fexamno, fregno", true});
+    indexes.push_back({"marks" + l + "_key", "marks" + l, "fdegree, fexamno, fregno, fsubcode", true});
   }
-  return sql;
-}
-
-// Every text column declares the server's usual collation: a column of a SQL Server database takes
-// the database's, so that 'bsc ' and 'BSC' are one degree code, and SQLite takes a column's
-// collation from its declaration alone.
-std::string withCollatedText(std::string createTable) {
-  static const std::regex text(" TEXT([,)])");
-  return std::regex_replace(createTable, text, std::string(" TEXT COLLATE ") + kServerCollation + "$1");
+  return indexes;
 }
 
 Status sqliteFailure(sqlite3* db, const std::string& context) {
@@ -109,6 +148,23 @@ Status sqliteFailure(sqlite3* db, const std::string& context) {
 }
 
 }  // namespace
+
+std::vector<std::string> examDatabaseLayout(const Dialect& dialect, const SchemaOptions& options) {
+  std::vector<std::string> sql;
+  for (const Table& t : examTables()) {
+    std::string columns;
+    for (const Column& c : t.columns) {
+      if (!columns.empty()) columns += ", ";
+      columns += c.name + " " + dialect.columnType(typeOf(c.kind, options));
+    }
+    sql.push_back("CREATE TABLE " + dialect.quote(t.name) + " (" + columns + ")");
+  }
+  for (const Index& i : examIndexes()) {
+    sql.push_back(std::string(i.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+                  dialect.quote(i.name) + " ON " + dialect.quote(i.table) + " (" + i.columns + ")");
+  }
+  return sql;
+}
 
 Status createExamDatabase(const std::string& folder, const std::string& name,
                           const SchemaOptions& options) {
@@ -132,7 +188,7 @@ Status createExamDatabase(const std::string& folder, const std::string& name,
   if (registerSqlServerFunctions(db) != SQLITE_OK) result = sqliteFailure(db, "Cannot lay out " + name);
   // WAL so that the generator and the program can read one file while another is written.
   std::vector<std::string> statements = {"PRAGMA journal_mode=WAL", "BEGIN"};
-  for (std::string& s : layout(options)) statements.push_back(withCollatedText(std::move(s)));
+  for (std::string& s : examDatabaseLayout(sqliteDialect(), options)) statements.push_back(std::move(s));
   statements.push_back("COMMIT");
   for (const std::string& sql : statements) {
     if (!result.ok()) break;

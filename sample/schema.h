@@ -1,12 +1,15 @@
-// The product's tables as the embedded engine holds them, for the sample generator and the tests.
-// Whole-number columns are INTEGER, decimal(p,s) columns REAL, text TEXT. TABULATE.fentord, the
-// entry stamp the procedures write as a number, is INTEGER; error.fdeleted is TEXT.
+// The product's tables as the sample lays them out, for the sample generator and the tests. On the
+// embedded engine whole-number columns are INTEGER, decimal(p,s) columns REAL, text TEXT; on a server
+// int, decimal(12,2) and varchar(n). TABULATE.fentord, the entry stamp the procedures write as a
+// number, is a whole number; error.fdeleted is text.
 #pragma once
 
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "db/dialect.h"
 #include "db/status.h"
 
 namespace quorvex::sample {
@@ -18,6 +21,11 @@ struct SchemaOptions {
   bool wholeNumberMarks = false;
   bool decimalTotals = false;
 };
+
+// Every statement that lays out an examination database (every product table below, then the
+// indexes on its keys), in the dialect's column types: the embedded engine's INTEGER, REAL and TEXT,
+// or the server's int, decimal(12,2) and varchar(n).
+std::vector<std::string> examDatabaseLayout(const Dialect& dialect, const SchemaOptions& options);
 
 // Creates <folder>/<NAME>.sqlite holding every product table of an examination database (control,
 // degree, student, subject, TABULATE, absent, credits, covid_mapsub, error, result A..J, marks A..J),

@@ -2,18 +2,27 @@
 # The demonstration: sample examination databases on the embedded engine, and the program's main job
 # run on them through promote-run for the three kinds of university: a general code (041), code 005
 # with its college marks import, and code 018.
+# scripts/demo.sh [BUILD]  runs the programs of a build folder (default build/);
+# scripts/demo.sh installed  runs the installed programs found on PATH. DEMO_DIR names the folder the
+# demonstration writes (default demo/).
 set -euo pipefail
 build=${1:-build}
-run="$build/cli/promote-run"
-sample="$build/sample/promote-sample"
-demo=demo
+if [ "$build" = installed ]; then
+  run=$(command -v promote-run)
+  sample=$(command -v promote-sample)
+else
+  run="$build/cli/promote-run"
+  sample="$build/sample/promote-sample"
+fi
+demo=${DEMO_DIR:-demo}
 rm -rf "$demo"
 mkdir -p "$demo/home/CSV"
 students=500
 range=(--degree BSC --semester B --from 20BS0001 --to 20BS0500)
 
 say() { printf '\n== %s\n' "$*"; }
-count() { sqlite3 "$1" "$2"; }
+# The shell with the engine's functions and collation, which the sample's text columns declare.
+count() { sqlite3 -cmd ".load $build/db/libsqlserver_functions" "$1" "$2"; }
 
 say "General procedure, university code 041"
 "$sample" --data "$demo/general" --code 041 --students $students | head -n 1

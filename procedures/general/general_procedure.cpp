@@ -68,6 +68,9 @@ Outcome QUELT_UPD_COVID(ProcedureContext& context) {
     return Outcome::Refused;
   }
   RunParameters run = runParameters(context, inputs);
+  // The letter before the semester names the student table's columns of the previous examination
+  // ("fmarksB"); a lower-case semester has a letter before it that is no letter at all.
+  if (!frame::namesAccepted(context, {{"Previous examination", run.prevExamNo}})) return Outcome::Refused;
   StatementRunner runner = frame::workTableRunner(context, {std::string(tables::kIaTable)});
 
   Status s = frame::switchToCurrentDatabase(context, inputs);

@@ -168,13 +168,14 @@ Statement zeroRowsForIaOnly(const Sql& q, const RunParameters& run) {
       {run.prevExamNo, in.degree, in.regNoFrom, in.regNoTo});
 }
 
-// Code 043: each previous subject takes the current subject mapped to it.
+// Code 043: each previous subject takes the current subject mapped to it. A subject mapped twice
+// stops the run with the server's error 512 on both engines.
 Statement mapSubjects(const Sql& q) {
   const std::string p = percentTable(q);
   const std::string mapping = " FROM " + q.table(tables::kCovidMapsub) + " C WHERE C.fprevdeg = " + p +
                               ".fdegree AND C.fprevexam = " + p + ".fexamno AND C.fprevsub = " + p +
                               ".fsubcode";
-  return q.statement("UPDATE " + p + " SET fnewsub = (SELECT C.fsubcode" + mapping +
+  return q.statement("UPDATE " + p + " SET fnewsub = (SELECT " + q.singleValue("C.fsubcode") + mapping +
                      ") WHERE EXISTS (SELECT *" + mapping + ")");
 }
 

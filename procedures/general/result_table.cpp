@@ -1,5 +1,7 @@
 // The result table: one row per student and paper, the awarded mark beside every figure behind it,
 // so that the verification sheet can show how each mark came about.
+#include <algorithm>
+
 #include "db/tables.h"
 #include "procedures/general/formulas.h"
 #include "procedures/general/steps.h"
@@ -18,22 +20,51 @@ std::string commonColumns(const Sql& q) {
          " P1.FMAXMARKS, P1.FMARKS AS FTOTMARKS, P1.FPERCENT AS FPERCENT2";
 }
 
-// The grouping that makes one row per student and paper. The lists are the product's own: some
-// codes group by columns that others do not, which decides which columns their formulas may name.
-std::string grouping(const Sql& q, const std::string& code) {
-  std::string g =
-      "M1.FDEGREE, M1.FEXAMNO, M1.FREGNO, " + paperCode(q) + ", P1.FCOLLCODE, M1.FREGNO, S2.FQPCODE, ";
-  g += inCodeList(code, "020*023*026*029*032*03*3*035*036*039*040*041*042*044*") ? "S2.FSMAXMARKS"
-                                                                                 : "S2.FMAXMARKS";
-  g += ", P1.FMAXMARKS, P1.FMARKS, P1.FPERCENT, P1.F50PER, ";
-  g += inCodeList(code,
-                  "001*008*011*012*014*017*020*026*027*029*032*033*034*035*037*039*040*041*042*043*044*"
-                  "045*046*")
-           ? "S2.FTHEORY, S2.FMAXMARKS, S2.FSMAXMARKS, S2.FVALMAX"
-           : "S2.FSMAXMARKS";
+// The grouping that makes one row per student and paper, term by term. The lists are the product's
+// own: some codes group by columns that others do not, which decides which columns their formulas
+// may name. Some name a column twice, which grouping allows.
+std::vector<std::string> grouping(const Sql& q, const std::string& code) {
+  std::vector<std::string> g = {"M1.FDEGREE", "M1.FEXAMNO", "M1.FREGNO", paperCode(q), "P1.FCOLLCODE",
+                                "M1.FREGNO", "S2.FQPCODE"};
+  g.push_back(inCodeList(code, "020*023*026*029*032*03*3*035*036*039*040*041*042*044*") ? "S2.FSMAXMARKS"
+                                                                                        : "S2.FMAXMARKS");
+  g.insert(g.end(), {"P1.FMAXMARKS", "P1.FMARKS", "P1.FPERCENT", "P1.F50PER"});
+  if (inCodeList(code,
+                 "001*008*011*012*014*017*020*026*027*029*032*033*034*035*037*039*040*041*042*043*044*"
+                 "045*046*")) {
+    g.insert(g.end(), {"S2.FTHEORY", "S2.FMAXMARKS", "S2.FSMAXMARKS", "S2.FVALMAX"});
+  } else {
+    g.push_back("S2.FSMAXMARKS");
+  }
   return g;
 }
 
+std::string joinedTerms(const std::vector<std::string>& terms) {
+  std::string list;
+  for (const std::string& term : terms) list += (list.empty() ? "" : ", ") + term;
+  return list;
+}
+
+// The grouping terms without their repeats, each where it first stands: a repeated term neither
+// groups nor orders any further, and SQL Server refuses an ORDER BY that names a column twice.
+std::vector<std::string> withoutRepeats(const std::vector<std::string>& terms) {
+  std::vector<std::string> once;
+  for (const std::string& term : terms) {
+    if (std::find(once.begin(), once.end(), term) == once.end()) once.push_back(term);
+  }
+  return once;
+}
+
+// The four tables are cross joined, every condition in the WHERE clause: the same rows as a list of
+// the tables, and the same plan on a server, whose optimiser orders joins itself. The embedded
+// engine keeps the order written after a CROSS JOIN, and so starts from the few retained IA
+// components of the degree (S1) and gathers the IA rows of each, rather than trying every component
+// on every IA row: a component's code is its subject code joined to its sub-code, which no index
+// serves.
+//
+// The rows are grouped and asked for in the order of one list, the grouping less its repeats: it
+// begins with degree, examination, register number and paper, the order the table is read in, and
+// with grouping and order the same the engine sorts once instead of sorting the groups again.
 Statement resultTable(const Sql& q, FormulaSet set, const RunParameters& run) {
   const auto& in = run.inputs;
   const std::string& code = run.univCode;
@@ -42,12 +73,13 @@ Statement resultTable(const Sql& q, FormulaSet set, const RunParameters& run) {
   columns += ", 'F' AS FDELETED";
   // Code 043 takes the previous figures of the subject mapped to the paper; for code 039 an IA
   // component counts only for the papers of its own kind (theory or practical).
+  const std::string terms = joinedTerms(withoutRepeats(grouping(q, code)));
   const std::string mappedSubject = code == "043" ? " AND S2.FSUBCODE = P1.FNEWSUB" : "";
   const std::string sameKind = code == "039" ? " AND S1.FTHEORY = S2.FTHEORY" : "";
   return q.selectInto(
       tables::kResultTable, columns,
-      "FROM " + q.table(tables::kIaTable) + " M1, " + q.table(tables::kSubject) + " S1, " +
-          q.table(tables::kSubject) + " S2, " + q.table(tables::kPercentTable) +
+      "FROM " + q.table(tables::kSubject) + " S1 CROSS JOIN " + q.table(tables::kIaTable) + " M1 CROSS JOIN " +
+          q.table(tables::kSubject) + " S2 CROSS JOIN " + q.table(tables::kPercentTable) +
           " P1 WHERE S1.FDEGREE = M1.FDEGREE AND S1.FEXAMNO = M1.FEXAMNO AND M1.FSUBCODE = " +
           q.concat("S1.FSUBCODE", "S1.FSSUBCODE") + " AND P1.FDEGREE = M1.FDEGREE AND P1.FREGNO = M1.FREGNO" +
           mappedSubject +
@@ -55,8 +87,7 @@ Statement resultTable(const Sql& q, FormulaSet set, const RunParameters& run) {
           sameKind + " AND " + q.isnull("S2.FINTASS", "''") +
           " <> 'T' AND S1.FINTASS = 'T' AND S1.FRETAIN = 'T'"
           " AND M1.FDEGREE = ? AND M1.FEXAMNO = ? AND M1.FREGNO BETWEEN ? AND ?"
-          " GROUP BY " +
-          grouping(q, code) + " ORDER BY M1.FDEGREE, M1.FEXAMNO, M1.FREGNO, " + paperCode(q),
+          " GROUP BY " + terms + " ORDER BY " + terms,
       {in.degree, in.examNo, in.regNoFrom, in.regNoTo});
 }
 

@@ -7,16 +7,18 @@ namespace quorvex::general {
 namespace {
 
 // FDELETED 'X' on the computed rows of the range that carry a mark and that this run computes again.
+// The result table joins the update rather than being searched once per TABULATE row: it has no
+// index, and a search per row made a second run over a range grow with the square of its size.
 Statement markComputedRowsAgain(const Sql& q, const RunParameters& run) {
   const auto& in = run.inputs;
   const std::string tabulate = q.table(tables::kTabulate);
+  const std::string t = tabulate + ".";
   return q.statement(
-      "UPDATE " + tabulate + " SET FDELETED = 'X' WHERE EXISTS (SELECT * FROM " +
-          q.table(tables::kResultTable) + " R WHERE R.FDEGREE = " + tabulate + ".FDEGREE AND R.FEXAMNO = " +
-          tabulate + ".FEXAMNO AND R.FREGNO = " + tabulate + ".FREGNO AND R.FSUBCODE = " + tabulate +
-          ".FSUBCODE) AND FDEGREE = ? AND FEXAMNO = ? AND FREGNO BETWEEN ? AND ?"
-          " AND FREGNO IS NOT NULL AND FREGNO <> '' AND FSUBCODE IS NOT NULL AND FSUBCODE <> '' AND " +
-          q.isnull("FMARKS11", "-1") + " > -1 AND FMETYPE = 'C'",
+      "UPDATE " + tabulate + " SET FDELETED = 'X' FROM " + q.table(tables::kResultTable) + " R WHERE R.FDEGREE = " +
+          t + "FDEGREE AND R.FEXAMNO = " + t + "FEXAMNO AND R.FREGNO = " + t + "FREGNO AND R.FSUBCODE = " + t +
+          "FSUBCODE AND " + t + "FDEGREE = ? AND " + t + "FEXAMNO = ? AND " + t + "FREGNO BETWEEN ? AND ? AND " +
+          t + "FREGNO IS NOT NULL AND " + t + "FREGNO <> '' AND " + t + "FSUBCODE IS NOT NULL AND " + t +
+          "FSUBCODE <> '' AND " + q.isnull(t + "FMARKS11", "-1") + " > -1 AND " + t + "FMETYPE = 'C'",
       {in.degree, in.examNo, in.regNoFrom, in.regNoTo});
 }
 

@@ -85,6 +85,37 @@ TEST_F(CliTest, StartupFailureExitsWithOneAndNamesTheError) {
   EXPECT_EQ(r.exitStatus, 1);
   EXPECT_NE(r.err.find("911"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("EXAM"), std::string::npos) << r.err;
+  // ... and as the message line the window would show in its box.
+  EXPECT_EQ(r.out.rfind("[error] ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("EXAM"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.size() - 5), " 911\n") << r.out;
+}
+
+TEST_F(CliTest, BoxLengthsAreCountedInCharacters) {
+  withCode("029");
+  const std::string a = "\xc3\x84";  // Ä, two bytes
+  static const struct {
+    const char* name;
+    int repeat;
+    bool refused;
+  } cases[] = {{"three characters in a box of five", 3, false}, {"five fill it", 5, false}, {"six are too many", 6, true}};
+  for (const auto& c : cases) {
+    std::string degree;
+    for (int i = 0; i < c.repeat; ++i) degree += a;
+    // No CURR database: a degree the box takes goes on to a run that fails there (exit 1).
+    testing::ProgramRun r = run(process({"--degree", degree, "--prev", "PREV", "--curr", "CURR"}));
+    EXPECT_EQ(r.exitStatus, c.refused ? 2 : 1) << c.name << "\n" << r.out << r.err;
+    EXPECT_EQ(r.err.find("longer than its box") != std::string::npos, c.refused) << c.name << "\n" << r.err;
+  }
+}
+
+TEST_F(CliTest, RefusedValuesAreEchoedWithControlCharactersShown) {
+  withCode("029");
+  testing::ProgramRun r = run({"process", "--\x1b]0;owned\x07\x1b[2J"});
+  EXPECT_EQ(r.exitStatus, 2);
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\x07'), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("--\\x1b]0;owned\\x07\\x1b[2J"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -156,7 +156,7 @@ TEST_F(FrameTest, EmptyDegreeAndSemesterNameTheBareSuffixes) {
   EXPECT_EQ(Outcome::Failed, process());
   // The results table of the semester is then "result", which an examination database lacks; the
   // empty C19E1 is made with the collection's filters, which read it, so the run stops there.
-  EXPECT_EQ(std::vector<std::string>{"[exclamation] no such table: main.result 1"}, op_.messages());
+  EXPECT_EQ(std::vector<std::string>{"[exclamation] Invalid object name 'result'. 208"}, op_.messages());
   EXPECT_EQ("Step 1", op_.lastCaption());
   EXPECT_TRUE(rowsOf("SELECT name FROM sqlite_master WHERE name LIKE '%C19E%'").empty());
 }

@@ -68,6 +68,17 @@ TEST_F(PreviousPercentageTest, BestIsTheLargestSinglePaperOfEachStudent) {
          t.dummy("S901");
          t.student(r).earlier("APR20", "A", "S9010", 95, 100).earlier("APR20", "A", "S1010", 60, 100);
        }, "60"},
+      // Flags and results compare as on the server, without regard to case and trailing blanks.
+      {"00000013", "withdrawn result 'w ' not collected", [](Code018Test& t, const std::string& r) {
+         t.student(r).result("OCT17", "A", "w ").earlier("OCT17", "A", "S1010", 57, 60)
+             .earlier("OCT17", "B", "S2010", 50, 100);
+       }, "50"},
+      {"00000014", "active flag 't' collected", [](Code018Test& t, const std::string& r) {
+         t.student(r).result("APR18", "A", "p", "t").earlier("APR18", "A", "S1010", 57, 60);
+       }, "95"},
+      {"00000015", "blank result not collected", [](Code018Test& t, const std::string& r) {
+         t.student(r).result("OCT18", "A", " ").earlier("OCT18", "A", "S1010", 57, 60);
+       }, ""},
       {"00000099", "last register number of the range", [](Code018Test& t, const std::string& r) {
          t.student(r).earlier("OCT20", "A", "S1010", 30, 60);
        }, "50"},

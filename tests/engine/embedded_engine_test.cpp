@@ -60,6 +60,24 @@ TEST_F(EmbeddedEngineTest, UnqualifiedNamesReachOnlyTheDefaultDatabase) {
   EXPECT_NE(s.description().find("only_in_curr"), std::string::npos) << s.description();
 }
 
+// A missing table is reported as SQL Server reports it: number 208, the name as the statement wrote it.
+TEST_F(EmbeddedEngineTest, AMissingTableIsAnInvalidObjectName) {
+  Sql q = conn->sql();
+  static const struct {
+    std::string table;
+    const char* description;
+  } cases[] = {
+      {q.table("marksK"), "Invalid object name 'marksK'."},
+      {q.table("Curr", "marksK"), "Invalid object name 'CURR..marksK'."},
+  };
+  for (const auto& c : cases) {
+    Rows rows;
+    Status s = conn->query(q.statement("SELECT * FROM " + c.table), &rows);
+    EXPECT_EQ(s.number(), 208) << c.table;
+    EXPECT_EQ(s.description(), c.description) << c.table;
+  }
+}
+
 TEST_F(EmbeddedEngineTest, APrefixNamingTheDefaultDatabaseMeansTheMainDatabase) {
   ASSERT_TRUE(conn->setDefaultDatabase("CURR").ok());
   Sql q = conn->sql();
@@ -100,6 +118,20 @@ TEST_F(EmbeddedEngineTest, ExecuteReportsAffectedRowsAndSelectIntoCountsItsRows)
   ASSERT_TRUE(conn->execute(q.dropIfExists("copy"), &affected).ok());
 }
 
+// A select-into is made in one transaction; the databases it reads are reached all the same, also
+// when ten are attached already and two must make way.
+TEST_F(EmbeddedEngineTest, ASelectIntoReadsDatabasesNotAttachedYet) {
+  Sql q = conn->sql();
+  for (int i = 0; i < 10; ++i) scalar(q.statement("SELECT a FROM " + q.table("DB" + std::to_string(i), "t")));
+  long long affected = -1;
+  Status s = conn->execute(q.selectInto("copy", "x.a + y.a AS a",
+                                        "FROM " + q.table("DB10", "t") + " x, " + q.table("DB11", "t") + " y"),
+                           &affected);
+  ASSERT_TRUE(s.ok()) << s.report();
+  EXPECT_EQ(affected, 1);
+  EXPECT_EQ(scalar(q.statement("SELECT a FROM " + q.table("copy"))), 21);
+}
+
 TEST_F(EmbeddedEngineTest, QueriesReadFieldsByNameWithNulls) {
   Sql q = conn->sql();
   Rows rows;
@@ -121,6 +153,34 @@ TEST_F(EmbeddedEngineTest, UnionRemovesDuplicates) {
   EXPECT_EQ(scalar(q.statement("SELECT count(*) FROM (SELECT a FROM " + q.table("t") + " UNION SELECT a FROM " +
                                q.table("t") + ")")),
             2);
+}
+
+TEST_F(EmbeddedEngineTest, RowsCanBeHandedOverOneAtATime) {
+  ASSERT_TRUE(conn->setDefaultDatabase("CURR").ok());
+  Sql q = conn->sql();
+  ASSERT_TRUE(conn->execute(q.statement("INSERT INTO t VALUES (3), (4)")).ok());
+  const Statement ordered = q.statement("SELECT a, 'r' AS b FROM t ORDER BY a DESC");
+  std::vector<std::string> seen;
+  Status s = conn->queryEach(ordered, [&](std::vector<Value>& row) {
+    seen.push_back(toText(row[0]) + toText(row[1]));
+    return Status::OK();
+  });
+  ASSERT_TRUE(s.ok()) << s.report();
+  EXPECT_EQ(seen, (std::vector<std::string>{"4r", "3r", "2r", "1r"}));
+
+  // A receiver's failure ends the query there and is the query's failure.
+  seen.clear();
+  s = conn->queryEach(ordered, [&](std::vector<Value>& row) {
+    seen.push_back(toText(row[0]));
+    return seen.size() == 2 ? Status::Failure(75, "enough") : Status::OK();
+  });
+  EXPECT_EQ(s.report(), "enough 75");
+  EXPECT_EQ(seen, (std::vector<std::string>{"4", "3"}));
+  // ... and the statement runs whole again afterwards.
+  EXPECT_EQ(scalar(q.statement("SELECT count(*) FROM t")), 4);
+  Rows rows;
+  ASSERT_TRUE(conn->query(ordered, &rows).ok());
+  EXPECT_EQ(rows.size(), 4u);
 }
 
 }  // namespace

@@ -74,5 +74,32 @@ TEST(Text, RegisterNumbersSortAsTheServerSortsThem) {
   EXPECT_EQ(expected, numbers);
 }
 
+TEST(Text, ControlCharactersAreShownVisibly) {
+  static const struct {
+    const char* name;
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"plain text stays", "OCT15 \xc3\x84", "OCT15 \xc3\x84"},
+      {"an escape sequence", "\x1b[31mRED\x1b[0m", "\\x1b[31mRED\\x1b[0m"},
+      {"line ends and tabs", "a\r\nb\tc", "a\\x0d\\x0ab\\x09c"},
+      {"NUL and DEL", std::string("a\0b\x7f", 4), "a\\x00b\\x7f"},
+      {"a C1 control in UTF-8", "a\xc2\x9b" "2J", "a\\u009b2J"},
+      {"a letter after C2 stays", "\xc2\xa9", "\xc2\xa9"},
+      {"a backslash stays", "EXAMSRV\\SQL", "EXAMSRV\\SQL"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.shown, visibleText(c.text)) << c.name;
+}
+
+TEST(Text, CharactersAreCountedNotBytes) {
+  static const struct {
+    const char* text;
+    size_t characters;
+  } cases[] = {
+      {"", 0}, {"BSC", 3}, {"\xc3\x84\xc3\x84\xc3\x84", 3}, {"\xe2\x82\xac" "1", 2}, {"\xf0\x9f\x98\x80", 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.characters, characterCount(c.text)) << c.text;
+}
+
 }  // namespace
 }  // namespace quorvex

@@ -8,6 +8,7 @@
 
 #include "db/entry_date.h"
 #include "db/tables.h"
+#include "procedures/code005/code005_procedure.h"
 #include "procedures/general/general_procedure.h"
 #include "procedures/general/run_parameters.h"
 #include "tests/general/general_exam.h"
@@ -50,6 +51,31 @@ TEST(GeneralFrame, EmptyOrBlankBoxStopsWithFocusOnTheFirst) {
   }
 }
 
+const decltype(PromoteControls::text) kBoxes = {kDegreeCode, "B", "00000001", "00000099", "PREV", "CURR"};
+
+// A run of the procedure that serves `code` on the recording engine, with the boxes as given: its
+// outcome, the first message shown and how many bytes of statements it printed.
+struct RecordedRun {
+  Outcome outcome;
+  std::string firstMessage;
+  long printed;
+};
+
+RecordedRun runRecorded(const std::string& code, const decltype(PromoteControls::text)& boxes) {
+  std::FILE* out = std::tmpfile();
+  std::unique_ptr<Connection> recorder = makeRecorder(out, "EXAM");
+  TestOperator op;
+  PromoteControls controls;
+  controls.text = boxes;
+  PromoteState state;
+  ProcedureContext context{*recorder, op, code, controls, state};
+  RecordedRun run{code == "005" ? ORVA_UPD_COVID(context) : QUELT_UPD_COVID(context), "", 0};
+  run.firstMessage = op.messages().empty() ? "" : op.messages().at(0);
+  run.printed = std::ftell(out);
+  std::fclose(out);
+  return run;
+}
+
 // Names that become parts of statements are refused before anything is sent: the run goes to the
 // recording engine, which prints every statement it is given, and nothing is printed.
 TEST(GeneralFrame, NamesThatCannotBePlainIdentifiersAreRefusedBeforeAnythingIsSent) {
@@ -64,23 +90,33 @@ TEST(GeneralFrame, NamesThatCannotBePlainIdentifiersAreRefusedBeforeAnythingIsSe
       {"current database", kCurrDb, "CUR R",
        "[exclamation] Curr. Database 'CUR R' is not accepted: use letters, digits and _ only!!"},
       {"semester", kSemester, "'", "[exclamation] Semester ''' is not accepted: use one letter or digit!!"},
+      // A pasted lower-case letter: the letter before "a" is "`".
+      {"previous examination", kSemester, "a",
+       "[exclamation] Previous examination '`' is not accepted: use letters, digits and _ only!!"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::FILE* out = std::tmpfile();
-    std::unique_ptr<Connection> recorder = makeRecorder(out, "EXAM");
-    TestOperator op;
-    PromoteControls controls;
-    controls.text = {kDegreeCode, "B", "00000001", "00000099", "PREV", "CURR"};
-    controls.text[c.box] = c.text;
-    PromoteState state;
-    const std::string code = "011";
-    ProcedureContext context{*recorder, op, code, controls, state};
-    EXPECT_EQ(Outcome::Refused, QUELT_UPD_COVID(context));
-    EXPECT_EQ(c.message, op.messages().at(0));
-    EXPECT_EQ(0L, std::ftell(out));
-    std::fclose(out);
+    auto boxes = kBoxes;
+    boxes[c.box] = c.text;
+    const RecordedRun run = runRecorded("011", boxes);
+    EXPECT_EQ(Outcome::Refused, run.outcome);
+    EXPECT_EQ(c.message, run.firstMessage);
+    EXPECT_EQ(0L, run.printed);
   }
+}
+
+// The code-005 procedure refuses the same previous-examination letter with the same words.
+TEST(GeneralFrame, PreviousExaminationLetterRefusedAsCode005RefusesIt) {
+  auto boxes = kBoxes;
+  boxes[kSemester] = "a";
+  const RecordedRun general = runRecorded("011", boxes);
+  const RecordedRun code005 = runRecorded("005", boxes);
+  EXPECT_EQ(Outcome::Refused, general.outcome);
+  EXPECT_EQ(Outcome::Refused, code005.outcome);
+  EXPECT_EQ(0L, general.printed);
+  EXPECT_EQ(0L, code005.printed);
+  EXPECT_EQ(code005.firstMessage, general.firstMessage);
+  EXPECT_NE("", general.firstMessage);
 }
 
 TEST(GeneralFrame, PreviousExaminationIsTheLetterBefore) {
@@ -264,7 +300,8 @@ TEST(GeneralFrame, PrintSqlShowsEveryStep) {
   for (const char* expected :
        {"USE [CURR]", "SELECT fnoval FROM [degree]", "INTO [tmppromot] FROM [PREV]..[marksA]",
         "ALTER TABLE [tmppromot] ADD fpercent decimal(12,2)", "UPDATE [tmppromot] SET f50per",
-        "INTO [TMPTABABS]", "INTO [tmppromot2] FROM [TMPTABABS]", "UPDATE [TABULATE] SET FDELETED = 'X'",
+        "INTO [TMPTABABS]", "INTO [tmppromot2] FROM [subject] S1 CROSS JOIN [TMPTABABS] M1",
+        "UPDATE [TABULATE] SET FDELETED = 'X' FROM [tmppromot2] R",
         "DELETE FROM [TABULATE]", "UPDATE [tmppromot2] SET FDELETED = 'X'", "INSERT INTO [TABULATE]"}) {
     EXPECT_NE(std::string::npos, printed.find(expected)) << expected;
   }

@@ -166,6 +166,34 @@ TEST(GeneralSelection, Code043MapsPreviousSubjectsToCurrentOnes) {
   EXPECT_EQ("00000001/S1010 = 47", exam.written());
 }
 
+// Code 043 with a previous subject mapped twice: the server stops the mapping with its error 512,
+// as a subquery that gives more than one value must; the embedded engine stops the same way instead
+// of taking one of the rows. Nothing further is built or written.
+TEST(GeneralSelection, Code043StopsOnASubjectMappedTwice) {
+  static const struct {
+    const char* name;
+    const char* second;  // the current subject of the second mapping row
+  } cases[] = {{"two subjects", "S102"}, {"the same subject twice", "S101"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GeneralExam exam("043");
+    exam.standardPapers();
+    exam.subject("P201", "1", {.smax = 50, .max = 150}, "A");
+    for (const char* current : {"S101", c.second}) {
+      exam.insert("CURR", "covid_mapsub", "fprevdeg, fprevexam, fprevsub, fsubcode",
+                  {kDegreeCode, "A", "P201", current});
+    }
+    exam.student("00000001").prevPaper("P2010", 67.5).prevPaper("P2011", 31).ia("S1011", 19.5);
+    EXPECT_EQ(Outcome::Failed, exam.process());
+    EXPECT_EQ(
+        "[exclamation] Subquery returned more than 1 value. This is not permitted when the subquery "
+        "follows =, !=, <, <= , >, >= or when the subquery is used as an expression. 512",
+        exam.op.messages().back());
+    EXPECT_EQ("P201 ", exam.rowsText("SELECT fsubcode, fnewsub FROM tmppromot"));
+    EXPECT_EQ(0, exam.count("TABULATE WHERE fmetype = 'C'"));
+  }
+}
+
 // Code 043 on IA marks only: the zero rows have no subject and so no mapping, and no paper is marked.
 TEST(GeneralSelection, Code043OnIaMarksOnlyFindsNothing) {
   GeneralExam exam("043");

@@ -1,10 +1,14 @@
 #include "tests/gui/gui_program.h"
 
+#include <xlsxwriter.h>
+
 #include <QApplication>
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
 
 #include "promote/gui_operator.h"
+#include "sample/generator.h"
 #include "sample/schema.h"
 
 namespace quorvex::testing {
@@ -15,13 +19,17 @@ QString fromStatus(const Status& s) { return QString::fromStdString(s.report());
 
 }  // namespace
 
-GuiProgram::GuiProgram(const std::string& univCode) {
-  Status s = sample::createExamDatabase(dir_.str(), "EXAM");
+GuiProgram::GuiProgram(const std::string& univCode, int sampleStudents) {
+  sample::SampleSummary summary;
+  Status s = sampleStudents > 0
+                 ? sample::generateSample({.folder = dir_.str(), .univCode = univCode, .students = sampleStudents},
+                                          &summary)
+                 : sample::createExamDatabase(dir_.str(), "EXAM");
   if (!s.ok()) {
     error_ = fromStatus(s);
     return;
   }
-  if (!univCode.empty()) {
+  if (!univCode.empty() && sampleStudents == 0) {
     std::unique_ptr<Connection> setup;
     s = openEmbedded(dir_.str(), &setup);
     if (s.ok()) s = setup->setDefaultDatabase("EXAM");
@@ -59,17 +67,55 @@ QString GuiProgram::exec(const std::string& sql) {
 void GuiTestCase::initTestCase() {
   gui::MessageBox::setUnattended(true);
   gui::FileDialog::setUnattended(true);
+  // The operator's folders are the test's own: verification workbooks go to its documents folder.
+  static TempDir operatorHome;
+  qputenv("HOME", QByteArray::fromStdString(operatorHome.str()));
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(operatorHome.file(".config")));
+  qunsetenv("XDG_DOCUMENTS_DIR");
+  // No desktop application is started: an opener that shows nothing and reports success.
+  gui::GuiOperator::setWorkbookOpener("true");
 }
 
 void GuiTestCase::cleanup() {
   gui::MessageBox::reset();
   gui::FileDialog::reset();
+  gui::GuiOperator::setWorkbookOpener("true");
 }
 
 void click(QWidget* window, const char* name) {
   QPushButton* button = control<QPushButton>(window, name);
   QVERIFY2(button, name);
   QTest::mouseClick(button, Qt::LeftButton);
+}
+
+bool writeStandInOpener(const std::string& file, const std::string& given, int exitStatus) {
+  QFile script(QString::fromStdString(file));
+  if (!script.open(QIODevice::WriteOnly)) return false;
+  script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n")
+                   .arg(QString::fromStdString(given))
+                   .arg(exitStatus)
+                   .toUtf8());
+  script.close();
+  return script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+}
+
+QString readFile(const std::string& file) {
+  QFile f(QString::fromStdString(file));
+  if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("(not written)");
+  return QString::fromUtf8(f.readAll());
+}
+
+bool writeOneRowCollegeWorkbook(const std::string& path) {
+  lxw_workbook* book = workbook_new(path.c_str());
+  if (book == nullptr) return false;
+  lxw_worksheet* sheet = workbook_add_worksheet(book, "Sheet1");
+  const char* titles[] = {"Degree", "Semester", "AnswerBook", "Reg.No", "QPCode", "Marks1", "Marks2"};
+  for (int c = 0; c < 7; ++c) worksheet_write_string(sheet, 0, c, titles[c], nullptr);
+  const char* row[] = {"BSC", "A", "1", "00000001", "QP1"};
+  for (int c = 0; c < 5; ++c) worksheet_write_string(sheet, 1, c, row[c], nullptr);
+  worksheet_write_number(sheet, 1, 5, 40, nullptr);
+  worksheet_write_number(sheet, 1, 6, 40, nullptr);
+  return workbook_close(book) == LXW_NO_ERROR;
 }
 
 void settle() {

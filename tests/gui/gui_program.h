@@ -20,8 +20,9 @@ namespace quorvex::testing {
 
 class GuiProgram {
  public:
-  // An empty `univCode` leaves the control table without a row.
-  explicit GuiProgram(const std::string& univCode);
+  // An empty `univCode` leaves the control table without a row. With `sampleStudents`, the
+  // databases are the sample examination (EXAM, PREV, CURR) with that many BSC students.
+  explicit GuiProgram(const std::string& univCode, int sampleStudents = 0);
   ~GuiProgram();
 
   // Empty when start-up succeeded and the main window became active.
@@ -63,6 +64,16 @@ inline int px(double twips) { return qRound(twips / 15.0); }
 
 // Clicks the button `name` of `window` (fails the test when there is none).
 void click(QWidget* window, const char* name);
+
+// Writes `file`, a stand-in for the desktop's opener: a script that writes the one argument it is
+// given into `given` and ends with `exitStatus`. False when it could not be written.
+bool writeStandInOpener(const std::string& file, const std::string& given, int exitStatus);
+// The text of a file; "(not written)" when there is none.
+QString readFile(const std::string& file);
+
+// Writes a college workbook at `path` with one row: BSC, semester A, register number 00000001,
+// question paper QP1, marks 40 and 40. False when it could not be written.
+bool writeOneRowCollegeWorkbook(const std::string& path);
 
 // Lets closed windows finish deleting themselves.
 void settle();

@@ -1,8 +1,6 @@
 // ORVAIMP: its controls, the browse dialog and "&Import" over a real embedded EXAM database.
 #include <filesystem>
 
-#include <xlsxwriter.h>
-
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,17 +95,7 @@ class ImportWindowTest : public quorvex::testing::GuiTestCase {
     const std::string home = program.home().str();
     std::filesystem::create_directory(program.home().path() / "CSV");
     const std::string path = program.home().file("college.xlsx");
-    {
-      lxw_workbook* book = workbook_new(path.c_str());
-      lxw_worksheet* sheet = workbook_add_worksheet(book, "Sheet1");
-      const char* titles[] = {"Degree", "Semester", "AnswerBook", "Reg.No", "QPCode", "Marks1", "Marks2"};
-      for (int c = 0; c < 7; ++c) worksheet_write_string(sheet, 0, c, titles[c], nullptr);
-      const char* row[] = {"BSC", "A", "1", "00000001", "QP1"};
-      for (int c = 0; c < 5; ++c) worksheet_write_string(sheet, 1, c, row[c], nullptr);
-      worksheet_write_number(sheet, 1, 5, 40, nullptr);
-      worksheet_write_number(sheet, 1, 6, 40, nullptr);
-      QCOMPARE(int(workbook_close(book)), int(LXW_NO_ERROR));
-    }
+    QVERIFY(quorvex::testing::writeOneRowCollegeWorkbook(path));
     QTest::keyClicks(control<QLineEdit>(program.import(), "text6"), QString::fromStdString(path));
     gui::MessageBox::setNextAnswer(QMessageBox::Yes);
     click(program.import(), "Command1");

@@ -32,12 +32,29 @@ void close(QMdiSubWindow* window) {
   settle();
 }
 
-// The operator switches to another window and back.
+// The operator switches to another window of the program and back: the activation goes from one
+// window of the program straight to the other.
 bool switchAwayAndBack(QWidget* window) {
   QWidget other;
   other.show();
   if (!QTest::qWaitForWindowActive(&other)) return false;
+  window->activateWindow();
+  const bool active = QTest::qWaitForWindowActive(window);
   other.close();
+  settle();
+  return active;
+}
+
+// The operator switches to another application and back: no window of the program is active in
+// between, and the platform reports the program inactive meanwhile (the offscreen platform has no
+// other application, so the test says it as the desktop's platform does).
+bool leaveForAnotherApplicationAndBack(QWidget* window) {
+  {
+    QWidget other;
+    other.show();
+    if (!QTest::qWaitForWindowActive(&other)) return false;
+  }
+  emit qApp->applicationStateChanged(Qt::ApplicationInactive);
   window->activateWindow();
   const bool active = QTest::qWaitForWindowActive(window);
   settle();
@@ -115,6 +132,16 @@ class MainWindowTest : public quorvex::testing::GuiTestCase {
     QVERIFY(switchAwayAndBack(&program.main()));
     QCOMPARE(control<QLineEdit>(program.import(), "text6")->text(), QString());
     QCOMPARE(openChildren(program), QStringLiteral("PROMOTE ORVAIMP*"));
+  }
+
+  void returningFromAnotherApplicationIsNoActivation() {
+    GuiProgram program("005");
+    close(program.promote());
+    QVERIFY(leaveForAnotherApplicationAndBack(&program.main()));
+    QCOMPARE(openChildren(program), QStringLiteral("ORVAIMP*"));
+    // Within the program, the next activation opens it again.
+    QVERIFY(switchAwayAndBack(&program.main()));
+    QCOMPARE(openChildren(program), QStringLiteral("ORVAIMP* PROMOTE"));
   }
 
   void returningFromAMessageBoxIsNoActivation() {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QTest>
 
@@ -12,6 +13,8 @@
 using quorvex::Icon;
 using quorvex::testing::control;
 using quorvex::testing::GuiProgram;
+using quorvex::testing::readFile;
+using quorvex::testing::writeStandInOpener;
 namespace gui = quorvex::gui;
 
 Q_DECLARE_METATYPE(quorvex::Icon)
@@ -92,17 +95,65 @@ class GuiOperatorTest : public quorvex::testing::GuiTestCase {
     QCOMPARE(control<QLineEdit>(program.promote(), "text3")->selectedText(), QStringLiteral("00000009"));
   }
 
+  // The workbook goes where the operator can find it again and others can read it: the documents
+  // folder, never a hidden one.
   void workbookPath() {
     GuiProgram program("029");
     gui::GuiOperator op(program.promote());
     const std::string first = op.workbookPath();
     const std::string second = op.workbookPath();
-    QVERIFY(first.size() > 5 && first.ends_with(".xlsx"));
     QVERIFY(first != second);
-    QVERIFY(std::filesystem::exists(first));
-    std::filesystem::remove(first);
-    std::filesystem::remove(second);
+    const std::filesystem::path folder =
+        std::filesystem::path(QDir::homePath().toStdString()) / "Documents" / "Verification sheets";
+    for (const std::string& path : {first, second}) {
+      QCOMPARE(QString::fromStdString(std::filesystem::path(path).parent_path().string()),
+               QString::fromStdString(folder.string()));
+      QVERIFY(path.ends_with(".xlsx"));
+      QVERIFY(std::filesystem::exists(path));
+      QVERIFY((std::filesystem::status(path).permissions() & std::filesystem::perms::others_read) !=
+              std::filesystem::perms::none);
+    }
   }
+
+  // The desktop's opener is stood in for by a script that keeps the path it was given and ends with
+  // the status of the case.
+  void showWorkbook_data() {
+    QTest::addColumn<QString>("opener");  // "missing": a program that does not exist
+    QTest::addColumn<int>("exitStatus");
+    QTest::addColumn<int>("number");      // 0: the sheet is shown
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("shown") << "script" << 0 << 0 << "";
+    QTest::newRow("opener fails") << "script" << 4 << 4 << "opener ended with status 4";
+    QTest::newRow("no opener") << "missing" << 0 << 429 << "no-such-opener could not be started";
+  }
+  void showWorkbook() {
+    QFETCH(QString, opener);
+    QFETCH(int, exitStatus);
+    QFETCH(int, number);
+    QFETCH(QString, reason);
+    GuiProgram program("029");
+    const std::string given = program.home().file("given");
+    std::string openerFile = program.home().file("no-such-opener");
+    if (opener == "script") {
+      openerFile = program.home().file("opener");
+      QVERIFY(writeStandInOpener(openerFile, given, exitStatus));
+    }
+    gui::GuiOperator::setWorkbookOpener(openerFile);
+    gui::GuiOperator op(program.promote());
+    const std::string path = op.workbookPath();
+    const quorvex::Status s = op.showWorkbook(path);
+    if (number == 0) {
+      QVERIFY2(s.ok(), s.report().c_str());
+    } else {
+      QCOMPARE(s.number(), number);
+      QCOMPARE(QString::fromStdString(s.description()),
+               QString::fromStdString("The verification sheet was written to " + path +
+                                      ", but could not be shown: " + program.home().str() + "/") + reason);
+    }
+    // The opener had the workbook's path as its one argument, spaces and all.
+    if (opener == "script") QCOMPARE(readFile(given), QString::fromStdString(path));
+  }
+
 };
 
 QTEST_MAIN(GuiOperatorTest)

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -11,6 +12,7 @@
 #include <QTest>
 
 #include "promote/gui_operator.h"
+#include "sample/generator.h"
 #include "sample/schema.h"
 #include "tests/gui/gui_program.h"
 
@@ -322,6 +324,43 @@ class PromoteWindowTest : public quorvex::testing::GuiTestCase {
     QCOMPARE(QString::fromStdString(p->state().prevDb + "/" + p->state().currDb + "/" + p->state().percentTable +
                                     "/" + p->state().resultTable),
              QStringLiteral("OCT20/APR21/tmppromot/tmppromot2"));
+  }
+
+  // "&Verification List" ends with the sheet on screen or with one message naming the workbook's
+  // file; the desktop's opener is stood in for by a script that ends with the case's status.
+  void verificationListShownOrOneMessage_data() {
+    QTest::addColumn<int>("exitStatus");
+    QTest::newRow("shown") << 0;
+    QTest::newRow("no application") << 3;
+  }
+  void verificationListShownOrOneMessage() {
+    QFETCH(int, exitStatus);
+    GuiProgram program("041", 20);
+    QVERIFY2(program.error().isEmpty(), qPrintable(program.error()));
+    const std::string opened = program.home().file("opened");
+    const std::string opener = program.home().file("opener");
+    QVERIFY(quorvex::testing::writeStandInOpener(opener, opened, exitStatus));
+    gui::GuiOperator::setWorkbookOpener(opener);
+    gui::PromoteWindow* p = program.promote();
+    const std::string from = quorvex::sample::registerNumber("BS", 0);
+    const std::string to = quorvex::sample::registerNumber("BS", 19);
+    typeIntoBoxes(p, {"bsc", "b", QString::fromStdString(from), QString::fromStdString(to), "prev", "curr"});
+    QTest::mouseClick(control<QCheckBox>(p, "chk0"), Qt::LeftButton);
+    gui::MessageBox::setNextAnswer(QMessageBox::Yes);
+    click(p, "Command1");
+
+    const QString workbook = quorvex::testing::readFile(opened);
+    QVERIFY2(workbook.contains("/Documents/Verification sheets/"), qPrintable(workbook));
+    QFile sheet(workbook);
+    QVERIFY(sheet.open(QIODevice::ReadOnly));
+    QCOMPARE(sheet.read(2), QByteArray("PK"));  // a workbook, written before it was opened
+    QStringList expected{"[question] Are you sure?"};
+    if (exitStatus != 0)
+      expected << QStringLiteral("[warning] The verification sheet was written to %1, but could not be shown: "
+                                 "%2 ended with status 3 3")
+                      .arg(workbook, QString::fromStdString(opener));
+    QCOMPARE(shownBoxes(), expected);
+    QVERIFY(!QApplication::overrideCursor());  // the hourglass is gone with the run
   }
 
   void emptyBoxGetsTheFocus() {

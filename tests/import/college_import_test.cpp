@@ -489,7 +489,7 @@ TEST_F(CollegeImport, FailingStatementStopsAndKeepsWhatWasDone) {
   EXPECT_EQ(importRows({kGoodRow, with(kGoodRow, A, std::string("D9")), with(kGoodRow, B, std::string("K")), kGoodRow}),
             Outcome::Failed);
   ASSERT_EQ(op.shown().size(), 2u);
-  EXPECT_EQ(op.shown()[1].rfind("[exclamation] no such table: main.marksK ", 0), 0u) << op.shown()[1];
+  EXPECT_EQ(op.shown()[1].rfind("[exclamation] Invalid object name 'marksK'. 208", 0), 0u) << op.shown()[1];
   EXPECT_EQ(held(), "D1/A/00000001/S1010 qp=QP1 college=C01 entord=50926 C = 46/46\n");
   // The error file was closed with every line written before the failure.
   EXPECT_EQ(errors(), kHeader + "D9,A,AB1,00000001,QP1,-1,-1,-1,-1,-1,Invalid Degree or Exam No.\r\n");
@@ -513,6 +513,23 @@ TEST_F(CollegeImport, ReadsAnXlsWorkbook) {
   EXPECT_EQ(held(), "D1/A/00000001/S1010 qp=QP1 college=C01 entord=50926 C = 46/46\n");
   EXPECT_EQ(errors(), kHeader + "D1,A,,00000002,QP1,45,x,-1,-1,-1,Invalid Marks\r\n");
   EXPECT_EQ(op.shown().back(), summary(2, 1, 0, 1, errorPath()));
+}
+
+// Marks cells in a date or a time format, as LibreOffice saves them in either format, are read as
+// the text shown and refused like any other text; numbers in other formats keep their value.
+TEST_F(CollegeImport, DateAndTimeMarksAreInvalid) {
+  for (const char* name : {"dates.xlsx", "dates.xls"}) {
+    SCOPED_TRACE(name);
+    sql("DELETE FROM TABUCOLLDATA");
+    op = testing::TestOperator();
+    input.path = data.file(name);
+    fs::copy_file(std::string(IMPORT_FIXTURES) + "/" + name, input.path, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(import_excel(*db, op, input), Outcome::Completed);
+    EXPECT_EQ(errors(), kHeader + "D1,A,AB1,00000001,QP1,15/09/2020,-1,-1,-1,-1,Invalid Marks\r\n"
+                                  "D1,A,AB1,00000002,QP1,45,12:00,-1,-1,-1,Invalid Marks\r\n");
+    EXPECT_EQ(held(), "D1/A/12345678/S1010 qp=QP1 college=C04 entord=50926 C = 46/46\n");
+    EXPECT_EQ(op.shown().back(), summary(3, 1, 0, 2, errorPath()));
+  }
 }
 
 TEST(CollegeMarksTable, CreatedOnceWithItsColumnsInOrder) {

@@ -8,7 +8,7 @@
 
 #include "import/college_import.h"
 #include "tests/import/import_cases.h"
-#include "tests/sqlserver/test_server.h"
+#include "tests/support/test_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace quorvex {

@@ -12,6 +12,7 @@ namespace quorvex::testing {
 namespace {
 
 struct CellWriter {
+  lxw_workbook* book;
   lxw_worksheet* sheet;
   lxw_format* format;
   lxw_row_t row;
@@ -31,6 +32,12 @@ struct CellWriter {
                                        std::get<std::string>(f.result).c_str());
   }
   lxw_error operator()(Blank) const { return worksheet_write_blank(sheet, row, col, format); }
+  lxw_error operator()(const Formatted& f) const {
+    lxw_format* numberFormat = workbook_add_format(book);
+    if (f.builtIn != 0) format_set_num_format_index(numberFormat, f.builtIn);
+    else format_set_num_format(numberFormat, f.numberFormat.c_str());
+    return worksheet_write_number(sheet, row, col, f.value, numberFormat);
+  }
 };
 
 }  // namespace
@@ -49,7 +56,7 @@ bool writeXlsx(const std::string& path, const std::vector<NamedSheet>& sheets, c
     lxw_worksheet* sheet = workbook_add_worksheet(book, named.name.c_str());
     for (size_t r = 0; r < named.rows.size(); ++r) {
       for (size_t c = 0; c < named.rows[r].size(); ++c) {
-        lxw_error e = std::visit(CellWriter{sheet, bordered, static_cast<lxw_row_t>(r),
+        lxw_error e = std::visit(CellWriter{book, sheet, bordered, static_cast<lxw_row_t>(r),
                                             static_cast<lxw_col_t>(c)},
                                  named.rows[r][c]);
         if (e != LXW_NO_ERROR) {
@@ -94,36 +101,6 @@ bool writeZip(const std::string& path, const std::map<std::string, std::string>&
     return false;
   }
   return true;
-}
-
-std::map<std::string, std::string> minimalXlsxParts(const std::string& sheetName,
-                                                    const std::string& sheetData,
-                                                    const std::string& sharedStrings) {
-  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-  std::map<std::string, std::string> parts;
-  parts["[Content_Types].xml"] =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
-      "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>";
-  parts["_rels/.rels"] =
-      "<?xml version=\"1.0\"?><Relationships "
-      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
-      "Type=\"" + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
-  parts["xl/workbook.xml"] = "<?xml version=\"1.0\"?><workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
-                             "\"><sheets><sheet name=\"" + sheetName +
-                             "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
-  std::string rels =
-      "<?xml version=\"1.0\"?><Relationships "
-      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
-      "Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
-  if (!sharedStrings.empty()) {
-    rels += "<Relationship Id=\"rId2\" Type=\"" + rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
-    parts["xl/sharedStrings.xml"] = "<?xml version=\"1.0\"?><sst xmlns=\"" + main + "\">" + sharedStrings + "</sst>";
-  }
-  parts["xl/_rels/workbook.xml.rels"] = rels + "</Relationships>";
-  parts["xl/worksheets/sheet1.xml"] = "<?xml version=\"1.0\"?><worksheet xmlns=\"" + main +
-                                      "\"><sheetData>" + sheetData + "</sheetData></worksheet>";
-  return parts;
 }
 
 std::string readFile(const std::string& path) {

@@ -2,10 +2,13 @@
 // together from hand-written XML parts for the forms libxlsxwriter never writes.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "tests/import/hostile_workbooks.h"  // minimalXlsxParts
 
 namespace quorvex::testing {
 
@@ -17,8 +20,14 @@ struct Boolean {
   bool value;
 };
 struct Blank {};  // a formatted cell without a value
+// A number in a number format: a format code ("dd/mm/yy"), or a built-in format by its index (14).
+struct Formatted {
+  double value;
+  std::string numberFormat;
+  uint8_t builtIn = 0;
+};
 
-using Cell = std::variant<std::monostate, std::string, double, Boolean, Formula, Blank>;
+using Cell = std::variant<std::monostate, std::string, double, Boolean, Formula, Blank, Formatted>;
 using SheetRows = std::vector<std::vector<Cell>>;  // from row 1, column A
 
 // A worksheet to write: its name and its rows.
@@ -41,11 +50,6 @@ bool writeXlsx(const std::string& path, const SheetRows& rows);
 // A zip archive holding exactly these parts (name -> content).
 bool writeZip(const std::string& path, const std::map<std::string, std::string>& parts);
 
-// The parts of a minimal .xlsx: one sheet named `sheetName` whose part holds `sheetData` inside
-// <sheetData>, and the shared strings given as <si> elements (none when empty).
-std::map<std::string, std::string> minimalXlsxParts(const std::string& sheetName,
-                                                    const std::string& sheetData,
-                                                    const std::string& sharedStrings = "");
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);

@@ -46,20 +46,27 @@ ByteString compoundFile(const ByteString& streamIn, bool loopChain) {
   if (stream.size() < 4096) stream.resize(4096, '\0');
   const size_t sectors = (stream.size() + 511) / 512;
   stream.resize(sectors * 512, '\0');
+  // The allocation table's own sectors come first, then the directory, then the stream; the header
+  // lists up to 109 table sectors, enough for a stream of about 7 MB.
+  size_t fatSectors = 1;
+  while (fatSectors * 128 < fatSectors + 1 + sectors) ++fatSectors;
+  const auto directorySector = static_cast<uint32_t>(fatSectors);
+  const auto streamStart = static_cast<uint32_t>(fatSectors + 1);
 
   ByteString header = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + ByteString(16, '\0');
   header += le16(0x3E) + le16(3) + le16(0xFFFE) + le16(9) + le16(6) + ByteString(6, '\0');
-  header += le32(0) + le32(1) + le32(1) + le32(0) + le32(4096) + le32(0xFFFFFFFE) + le32(0) + le32(0xFFFFFFFE) +
-            le32(0);
-  header += le32(0);  // the FAT in sector 0
-  for (int i = 1; i < 109; ++i) header += le32(0xFFFFFFFF);
+  header += le32(0) + le32(static_cast<uint32_t>(fatSectors)) + le32(directorySector) + le32(0) + le32(4096) +
+            le32(0xFFFFFFFE) + le32(0) + le32(0xFFFFFFFE) + le32(0);
+  for (size_t i = 0; i < 109; ++i) header += le32(i < fatSectors ? static_cast<uint32_t>(i) : 0xFFFFFFFF);
 
-  ByteString fat = le32(0xFFFFFFFD) + le32(0xFFFFFFFE);
+  ByteString fat;
+  for (size_t i = 0; i < fatSectors; ++i) fat += le32(0xFFFFFFFD);
+  fat += le32(0xFFFFFFFE);  // the directory
   for (size_t i = 0; i < sectors; ++i) {
     const bool last = i + 1 == sectors;
-    fat += le32(last ? (loopChain ? 2u : 0xFFFFFFFEu) : static_cast<uint32_t>(3 + i));
+    fat += le32(last ? (loopChain ? streamStart : 0xFFFFFFFEu) : static_cast<uint32_t>(streamStart + i + 1));
   }
-  while (fat.size() < 512) fat += le32(0xFFFFFFFF);
+  while (fat.size() < fatSectors * 512) fat += le32(0xFFFFFFFF);
 
   auto entry = [](const std::string& name, uint8_t type, uint32_t start, uint32_t size) {
     ByteString e;
@@ -75,7 +82,7 @@ ByteString compoundFile(const ByteString& streamIn, bool loopChain) {
     return e;
   };
   ByteString directory = entry("Root Entry", 5, 0xFFFFFFFE, 0) +
-                         entry("Workbook", 2, 2, static_cast<uint32_t>(stream.size()));
+                         entry("Workbook", 2, streamStart, static_cast<uint32_t>(stream.size()));
   directory.resize(512, '\0');
   return header + fat + directory + stream;
 }

@@ -28,7 +28,7 @@ ByteString workbookStream(const std::vector<BiffSheet>& sheets, const ByteString
                           const ByteString& sst = {}, uint16_t version = 0x0600);
 
 // A compound file holding `stream` as "Workbook" (padded to at least 4096 bytes, so it lies in the
-// large sectors). `loopChain` makes the stream's sector chain point back at itself.
+// large sectors; up to about 7 MB). `loopChain` makes the stream's sector chain point back at itself.
 ByteString compoundFile(const ByteString& stream, bool loopChain = false);
 
 // Cell records.

@@ -226,6 +226,29 @@ TEST_F(OdbcConnectionTest, RemembersTheDefaultDatabaseAndKeepsWorking) {
   EXPECT_EQ(dump(query("SELECT count(*) AS n FROM marks")), (std::vector<std::string>{"n=2"}));
 }
 
+TEST_F(OdbcConnectionTest, RowsCanBeHandedOverOneAtATime) {
+  exec("INSERT INTO marks (fregno, fmarks) VALUES ('00000001', 40), ('00000002', 50), ('00000003', 60)");
+  const Statement ordered = statement("SELECT fregno, fmarks FROM marks ORDER BY fmarks DESC");
+  std::vector<std::string> seen;
+  Status s = conn->queryEach(ordered, [&](std::vector<Value>& row) {
+    seen.push_back(shown(row[0]) + "=" + shown(row[1]));
+    return Status::OK();
+  });
+  ASSERT_TRUE(s.ok()) << s.report();
+  EXPECT_EQ(seen, (std::vector<std::string>{"'00000003'=60", "'00000002'=50", "'00000001'=40"}));
+
+  // A receiver's failure ends the query there and is the query's failure; the statement is fine
+  // afterwards.
+  seen.clear();
+  s = conn->queryEach(ordered, [&](std::vector<Value>& row) {
+    seen.push_back(shown(row[1]));
+    return Status::Failure(75, "enough");
+  });
+  EXPECT_EQ(s.report(), "enough 75");
+  EXPECT_EQ(seen, std::vector<std::string>{"60"});
+  EXPECT_EQ(query("SELECT fregno, fmarks FROM marks ORDER BY fmarks DESC").size(), 3u);
+}
+
 TEST(OdbcConnectTest, AFailedConnectionNamesTheCauseButNeverThePassword) {
   static const struct {
     const char* name;

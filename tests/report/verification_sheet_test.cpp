@@ -4,7 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 
@@ -97,6 +105,24 @@ class VerificationSheetTest : public ::testing::Test {
     }
     exec("INSERT INTO " + conn->sql().table(state.resultTable) + " (" + names + ") VALUES (" + marks + ")",
          values);
+  }
+
+  // `count` result rows of the standard values, register numbers 00000001 upwards, in one statement.
+  void manyResults(long long count) {
+    std::string names, values;
+    for (const std::string& column : columns_) {
+      names += (names.empty() ? "" : ", ") + column;
+      if (!values.empty()) values += ", ";
+      if (column == "FREGNO") {
+        values += "printf('%08d', i)";
+      } else {
+        const Value& v = kStandardRow.at(column);
+        values += std::holds_alternative<std::string>(v) ? "'" + toText(v) + "'" : toText(v);
+      }
+    }
+    exec("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < ?) INSERT INTO " +
+             conn->sql().table(state.resultTable) + " (" + names + ") SELECT " + values + " FROM k",
+         {count});
   }
 
   Status run(const std::string& univCode) { return Gen_Rep(*conn, op, univCode, controls, state); }
@@ -217,6 +243,23 @@ TEST_F(VerificationSheetTest, RecordsFollowInQueryOrderWithNumbersAsNumbersAndNu
   EXPECT_EQ(xlsx.cell("H5").kind, testing::Cell::Number);
   EXPECT_EQ(xlsx.cell("K5").kind, testing::Cell::Number);
   EXPECT_EQ(xlsx.cell("M5").kind, testing::Cell::Blank);
+}
+
+// The procedures' result table declares its text columns as the engine's convention does, so the
+// records follow the server's order of register numbers: 'a' and 'A' together, before 'B'.
+TEST_F(VerificationSheetTest, RegisterNumbersFollowTheServersOrder) {
+  std::string columns = kSetBTable;
+  const std::string text = " " + conn->sql().dialect().columnType(ColumnType::Varchar50);
+  for (size_t at = columns.find(" TEXT"); at != std::string::npos; at = columns.find(" TEXT", at + text.size()))
+    columns.replace(at, 5, text);
+  resultTable(columns);
+  for (const char* regNo : {"b0002", "A0003", "a0001", "B0004 "}) result({{"FREGNO", regNo}});
+
+  XlsxContents xlsx = sheet("001");
+  std::vector<std::string> listed;
+  for (int row = 3; row <= 6; ++row) listed.push_back(xlsx.rowDump(row, 3));
+  EXPECT_EQ(listed, (std::vector<std::string>{"'BSC'|'C'|'a0001'", "'BSC'|'C'|'A0003'", "'BSC'|'C'|'b0002'",
+                                              "'BSC'|'C'|'B0004 '"}));
 }
 
 TEST_F(VerificationSheetTest, TitleKeepsTheBoxesTextsAsTyped) {
@@ -340,7 +383,7 @@ TEST_F(VerificationSheetTest, EmptyResultsAndFailuresAreShownAndTheCallerCarries
       {"EmptyResultTable", [](VerificationSheetTest& t) { t.resultTable(kSetBTable); },
        {"[exclamation] No Records found!!", "[focus] 0"}, false, 0, false},
       {"ResultTableMissing", [](VerificationSheetTest&) {},
-       {"[exclamation] no such table: main.tmppromot2*"}, true, 0, false},
+       {"[exclamation] Invalid object name 'tmppromot2'.*"}, true, 0, false},
       {"ResultTableLacksAColumnOfTheGroup", [](VerificationSheetTest& t) {
          t.resultTable(kSetBTable);  // set B has no FEXTMARKS2, which the extra-marks codes list
          t.result();
@@ -379,6 +422,112 @@ TEST_F(VerificationSheetTest, EmptyResultsAndFailuresAreShownAndTheCallerCarries
     EXPECT_EQ(std::filesystem::exists(dir.file("verification.xlsx")), c.fileWritten);
     if (!s.ok()) EXPECT_EQ(op.messages(), std::vector<std::string>{"[exclamation] " + s.report()});
   }
+}
+
+TEST_F(VerificationSheetTest, DecimalsAreTheFifteenDigitValuesTheyStandFor) {
+  resultTable(kSetBTable);
+  // What the engine's arithmetic can leave one step beside the decimal: 77.71 + 1 ulp, 0.1 + 0.2.
+  const double nextAbove7771 = std::nextafter(77.71, 100.0);
+  result({{"FPERCENT", nextAbove7771}, {"F50PER", 0.1 + 0.2}, {"FIAPER", 33.675}, {"F100MARKS", 1.0 / 3.0}});
+  XlsxContents xlsx = sheet(univCode_);
+  static const struct {
+    const char* cell;
+    double value;  // the decimal, as the nearest double
+    const char* shortest;
+  } cases[] = {
+      {"J3", 77.71, "77.71"}, {"K3", 0.3, "0.3"}, {"N3", 33.675, "33.675"}, {"P3", 0.333333333333333, "0.333333333333333"},
+  };
+  for (const auto& c : cases) {
+    const testing::Cell cell = xlsx.cell(c.cell);
+    ASSERT_EQ(cell.kind, testing::Cell::Number) << c.cell;
+    // The file's own digits are the library's; they read back as exactly the decimal's double.
+    EXPECT_EQ(std::stod(cell.text), c.value) << c.cell << " holds " << cell.text;
+    char shortest[40];
+    *std::to_chars(shortest, shortest + sizeof shortest, std::stod(cell.text)).ptr = '\0';
+    EXPECT_STREQ(shortest, c.shortest) << c.cell;
+  }
+}
+
+// Runs the sheet that is to fail and checks that nothing is left at the path or beside it.
+void expectNoWorkbookLeft(VerificationSheetTest& t, const std::string& path) {
+  EXPECT_FALSE(std::filesystem::exists(path)) << path;
+  EXPECT_FALSE(std::filesystem::exists(path + ".part")) << path;
+  // Only the examination database (and its journal files) stays in the folder.
+  for (const auto& entry : std::filesystem::directory_iterator(t.dir.path()))
+    EXPECT_TRUE(entry.path().filename().string().starts_with("CURR.sqlite")) << "left behind: " << entry.path();
+}
+
+TEST_F(VerificationSheetTest, AFailedSheetLeavesNoFileAtThePath) {
+  const std::string path = dir.file("verification.xlsx");
+  resultTable(kSetBTable);
+  manyResults(3000);
+  // An older sheet at the path is not this run's sheet: it goes too.
+  std::ofstream(path) << "an older sheet";
+
+  // A disk that fills while the workbook is written: no file may grow beyond 16 KiB.
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 16 * 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  Status s = run(univCode_);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+
+  EXPECT_EQ(s.number(), 75) << s.report();
+  EXPECT_EQ(op.messages(), std::vector<std::string>{"[exclamation] " + s.report()});
+  EXPECT_EQ(op.shownWorkbooks(), std::vector<std::string>{});
+  expectNoWorkbookLeft(*this, path);
+
+  // The same records where nothing stops them: the workbook is there.
+  op = testing::TestOperator();
+  op.setWorkbookPath(path);
+  XlsxContents xlsx = sheet(univCode_);
+  EXPECT_EQ(xlsx.rowNumbers().back(), 3002);
+}
+
+TEST_F(VerificationSheetTest, AFullDiskLeavesNoFileAtThePath) {
+  // A real file system that fills up: a tmpfs of 256 KiB, which only root may mount.
+  const std::string small = dir.file("small-disk");
+  std::filesystem::create_directory(small);
+  if (geteuid() != 0 || mount("tmpfs", small.c_str(), "tmpfs", 0, "size=256k") != 0)
+    GTEST_SKIP() << "mounting a small tmpfs needs root; the file-size limit case covers the same failure";
+  const std::string path = small + "/verification.xlsx";
+  op.setWorkbookPath(path);
+  resultTable(kSetBTable);
+  manyResults(20000);
+  Status s = run(univCode_);
+  const bool leftOver = std::filesystem::exists(path) || std::filesystem::exists(path + ".part") ||
+                        !std::filesystem::is_empty(small);
+  // Detached: libxlsxwriter keeps one of its (deleted) working files open after a failed close.
+  umount2(small.c_str(), MNT_DETACH);
+  EXPECT_EQ(s.number(), 75) << s.report();
+  EXPECT_EQ(op.messages(), std::vector<std::string>{"[exclamation] " + s.report()});
+  EXPECT_FALSE(leftOver);
+}
+
+TEST_F(VerificationSheetTest, APathThatIsNoFileIsRefusedAndLeftAlone) {
+  resultTable(kSetBTable);
+  result();
+  op.setWorkbookPath("/dev/null");
+  Status s = run(univCode_);
+  EXPECT_EQ(s.number(), 75) << s.report();
+  EXPECT_EQ(op.messages(), std::vector<std::string>{"[exclamation] " + s.report()});
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  EXPECT_FALSE(std::filesystem::exists("/dev/null.part"));
+}
+
+TEST_F(VerificationSheetTest, MoreRecordsThanASheetHoldsLeaveNoFile) {
+  const std::string path = dir.file("verification.xlsx");
+  resultTable(kCode005Table);
+  manyResults(1048575);
+  Status s = run("005");
+  EXPECT_EQ(s.report(),
+            "The verification sheet cannot hold more than 1,048,574 records (a worksheet has 1,048,576 rows, "
+            "two of them the title and headings) 1004");
+  EXPECT_EQ(op.messages(), std::vector<std::string>{"[exclamation] " + s.report()});
+  EXPECT_EQ(op.shownWorkbooks(), std::vector<std::string>{});
+  expectNoWorkbookLeft(*this, path);
 }
 
 }  // namespace

@@ -1,20 +1,19 @@
 // Quorvex.INI as the product writes it, read by the profile-reader rules, and the connection text.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 
 #include "app/config.h"
+#include "tests/support/scrambled.h"
 #include "tests/support/temp_dir.h"
 
 namespace quorvex {
 namespace {
 
-// The stored form of a password: every character moved up by the value's length.
-std::string scrambled(const std::string& plain) {
-  std::string s;
-  for (char c : plain) s += static_cast<char>(c + static_cast<int>(plain.size()));
-  return s;
-}
+using testing::scrambled;
 
 void writeIni(const testing::TempDir& home, const std::string& text) {
   std::ofstream(home.file("Quorvex.INI"), std::ios::binary) << text;
@@ -57,21 +56,129 @@ TEST(ConfigTest, PasswordShiftDependsOnTheStoredLength) {
   EXPECT_EQ(s.number(), 5);
 }
 
+// The connection text of a login, or the refusal's description.
+std::string textOf(const ServerLogin& login) {
+  std::string text;
+  Status s = connectionText(login, &text);
+  return s.ok() ? text : "refused: " + s.report();
+}
+
 TEST(ConfigTest, ConnectionText) {
   testing::TempDir home;
   // Without a configuration file both values are empty.
   ServerLogin none;
   ASSERT_TRUE(readServerLogin(home.str(), &none).ok());
-  EXPECT_EQ(connectionText(none), "Driver={SQL Server};Server=;Uid=SA;Pwd=;");
+  EXPECT_EQ(textOf(none), "Driver={SQL Server};Server=;Uid=SA;Pwd=;");
 
   writeIni(home, "[APATH]\nSERVERNAME=EXAMSRV   \nPASSWORD=" + scrambled("pass") + "\n");
   ServerLogin login;
   ASSERT_TRUE(readServerLogin(home.str(), &login).ok());
-  EXPECT_EQ(connectionText(login), "Driver={SQL Server};Server=EXAMSRV;Uid=SA;Pwd=pass;");
+  EXPECT_EQ(textOf(login), "Driver={SQL Server};Server=EXAMSRV;Uid=SA;Pwd=pass;");
+}
 
-  // A value that would add attributes is enclosed in braces, each } doubled.
-  ServerLogin hostile{"srv;Database=master", "p;w{d}x"};
-  EXPECT_EQ(connectionText(hostile), "Driver={SQL Server};Server={srv;Database=master};Uid=SA;Pwd={p;w{d}}x};");
+TEST(ConfigTest, ValuesAreEnclosedInBracesOnlyWhenTheyNeedThem) {
+  static const struct {
+    const char* name;
+    std::string server, password;
+    std::string text;  // or "refused" and the word the message names
+  } cases[] = {
+      {"a } alone passes as it is", "EXAMSRV", "pw}", "Driver={SQL Server};Server=EXAMSRV;Uid=SA;Pwd=pw};"},
+      {"a { inside passes as it is", "EXAMSRV", "p{w}", "Driver={SQL Server};Server=EXAMSRV;Uid=SA;Pwd=p{w};"},
+      {"a ; is enclosed", "EXAMSRV", "p;w", "Driver={SQL Server};Server=EXAMSRV;Uid=SA;Pwd={p;w};"},
+      {"a { at the start is enclosed", "EXAMSRV", "{pw", "Driver={SQL Server};Server=EXAMSRV;Uid=SA;Pwd={{pw};"},
+      {"blanks at the ends are enclosed", " srv\t", "pw", "Driver={SQL Server};Server={ srv\t};Uid=SA;Pwd=pw;"},
+      {"a server name that would add attributes", "srv;Database=master", "pw",
+       "Driver={SQL Server};Server={srv;Database=master};Uid=SA;Pwd=pw;"},
+      {"; with } cannot be enclosed", "EXAMSRV", "p;w}d", "refused PASSWORD"},
+      {"{ at the start with } cannot be enclosed", "EXAMSRV", "{pw}", "refused PASSWORD"},
+      {"a server name the same way", "srv;x}", "pw", "refused SERVERNAME"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = textOf(ServerLogin{c.server, c.password});
+    if (c.text.starts_with("refused ")) {
+      EXPECT_TRUE(text.starts_with("refused: The " + c.text.substr(8) + " of Quorvex.INI cannot be sent"))
+          << c.name << ": " << text;
+      EXPECT_TRUE(text.ends_with(" 5")) << c.name << ": " << text;
+      EXPECT_EQ(text.find(c.password), std::string::npos) << c.name << ": the password is never shown";
+    } else {
+      EXPECT_EQ(text, c.text) << c.name;
+    }
+  }
+}
+
+TEST(ConfigTest, QuotesAroundAValueAndOnlyTheFirstSection) {
+  static const struct {
+    const char* name;
+    const char* line;
+    const char* value;
+  } cases[] = {
+      {"double quotes", "SERVERNAME=\"EXAM SRV\"", "EXAM SRV"},
+      {"single quotes", "SERVERNAME='EXAMSRV'", "EXAMSRV"},
+      {"quotes after blanks", "SERVERNAME =   \"EXAMSRV\"  ", "EXAMSRV"},
+      {"one pair only", "SERVERNAME=\"\"EXAMSRV\"\"", "\"EXAMSRV\""},
+      {"quotes that do not match stay", "SERVERNAME=\"EXAMSRV'", "\"EXAMSRV'"},
+      {"a quote at one end stays", "SERVERNAME=\"EXAMSRV", "\"EXAMSRV"},
+      {"a lone quote stays", "SERVERNAME=\"", "\""},
+      {"an empty quoted value", "SERVERNAME=\"\"", ""},
+      {"quotes inside stay", "SERVERNAME=EX\"AM\"SRV", "EX\"AM\"SRV"},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir home;
+    writeIni(home, std::string("[APATH]\r\n") + c.line + "\r\n");
+    EXPECT_EQ(readProfileString(home.file("Quorvex.INI"), "APATH", "SERVERNAME"), c.value) << c.name;
+  }
+
+  testing::TempDir home;
+  writeIni(home, "[APATH]\nSERVERNAME=FIRST\n[OTHER]\nPASSWORD=x\n[apath]\nSERVERNAME=SECOND\nPASSWORD=later\n");
+  const std::string path = home.file("Quorvex.INI");
+  EXPECT_EQ(readProfileString(path, "APATH", "SERVERNAME"), "FIRST");
+  EXPECT_EQ(readProfileString(path, "APATH", "PASSWORD"), "") << "a second [APATH] section is not read";
+}
+
+// The text with every character as two bytes, after the byte-order mark of that order.
+std::string utf16(const std::string& ascii, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xfe\xff" : "\xff\xfe";
+  for (char c : ascii) bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+  return bytes;
+}
+
+TEST(ConfigTest, ByteOrderMarksAreReadAsTheText) {
+  const std::string text = "[APATH]\r\nSERVERNAME=EXAMSRV\r\nPASSWORD=" + scrambled("pw") + "\r\n";
+  static const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-8 with its mark", "\xef\xbb\xbf" + text},
+      {"UTF-16 little-endian with its mark", utf16(text, false)},
+      {"UTF-16 big-endian with its mark", utf16(text, true)},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir home;
+    writeIni(home, c.bytes);
+    ServerLogin login;
+    ASSERT_TRUE(readServerLogin(home.str(), &login).ok()) << c.name;
+    EXPECT_EQ(login.serverName, "EXAMSRV") << c.name;
+    EXPECT_EQ(login.password, "pw") << c.name;
+  }
+  // A letter beyond ASCII in UTF-16 reads as the same text in UTF-8.
+  testing::TempDir home;
+  static const char kLatinLetter[] = "\xff\xfe[\0A\0P\0A\0T\0H\0]\0\n\0S\0E\0R\0V\0E\0R\0N\0A\0M\0E\0=\0\xc4\0\n\0";
+  writeIni(home, std::string(kLatinLetter, sizeof kLatinLetter - 1));
+  EXPECT_EQ(readProfileString(home.file("Quorvex.INI"), "APATH", "SERVERNAME"), "\xc3\x84");
+}
+
+TEST(ConfigTest, OnlyARegularFileIsRead) {
+  testing::TempDir home;
+  // A FIFO would block a reader until something writes to it; it reads as a missing file.
+  ASSERT_EQ(mkfifo(home.file("Quorvex.INI").c_str(), 0600), 0);
+  ServerLogin login{"unset", "unset"};
+  ASSERT_TRUE(readServerLogin(home.str(), &login).ok());
+  EXPECT_EQ(login.serverName, "");
+  EXPECT_EQ(login.password, "");
+
+  testing::TempDir folderHome;
+  std::filesystem::create_directory(folderHome.file("Quorvex.INI"));
+  EXPECT_EQ(readProfileString(folderHome.file("Quorvex.INI"), "APATH", "SERVERNAME"), "");
 }
 
 }  // namespace

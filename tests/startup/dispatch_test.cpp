@@ -42,6 +42,21 @@ TEST(DispatchTest, LayoutPerCode) {
   EXPECT_EQ(promoteLayout("018").currDbText, "OCT20");
 }
 
+TEST(DispatchTest, BoxLengthsAreCountedInCharacters) {
+  const std::string a = "\xc3\x84";  // Ä
+  static const struct {
+    Box box;
+    std::string text;
+    bool fits;
+  } cases[] = {
+      {kDegree, a + a + a, true},          {kDegree, a + a + a + a + a, true},
+      {kDegree, a + a + a + a + a + a, false}, {kDegree, "BSCHON", false},
+      {kSemester, a, true},                {kSemester, "AB", false},
+      {kCurrDb, std::string(20, 'X'), true}, {kCurrDb, std::string(21, 'X'), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fitsInBox(c.box, c.text), c.fits) << c.box << " " << c.text;
+}
+
 TEST(DispatchTest, Placement) {
   EXPECT_DOUBLE_EQ(promoteLeft("005", 12000, 7155), 6500);
   EXPECT_DOUBLE_EQ(promoteLeft("029", 12000, 7155), 6000 - 3577.5);

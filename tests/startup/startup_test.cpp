@@ -3,6 +3,9 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
+#include <fstream>
+
 #include "app/startup.h"
 #include "tests/support/temp_dir.h"
 
@@ -56,6 +59,44 @@ TEST(StartupTest, FailuresCarryNumberAndDescription) {
   s = startUp(StartOptions{home.str(), data.str()}, &missingControl);
   EXPECT_FALSE(s.ok());
   EXPECT_NE(s.description().find("control"), std::string::npos) << s.description();
+}
+
+TEST(StartupTest, AnEmbeddedRunUsesNoPassword) {
+  testing::TempDir home, data;
+  makeExam(data, "CREATE TABLE control (funivcode TEXT); INSERT INTO control VALUES ('041');");
+  // Three characters moved down by three cannot form a character: decoding it would fail.
+  std::ofstream(home.file("Quorvex.INI"), std::ios::binary) << "[APATH]\nSERVERNAME=EXAMSRV\nPASSWORD=\x01\x02\x03\n";
+  Session session;
+  Status s = startUp(StartOptions{home.str(), data.str()}, &session);
+  ASSERT_TRUE(s.ok()) << s.report();
+  EXPECT_EQ(session.univCode, "041");
+
+  // Without --data the same file stops start-up before any connection is tried.
+  Session server;
+  s = startUp(StartOptions{home.str(), ""}, &server);
+  EXPECT_EQ(s.number(), 5);
+  EXPECT_NE(s.description().find("PASSWORD"), std::string::npos) << s.description();
+}
+
+TEST(StartupTest, TimeoutsFromTheEnvironmentMustBeWholeSeconds) {
+  static const struct {
+    const char* variable;
+    const char* value;
+  } cases[] = {
+      {kLoginTimeoutVariable, "thirty"}, {kLoginTimeoutVariable, "-1"}, {kLoginTimeoutVariable, "2.5"},
+      {kQueryTimeoutVariable, "10s"},    {kQueryTimeoutVariable, "\x1b[2J"},
+  };
+  testing::TempDir home;
+  for (const auto& c : cases) {
+    ASSERT_EQ(setenv(c.variable, c.value, 1), 0);
+    Session session;
+    Status s = startUp(StartOptions{home.str(), ""}, &session);
+    unsetenv(c.variable);
+    EXPECT_EQ(s.number(), 5) << c.variable << "=" << c.value;
+    EXPECT_TRUE(s.description().starts_with(std::string(c.variable) + " must be a whole number of seconds"))
+        << s.description();
+    EXPECT_EQ(s.description().find('\x1b'), std::string::npos) << s.description();
+  }
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "db/connection.h"
+#include "tests/support/temp_dir.h"
 
 namespace quorvex::testing {
 
@@ -26,7 +28,7 @@ std::optional<TestServer> testServerFromEnvironment(std::string* reason);
 bool testServerRequired();
 
 // The program's own connection text for the server.
-std::string connectionTextFor(const TestServer& server);
+Status connectionTextFor(const TestServer& server, std::string* text);
 
 // Writes <home>/Quorvex.INI naming the server, its password scrambled as the product stores it.
 void writeQuorvexIni(const std::string& home, const TestServer& server);
@@ -41,13 +43,33 @@ Status executeOnServer(Connection& db, const std::string& sql);
 // without regard to case).
 Status ensureDatabase(Connection& db, const std::string& database);
 
+// Stopping and starting the test server, with the script that starts it and the environment the
+// tests run in (BABEL_HOME and the ports). False with the reason when there is no such script (a
+// server of one's own).
+bool testServerControl(std::string* reason);
+Status stopTestServer();
+Status startTestServer();
+
 // Tests on the server: SetUp connects (db) or skips/fails with the reason.
 class ServerTest : public ::testing::Test {
  protected:
   void SetUp() override;
 
+  // The same database on both engines, made the default database of `db` and of `embedded`: on the
+  // server created when missing and given `serverSetUp` in order, on the embedded engine a new file
+  // in `folder` given `embeddedSetUp` (SQLite statements, run as one script).
+  void twinDatabase(const std::string& name, const std::vector<std::string>& serverSetUp,
+                    const std::string& embeddedSetUp);
+
+  // Runs one statement on the connection; the test fails when it does.
+  void exec(const std::string& sql);
+  // The rows of a query as "a|b|c" lines, in the server's order.
+  std::vector<std::string> lines(const std::string& sql, std::vector<Value> params = {});
+
   TestServer server;
   std::unique_ptr<Connection> db;
+  TempDir folder;
+  std::unique_ptr<Connection> embedded;
 };
 
 }  // namespace quorvex::testing
