@@ -201,7 +201,7 @@ int run(int argc, char** argv) {
   std::printf("import / read                 %.2f\n", importSeconds / readSeconds);
   if (server != nullptr) {
     CountingConnection onServer(*server);
-    QuietOperator serverOp;
+    testing::YesOperator serverOp;
     start = std::chrono::steady_clock::now();
     outcome = importCollegeMarks(onServer, serverOp, ImportInput{workbook, home});
     const double serverSeconds = secondsSince(start);

@@ -23,6 +23,9 @@ Usage: bench/run.sh [--build DIR] [--work DIR] [--students N] [--students-018 N]
   --no-reference     skip the fixed reference of general-041 (see bench/README.md)
   --no-floor         skip each procedure's floor, its own statements replayed in the sqlite3 shell
   --sheet-records N  records of the verification-sheet bench (default 190000)
+  --server NAME      also run import-005 on this SQL Server (the T-SQL test server: 127.0.0.1 with
+                     TDSPORT set), its tables copied there from the sample first
+  --password PW      the SA password of --server
   BENCH              any of: general-041 general-011 general-023 general-035 import-005 code-005
                      code-018 code-018-ia window-041 verification-sheet (default: all, in that
                      order; import-005 goes before code-005, code-018 before code-018-ia, as each
@@ -33,9 +36,6 @@ Usage: bench/run.sh [--build DIR] [--work DIR] [--students N] [--students-018 N]
                      sample written by promote-sample --server --merged, then general-041 on it;
                      and the ratio of the largest size's times to the smallest's
   --sizes "N M"      students of the SQL Server mode (default "10000 50000")
-  --server NAME      also run import-005 on this SQL Server (the T-SQL test server: 127.0.0.1 with
-                     TDSPORT set), its tables copied there from the sample first
-  --password PW      the SA password of --server
 EOF
 }
 

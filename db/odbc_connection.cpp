@@ -596,9 +596,9 @@ class OdbcConnection : public Connection {
       return Status::OK();
     };
     Status s = results(statement, stmt, &collect, &columns, nullptr, true);
-    *rows = Rows(std::move(columns), std::move(data));
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-    return s;
+    *rows = Rows(std::move(columns), std::move(data));
+    return withLostLinkNamed(s);
   }
 
   SQLHENV env_ = SQL_NULL_HENV;
