@@ -190,8 +190,10 @@ TEST_F(ServerSample, DeclaresServerTypesAndEnforcesTheKeys) {
 // table is finished, whichever of the writing connections sent it.
 TEST_F(ServerSample, ReportsARowTheServerRefuses) {
   for (sample::ServerRows rows : {sample::ServerRows::Json, sample::ServerRows::Values}) {
+    std::string text;
+    ASSERT_TRUE(testing::connectionTextFor(server, &text).ok());
     std::unique_ptr<sample::SampleTarget> target;
-    ASSERT_TRUE(sample::serverTarget(server_.connectionText(), &target, rows).ok());
+    ASSERT_TRUE(sample::serverTarget(text, &target, rows).ok());
     ASSERT_TRUE(target->prepare({"EXAM"}, true).ok());
     ASSERT_TRUE(target->open("EXAM", {}).ok());
     sample::Inserter control(*target, "control", {"funivcode", "funivname"});
