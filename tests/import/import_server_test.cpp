@@ -104,6 +104,19 @@ TEST_F(ImportOnServer, KeysDifferingOnlyInCaseAndTrailingBlanksMatch) {
       << testing::importResults(*db, op, home.str());
 }
 
+// Marks that decimal(12,2) cannot hold end the import with the server's overflow message and number,
+// and the holding table keeps none of them, as on the embedded engine.
+TEST_F(ImportOnServer, MarksBeyondTheHoldingColumnsEndTheImport) {
+  for (const testing::Cell& marks : {testing::Cell(std::string("1") + std::string(308, '0')), testing::Cell(1e10)}) {
+    testing::SheetRows sheet = kOneRow;
+    sheet[1][5] = marks;
+    EXPECT_EQ(importSheet(sheet), Outcome::Failed);
+    const std::string& shown = op.shown().back();
+    EXPECT_EQ(shown.substr(shown.size() - 5), " 8115") << shown;
+    EXPECT_EQ(rowsOf("SELECT COUNT(*) AS n FROM dbo.TABUCOLLDATA").text(0, "n"), "0");
+  }
+}
+
 TEST_F(ImportOnServer, RecordedResultsOfEveryKindOfRow) { importAndCompare(testing::mixedRows()); }
 
 TEST_F(ImportOnServer, RecordedResultsOfTheSameSheetTwice) { importAndCompare(testing::mixedRowsTwice()); }
