@@ -47,7 +47,8 @@ std::string fromUtf16(std::string_view bytes, bool bigEndian) {
   };
   for (size_t at = 0; at + 1 < bytes.size(); at += 2) {
     char32_t c = unit(at);
-    if (c >= 0xd800 && c <= 0xdbff && at + 3 < bytes.size() && unit(at + 2) >= 0xdc00 && unit(at + 2) <= 0xdfff) {
+    if (c >= 0xd800 && c <= 0xdbff && at + 3 < bytes.size() && unit(at + 2) >= 0xdc00 &&
+        unit(at + 2) <= 0xdfff) {
       c = 0x10000 + ((c - 0xd800) << 10) + (unit(at + 2) - 0xdc00);
       at += 2;
     } else if (c >= 0xd800 && c <= 0xdfff) {
@@ -106,8 +107,7 @@ Status connectionAttribute(std::string_view key, const std::string& value, std::
 
 }  // namespace
 
-std::string readProfileString(const std::string& path, const std::string& section,
-                              const std::string& key) {
+std::string readProfileString(const std::string& path, const std::string& section, const std::string& key) {
   const std::string text = profileText(path);
   bool inSection = false;
   bool sectionSeen = false;
@@ -122,7 +122,8 @@ std::string readProfileString(const std::string& path, const std::string& sectio
       // Only the first section of that name is read.
       if (sectionSeen) return {};
       size_t close = line.find(']');
-      inSection = close != std::string::npos && sameIgnoringCase(trimmedLine(line.substr(1, close - 1)), section);
+      inSection =
+          close != std::string::npos && sameIgnoringCase(trimmedLine(line.substr(1, close - 1)), section);
       sectionSeen = inSection;
       continue;
     }

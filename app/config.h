@@ -12,8 +12,7 @@ namespace quorvex {
 // double quotes around it removed, and cut to 254 characters; a missing file, section or key gives
 // "", and so does anything that is not a regular file. A UTF-8 or UTF-16 byte-order mark is honoured
 // (UTF-16 is read as UTF-8).
-std::string readProfileString(const std::string& path, const std::string& section,
-                              const std::string& key);
+std::string readProfileString(const std::string& path, const std::string& section, const std::string& key);
 
 // The stored password moves every character up by the value's length; this moves it back. A
 // character whose code is lower than the length cannot be decoded and fails.
@@ -21,7 +20,7 @@ Status descramblePassword(const std::string& stored, std::string* password);
 
 struct ServerLogin {
   std::string serverName;
-  std::string password;  // never logged, shown or written anywhere
+  std::string password;     // never logged, shown or written anywhere
   std::string user = "SA";  // the product's login; other logins only where a test sets one up
 };
 

@@ -4,12 +4,12 @@
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QWindow>
 #include <QMdiArea>
+#include <QWindow>
 
 #include "import/import_window.h"
-#include "promote/promote_window.h"
 #include "promote/child_window.h"
+#include "promote/promote_window.h"
 
 namespace quorvex::gui {
 
@@ -79,8 +79,7 @@ bool MainWindow::event(QEvent* event) {
       awayFromProgram_ = false;
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return QMainWindow::event(event);
 }

@@ -41,11 +41,11 @@ class Operator {
 
 // How a procedure ended; the batch runner turns it into its exit status.
 enum class Outcome {
-  Completed,     // ran to its end (a count shown), or stopped on an answer or an empty result
-  Refused,       // an input refused before anything was sent ("Information should be entered!!", ...)
-  Failed,        // a failure report (description and number) was shown
-  ProgramEnded,  // the program was told to end
-  NotConfigured, // "NOT CONFIGURED!!": no procedure serves the university code; the program ends
+  Completed,      // ran to its end (a count shown), or stopped on an answer or an empty result
+  Refused,        // an input refused before anything was sent ("Information should be entered!!", ...)
+  Failed,         // a failure report (description and number) was shown
+  ProgramEnded,   // the program was told to end
+  NotConfigured,  // "NOT CONFIGURED!!": no procedure serves the university code; the program ends
 };
 
 }  // namespace quorvex

@@ -50,7 +50,8 @@ std::string userConfigFolder() {
 
 Status openWithDesktop(const std::string& path) {
 #ifdef _WIN32
-  auto rc = reinterpret_cast<intptr_t>(ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOW));
+  auto rc =
+      reinterpret_cast<intptr_t>(ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOW));
   if (rc <= 32) return Status::Failure(static_cast<int>(rc), "No application could open " + path);
   return Status::OK();
 #else
@@ -64,7 +65,8 @@ Status openWith(const std::string& program, const std::string& path) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process))
     return Status::Failure(static_cast<int>(GetLastError()), program + " could not be started");
   DWORD exitCode = 0;
   if (WaitForSingleObject(process.hProcess, kOpenerVerdictSeconds * 1000) == WAIT_OBJECT_0)
@@ -72,7 +74,8 @@ Status openWith(const std::string& program, const std::string& path) {
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   if (exitCode != 0 && exitCode != STILL_ACTIVE)
-    return Status::Failure(static_cast<int>(exitCode), program + " ended with status " + std::to_string(exitCode));
+    return Status::Failure(static_cast<int>(exitCode),
+                           program + " ended with status " + std::to_string(exitCode));
   return Status::OK();
 #else
   const char* argv[] = {program.c_str(), path.c_str(), nullptr};
@@ -94,10 +97,10 @@ Status openWith(const std::string& program, const std::string& path) {
   // The shell's convention, which posix_spawnp follows for a program it found but could not run.
   if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
     return Status::Failure(errnum::kCannotCreateObject, program + " could not be started");
-  if (!WIFEXITED(status))
-    return Status::Failure(errnum::kCannotCreateObject, program + " ended abnormally");
+  if (!WIFEXITED(status)) return Status::Failure(errnum::kCannotCreateObject, program + " ended abnormally");
   if (WEXITSTATUS(status) != 0)
-    return Status::Failure(WEXITSTATUS(status), program + " ended with status " + std::to_string(WEXITSTATUS(status)));
+    return Status::Failure(WEXITSTATUS(status),
+                           program + " ended with status " + std::to_string(WEXITSTATUS(status)));
   return Status::OK();
 #endif
 }

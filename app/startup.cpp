@@ -31,7 +31,8 @@ Status secondsFromEnvironment(const char* name, int fallback, int* seconds) {
 // A server that accepts the connection and never answers must not hold start-up for ever, while
 // a long statement is normal work: a login limit by default, none on statements.
 Status serverTimeouts(OdbcTimeouts* timeouts) {
-  Status s = secondsFromEnvironment(kLoginTimeoutVariable, kDefaultLoginTimeoutSeconds, &timeouts->loginSeconds);
+  Status s =
+      secondsFromEnvironment(kLoginTimeoutVariable, kDefaultLoginTimeoutSeconds, &timeouts->loginSeconds);
   if (!s.ok()) return s;
   return secondsFromEnvironment(kQueryTimeoutVariable, 0, &timeouts->querySeconds);
 }

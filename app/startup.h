@@ -11,8 +11,8 @@
 namespace quorvex {
 
 struct StartOptions {
-  std::string home;      // the program's folder: Quorvex.INI and CSV/imppromerr.csv live there
-  std::string dataDir;   // when set, the embedded engine on this folder instead of SQL Server
+  std::string home;     // the program's folder: Quorvex.INI and CSV/imppromerr.csv live there
+  std::string dataDir;  // when set, the embedded engine on this folder instead of SQL Server
 };
 
 // The limits on SQL Server, in seconds, adjustable through the environment (0: no limit): the

@@ -63,9 +63,11 @@ std::string serverType(const std::string& sqliteType) {
 Status copyTable(Connection& from, Connection& to, const std::string& name, const std::string& wanted,
                  const std::string& key) {
   Rows columns;
-  Status s = from.query(from.sql().statement("SELECT name, type FROM pragma_table_info(?) WHERE instr(?, ', ' || name || ',') > 0",
-                                             {name, ", " + wanted + ","}),
-                        &columns);
+  Status s =
+      from.query(from.sql().statement(
+                     "SELECT name, type FROM pragma_table_info(?) WHERE instr(?, ', ' || name || ',') > 0",
+                     {name, ", " + wanted + ","}),
+                 &columns);
   if (!s.ok()) return s;
   std::string declared, listed;
   for (size_t c = 0; c < columns.size(); ++c) {
@@ -73,9 +75,10 @@ Status copyTable(Connection& from, Connection& to, const std::string& name, cons
     listed += (c == 0 ? "" : ", ") + columns.text(c, "name");
   }
   const std::string table = to.dialect().quote(name);
-  for (const std::string& sql : {"IF OBJECT_ID('dbo." + name + "') IS NOT NULL DROP TABLE dbo." + table,
-                                 "CREATE TABLE dbo." + table + " (" + declared + ")",
-                                 "CREATE INDEX " + to.dialect().quote(name + "_key") + " ON dbo." + table + " (" + key + ")"}) {
+  for (const std::string& sql :
+       {"IF OBJECT_ID('dbo." + name + "') IS NOT NULL DROP TABLE dbo." + table,
+        "CREATE TABLE dbo." + table + " (" + declared + ")",
+        "CREATE INDEX " + to.dialect().quote(name + "_key") + " ON dbo." + table + " (" + key + ")"}) {
     s = to.execute(to.sql().statement(sql));
     if (!s.ok()) return s;
   }
@@ -109,7 +112,9 @@ Status copyToServer(Connection& embedded, Connection& server, const std::string&
   Status s = server.execute(create);
   if (s.ok()) s = server.setDefaultDatabase(database);
   // The import starts from an empty holding table, as on the embedded sample.
-  if (s.ok()) s = server.execute(server.sql().statement("IF OBJECT_ID('dbo.TABUCOLLDATA') IS NOT NULL DELETE FROM dbo.TABUCOLLDATA"));
+  if (s.ok())
+    s = server.execute(
+        server.sql().statement("IF OBJECT_ID('dbo.TABUCOLLDATA') IS NOT NULL DELETE FROM dbo.TABUCOLLDATA"));
   if (s.ok()) s = copyTable(embedded, server, "degree", "fdegree, fexamno", "fdegree, fexamno");
   if (s.ok()) s = copyTable(embedded, server, "student", "fdegree, fregno, fcollcode", "fdegree, fregno");
   if (s.ok()) {
@@ -211,7 +216,8 @@ int run(int argc, char** argv) {
     }
     std::printf("server tables copied          %.3f s\n", copySeconds);
     std::printf("server import                 %.3f s  %.0f rows/s  %lld requests  (%s)\n", serverSeconds,
-                rows / serverSeconds, onServer.requests, serverOp.last == op.last ? "same summary" : "other summary");
+                rows / serverSeconds, onServer.requests,
+                serverOp.last == op.last ? "same summary" : "other summary");
   }
   return 0;
 }

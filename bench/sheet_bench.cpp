@@ -35,18 +35,20 @@ Status fillResultTable(Connection& db, long long records) {
       " FUNIVMARKS REAL, FDELETED TEXT)"));
   if (!s.ok()) return s;
   for (int paper = 1; s.ok() && paper <= 8; ++paper) {
-    s = db.execute(db.sql().statement("INSERT INTO " + db.sql().table(tables::kSubject) +
-                                          " (fdegree, fexamno, fsubcode, fssubcode, fsubname, fsmaxmarks)"
-                                          " VALUES ('BSC', 'C', ?, '0', ?, 80)",
-                                      {"S10" + std::to_string(paper), "Paper number " + std::to_string(paper)}));
+    s = db.execute(
+        db.sql().statement("INSERT INTO " + db.sql().table(tables::kSubject) +
+                               " (fdegree, fexamno, fsubcode, fssubcode, fsubname, fsmaxmarks)"
+                               " VALUES ('BSC', 'C', ?, '0', ?, 80)",
+                           {"S10" + std::to_string(paper), "Paper number " + std::to_string(paper)}));
   }
   if (!s.ok()) return s;
   return db.execute(db.sql().statement(
       "WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i < ? - 1)"
-      " INSERT INTO " + table +
-      " SELECT 'BSC', 'C', printf('20BS%06d', i / 8), printf('S10%d0', i % 8 + 1), 'C01', '', 'C', 'Q1',"
-      " 600, 300 + i % 300, 0, (300 + i % 300) / 6.0, (300 + i % 300) / 12.0, 20, i % 21, (i % 21) * 5.0,"
-      " (i % 21) * 2.5, (300 + i % 300) / 12.0 + (i % 21) * 2.5, i % 80, i % 80, 'F' FROM k",
+      " INSERT INTO " +
+          table +
+          " SELECT 'BSC', 'C', printf('20BS%06d', i / 8), printf('S10%d0', i % 8 + 1), 'C01', '', 'C', 'Q1',"
+          " 600, 300 + i % 300, 0, (300 + i % 300) / 6.0, (300 + i % 300) / 12.0, 20, i % 21, (i % 21) * 5.0,"
+          " (i % 21) * 2.5, (300 + i % 300) / 12.0 + (i % 21) * 2.5, i % 80, i % 80, 'F' FROM k",
       {records}));
 }
 
@@ -55,8 +57,10 @@ int run(int argc, char** argv) {
   long long records = 190000;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
-    if (a == "--work") work = argv[i + 1];
-    else if (a == "--records") records = std::stoll(argv[i + 1]);
+    if (a == "--work")
+      work = argv[i + 1];
+    else if (a == "--records")
+      records = std::stoll(argv[i + 1]);
   }
   if (work.empty()) {
     std::fprintf(stderr, "usage: sheet-bench --work DIR [--records N]\n");
@@ -88,9 +92,10 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", s.report().c_str());
     return 1;
   }
-  std::printf("verification sheet  %.3f s  %lld records  peak RSS %.0f MB (%.0f MB before the sheet)  %.1f MB file\n",
-              seconds, records, peakMegabytes(), before,
-              static_cast<double>(std::filesystem::file_size(op.workbook)) / 1e6);
+  std::printf(
+      "verification sheet  %.3f s  %lld records  peak RSS %.0f MB (%.0f MB before the sheet)  %.1f MB file\n",
+      seconds, records, peakMegabytes(), before,
+      static_cast<double>(std::filesystem::file_size(op.workbook)) / 1e6);
   return 0;
 }
 

@@ -108,7 +108,8 @@ int run(int argc, char** argv) {
   gui::PromoteWindow* promote = window.promoteWindow();
   const std::string boxes[6] = {"BSC", "B", from, to, "PREV", "CURR"};
   for (int i = 0; i < 6; ++i)
-    promote->findChild<QLineEdit*>(QStringLiteral("text%1").arg(i))->setText(QString::fromStdString(boxes[i]));
+    promote->findChild<QLineEdit*>(QStringLiteral("text%1").arg(i))
+        ->setText(QString::fromStdString(boxes[i]));
 
   for (const bool verification : {true, false}) {
     const RunFigures f = processOnce(promote, verification);

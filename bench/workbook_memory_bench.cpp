@@ -66,8 +66,11 @@ PartWriter variedCells(uint32_t rows, uint32_t perRow, bool shared) {
       const std::string r = std::to_string(*row);
       *out += "<row r=\"" + r + "\">";
       for (uint32_t c = 0; c < perRow; ++c) {
-        if (shared) *out += "<c t=\"s\"><v>0</v></c>";
-        else *out += "<c><v>" + std::to_string((uint64_t{*row} * 2654435761u + c * 40503u) % 1000003) + "</v></c>";
+        if (shared)
+          *out += "<c t=\"s\"><v>0</v></c>";
+        else
+          *out +=
+              "<c><v>" + std::to_string((uint64_t{*row} * 2654435761u + c * 40503u) % 1000003) + "</v></c>";
       }
       *out += "</row>";
     }
@@ -80,8 +83,10 @@ const std::vector<Workbook>& workbooks() {
   static const std::vector<Workbook> all = {
       {"a 1 GiB shared string",
        [](const std::string& p, std::string* e) {
-         return xlsx(p, "<si/>", kStringsPart, testing::repeated(std::string(kSstHead) + "<si><t>",
-                     std::string(1024, 'a'), 1u << 20, "</t></si></sst>"), e);
+         return xlsx(p, "<si/>", kStringsPart,
+                     testing::repeated(std::string(kSstHead) + "<si><t>", std::string(1024, 'a'), 1u << 20,
+                                       "</t></si></sst>"),
+                     e);
        }},
       {"a 2 GiB sheet of small rows",
        [](const std::string& p, std::string* e) {
@@ -89,18 +94,23 @@ const std::vector<Workbook>& workbooks() {
        }},
       {"42 million cells",
        [](const std::string& p, std::string* e) {
-         return xlsx(p, "", kSheetPart, sheetOf("<row><c/><c/><c/><c/><c/><c/><c/><c><v>1</v></c></row>", 42000000 / 8), e);
+         return xlsx(p, "", kSheetPart,
+                     sheetOf("<row><c/><c/><c/><c/><c/><c/><c/><c><v>1</v></c></row>", 42000000 / 8), e);
        }},
       {"17 million cells of varied numbers",
-       [](const std::string& p, std::string* e) { return xlsx(p, "", kSheetPart, variedCells(1048576, 17, false), e); }},
+       [](const std::string& p, std::string* e) {
+         return xlsx(p, "", kSheetPart, variedCells(1048576, 17, false), e);
+       }},
       {"a 32,767-character string shared by 8 million cells",
        [](const std::string& p, std::string* e) {
-         return xlsx(p, "<si><t>" + std::string(32767, 'm') + "</t></si>", kSheetPart, variedCells(1048576, 8, true), e);
+         return xlsx(p, "<si><t>" + std::string(32767, 'm') + "</t></si>", kSheetPart,
+                     variedCells(1048576, 8, true), e);
        }},
       {"an .xls of 480,000 cells sharing a 32,767-character string",
        [](const std::string& p, std::string*) {
          using namespace testing;
-         const ByteString sst = record(0x00FC, le32(1) + le32(1) + le16(32767) + std::string(1, '\0') + std::string(32767, 'x'));
+         const ByteString sst =
+             record(0x00FC, le32(1) + le32(1) + le16(32767) + std::string(1, '\0') + std::string(32767, 'x'));
          ByteString cells;
          for (uint32_t i = 0; i < 480000; ++i)
            cells += labelSst(static_cast<uint16_t>(i / 200), static_cast<uint16_t>(i % 200), 0);
@@ -133,7 +143,9 @@ std::string imported(const std::string& path) {
   Status s = sample::createExamDatabase(data, "ORVA");
   if (s.ok()) s = openEmbedded(data, &db);
   if (s.ok()) s = db->setDefaultDatabase("ORVA");
-  if (s.ok()) s = db->execute(db->sql().statement("INSERT INTO degree (fdegree, fexamno, fnoval) VALUES ('D1', 'A', '1')"));
+  if (s.ok())
+    s = db->execute(
+        db->sql().statement("INSERT INTO degree (fdegree, fexamno, fnoval) VALUES ('D1', 'A', '1')"));
   if (!s.ok()) return "cannot make the database: " + s.report();
   testing::YesOperator op;
   const quorvex::Outcome outcome = importCollegeMarks(*db, op, ImportInput{path, (folder / "home").string()});
@@ -162,7 +174,8 @@ Outcome readInChild(const std::string& path, bool import) {
     } else {
       std::unique_ptr<Worksheet> sheet;
       Status s = openWorkbookSheet(path, "Sheet1", &sheet);
-      text = s.ok() ? "read, " + std::to_string(sheet->cellCount()) + " cells" : "refused: " + s.description();
+      text =
+          s.ok() ? "read, " + std::to_string(sheet->cellCount()) + " cells" : "refused: " + s.description();
     }
     const size_t at = text.find("cannot be read: ");
     if (at != std::string::npos) text = "refused: " + text.substr(at + 16);
@@ -179,7 +192,8 @@ Outcome readInChild(const std::string& path, bool import) {
   wait4(child, &status, 0, &usage);
   o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   o.peakKiB = usage.ru_maxrss;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) o.text = "the reader died (status " + std::to_string(status) + ")";
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    o.text = "the reader died (status " + std::to_string(status) + ")";
   return o;
 }
 

@@ -92,7 +92,7 @@ int usage(const std::string& problem) {
 
 // Parses the command line; on a usage error returns its exit status.
 std::optional<int> parse(int argc, char** argv, Options* o) {
-  static const char* const valued[] = {"--degree", "--semester", "--from", "--to",
+  static const char* const valued[] = {"--degree", "--semester", "--from",  "--to",
                                        "--prev",   "--curr",     "--verify"};
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -157,7 +157,7 @@ std::optional<int> fillControls(const Options& o, const std::string& univCode, P
     const char* flag;
     int box;
   } boxes[] = {{"--degree", kDegree}, {"--semester", kSemester}, {"--from", kRegNoFrom},
-               {"--to", kRegNoTo},     {"--prev", kPrevDb},      {"--curr", kCurrDb}};
+               {"--to", kRegNoTo},    {"--prev", kPrevDb},       {"--curr", kCurrDb}};
   c->text[kPrevDb] = layout.prevDbText;
   c->text[kCurrDb] = layout.currDbText;
   for (const auto& b : boxes) {
@@ -211,7 +211,8 @@ int runProcess(const Options& o, Session& session, CliOperator& op) {
 }
 
 int runImport(const Options& o, Session& session, CliOperator& op) {
-  if (session.univCode != "005") return usage("import is refused: the import window opens for university code 005 only");
+  if (session.univCode != "005")
+    return usage("import is refused: the import window opens for university code 005 only");
   Connection& db = *session.connection;
   if (auto curr = o.values.find("--curr"); curr != o.values.end()) {
     Status s = db.setDefaultDatabase(curr->second);

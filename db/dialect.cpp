@@ -45,15 +45,11 @@ class SqlServerDialect : public Dialect {
   std::string table(std::string_view db, std::string_view name) const override {
     return quote(db) + ".." + quote(name);
   }
-  std::string concat(std::string_view a, std::string_view b) const override {
-    return joined({a, " + ", b});
-  }
+  std::string concat(std::string_view a, std::string_view b) const override { return joined({a, " + ", b}); }
   std::string isnull(std::string_view a, std::string_view b) const override {
     return joined({"ISNULL(", a, ", ", b, ")"});
   }
-  std::string divide(std::string_view a, std::string_view b) const override {
-    return joined({a, " / ", b});
-  }
+  std::string divide(std::string_view a, std::string_view b) const override { return joined({a, " / ", b}); }
   std::string left(std::string_view text, int count) const override {
     return joined({"LEFT(", text, ", ", std::to_string(count), ")"});
   }
@@ -63,14 +59,16 @@ class SqlServerDialect : public Dialect {
     return joined({"SELECT ", list, " INTO ", target, " ", rest});
   }
   std::string dropIfExists(std::string_view name) const override {
-    return joined({"IF EXISTS (SELECT * FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = ? AND "
-                   "TABLE_SCHEMA = 'dbo') DROP TABLE dbo.",
-                   quote(name)});
+    return joined(
+        {"IF EXISTS (SELECT * FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = ? AND "
+         "TABLE_SCHEMA = 'dbo') DROP TABLE dbo.",
+         quote(name)});
   }
   std::string createIfMissing(std::string_view name, std::string_view columns) const override {
-    return joined({"IF NOT EXISTS (SELECT * FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = ? AND "
-                   "TABLE_SCHEMA = 'dbo') CREATE TABLE dbo.",
-                   quote(name), " (", columns, ")"});
+    return joined(
+        {"IF NOT EXISTS (SELECT * FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = ? AND "
+         "TABLE_SCHEMA = 'dbo') CREATE TABLE dbo.",
+         quote(name), " (", columns, ")"});
   }
   std::string createIndexIfMissing(std::string_view table, std::string_view index,
                                    const std::vector<std::string>& columns) const override {
@@ -79,18 +77,23 @@ class SqlServerDialect : public Dialect {
       keyColumns += (i == 0 ? "(ic.key_ordinal = " : " OR (ic.key_ordinal = ") + std::to_string(i + 1) +
                     " AND c.name = ?)";
     }
-    return joined({"IF NOT EXISTS (SELECT * FROM sys.indexes WHERE name = ? AND object_id = OBJECT_ID(?)) "
-                   "AND NOT EXISTS (SELECT ic.index_id FROM sys.index_columns ic INNER JOIN sys.columns c "
-                   "ON c.object_id = ic.object_id AND c.column_id = ic.column_id "
-                   "WHERE ic.object_id = OBJECT_ID(?) AND (", keyColumns, ") "
-                   "GROUP BY ic.index_id HAVING COUNT(*) = ", std::to_string(columns.size()), ") "
-                   "CREATE INDEX ", quote(index), " ON dbo.", quote(table), " (", columnList(columns), ")"});
+    return joined(
+        {"IF NOT EXISTS (SELECT * FROM sys.indexes WHERE name = ? AND object_id = OBJECT_ID(?)) "
+         "AND NOT EXISTS (SELECT ic.index_id FROM sys.index_columns ic INNER JOIN sys.columns c "
+         "ON c.object_id = ic.object_id AND c.column_id = ic.column_id "
+         "WHERE ic.object_id = OBJECT_ID(?) AND (",
+         keyColumns,
+         ") "
+         "GROUP BY ic.index_id HAVING COUNT(*) = ",
+         std::to_string(columns.size()),
+         ") "
+         "CREATE INDEX ",
+         quote(index), " ON dbo.", quote(table), " (", columnList(columns), ")"});
   }
   std::string updateStatistics(std::string_view table) const override {
     return joined({"UPDATE STATISTICS dbo.", quote(table)});
   }
-  std::string addColumn(std::string_view table, std::string_view column,
-                        ColumnType type) const override {
+  std::string addColumn(std::string_view table, std::string_view column, ColumnType type) const override {
     return joined({"ALTER TABLE ", table, " ADD ", column, " ", columnType(type)});
   }
   std::string columnType(ColumnType type) const override {
@@ -161,8 +164,7 @@ class SqliteDialect : public Dialect {
   std::string updateStatistics(std::string_view table) const override {
     return "ANALYZE " + this->table(table);
   }
-  std::string addColumn(std::string_view table, std::string_view column,
-                        ColumnType type) const override {
+  std::string addColumn(std::string_view table, std::string_view column, ColumnType type) const override {
     return joined({"ALTER TABLE ", table, " ADD COLUMN ", column, " ", columnType(type)});
   }
   std::string columnType(ColumnType type) const override {

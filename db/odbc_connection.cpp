@@ -5,8 +5,8 @@
 #include <sqlext.h>
 
 #include <cctype>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <map>
@@ -155,7 +155,6 @@ void decimalShape(const std::string& text, SQLULEN* precision, SQLSMALLINT* scal
   *precision = std::max<SQLULEN>(1, whole.size() + fraction);
 }
 
-
 // One login, shared by the caller and the thread that makes the driver's call.
 struct LoginAttempt {
   std::mutex mutex;
@@ -227,7 +226,8 @@ class OdbcConnection : public Connection {
     if (!succeeded(rc)) return diagnostics(SQL_HANDLE_ENV, env_, rc);
     // A driver without the attribute is still held to the limit below.
     SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT,
-                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeouts.loginSeconds)), SQL_IS_UINTEGER);
+                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeouts.loginSeconds)),
+                      SQL_IS_UINTEGER);
     queryTimeout_ = static_cast<SQLULEN>(timeouts.querySeconds);
     if (!loggedInWithin(timeouts.loginSeconds, env_, dbc_, connectionText, &rc)) {
       env_ = SQL_NULL_HENV;  // now the login thread's to free
@@ -348,7 +348,8 @@ class OdbcConnection : public Connection {
   Status newStatement(SQLHSTMT* stmt) {
     SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, dbc_, stmt);
     if (!succeeded(rc)) return diagnostics(SQL_HANDLE_DBC, dbc_, rc);
-    rc = SQLSetStmtAttr(*stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(queryTimeout_), SQL_IS_UINTEGER);
+    rc = SQLSetStmtAttr(*stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(queryTimeout_),
+                        SQL_IS_UINTEGER);
     // Only a limit that was asked for and refused fails; a driver without one has none anyway.
     if (succeeded(rc) || queryTimeout_ == 0) return Status::OK();
     Status s = diagnostics(SQL_HANDLE_STMT, *stmt, rc);
@@ -365,7 +366,8 @@ class OdbcConnection : public Connection {
     Status allocated = newStatement(stmt);
     if (!allocated.ok()) return allocated;
     std::string sql = text;
-    SQLRETURN rc = SQLPrepare(*stmt, reinterpret_cast<SQLCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size()));
+    SQLRETURN rc =
+        SQLPrepare(*stmt, reinterpret_cast<SQLCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size()));
     if (!succeeded(rc)) {
       Status s = diagnostics(SQL_HANDLE_STMT, *stmt, rc);
       SQLFreeHandle(SQL_HANDLE_STMT, *stmt);

@@ -18,7 +18,6 @@ namespace {
 constexpr size_t kMaxAttached = 10;
 constexpr size_t kMaxCachedStatements = 200;
 
-
 }  // namespace
 
 Status openEmbedded(const std::string& folder, std::unique_ptr<Connection>* connection) {
@@ -63,9 +62,9 @@ Status SqliteConnection::databaseFile(std::string_view name, std::string* file) 
       return Status::OK();
     }
   }
-  return Status::Failure(errnum::kDatabaseMissing,
-                         "Database '" + std::string(name) +
-                             "' does not exist. Make sure that the name is entered correctly.");
+  return Status::Failure(
+      errnum::kDatabaseMissing,
+      "Database '" + std::string(name) + "' does not exist. Make sure that the name is entered correctly.");
 }
 
 Status SqliteConnection::failure() const { return failure(sqlite3_extended_errcode(db_)); }
@@ -85,7 +84,8 @@ Status SqliteConnection::failure(int rc) const {
     return Status::Failure(errnum::kInvalidObject, "Invalid object name '" + name + "'.");
   }
   if (message == kSubqueryRowsText) return Status::Failure(errnum::kSubqueryRows, message);
-  if (message.rfind("Arithmetic overflow error", 0) == 0) return Status::Failure(errnum::kArithmeticOverflow, message);
+  if (message.rfind("Arithmetic overflow error", 0) == 0)
+    return Status::Failure(errnum::kArithmeticOverflow, message);
   return Status::Failure(rc, message);
 }
 
@@ -131,8 +131,9 @@ void SqliteConnection::gatherStatistics(const std::string& schema) {
   const bool anyStatistics = std::get<long long>(stat.rows()[0][0]) > 0;
   Rows tables;
   Statement unanalysed;
-  unanalysed.sql = "SELECT DISTINCT i.tbl_name FROM " + prefix + ".sqlite_master i WHERE i.type = 'index'" +
-                   (anyStatistics ? " AND i.tbl_name NOT IN (SELECT tbl FROM " + prefix + ".sqlite_stat1)" : "");
+  unanalysed.sql =
+      "SELECT DISTINCT i.tbl_name FROM " + prefix + ".sqlite_master i WHERE i.type = 'index'" +
+      (anyStatistics ? " AND i.tbl_name NOT IN (SELECT tbl FROM " + prefix + ".sqlite_stat1)" : "");
   if (!query(unanalysed, &tables).ok() || tables.empty()) return;
   std::string analyze = "PRAGMA analysis_limit=1000;";
   for (const auto& row : tables.rows()) {
@@ -193,8 +194,8 @@ Status SqliteConnection::attach(const std::string& alias, const std::vector<std:
   sqlite3_finalize(stmt);
   if (rc != SQLITE_DONE) return failure();
   attached_.push_front(alias);
-  std::string pragma = "PRAGMA \"" + alias + "\".journal_mode=WAL; PRAGMA \"" + alias +
-                       "\".synchronous=NORMAL;";
+  std::string pragma =
+      "PRAGMA \"" + alias + "\".journal_mode=WAL; PRAGMA \"" + alias + "\".synchronous=NORMAL;";
   sqlite3_exec(db_, pragma.c_str(), nullptr, nullptr, nullptr);
   gatherStatistics(alias);
   return Status::OK();
@@ -223,10 +224,9 @@ Status SqliteConnection::bind(sqlite3_stmt* stmt, const Statement& statement) {
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
   if (static_cast<int>(statement.params.size()) != sqlite3_bind_parameter_count(stmt)) {
-    return Status::Failure(SQLITE_RANGE, "The statement takes " +
-                                             std::to_string(sqlite3_bind_parameter_count(stmt)) +
-                                             " values, " + std::to_string(statement.params.size()) +
-                                             " given: " + statement.sql);
+    return Status::Failure(
+        SQLITE_RANGE, "The statement takes " + std::to_string(sqlite3_bind_parameter_count(stmt)) +
+                          " values, " + std::to_string(statement.params.size()) + " given: " + statement.sql);
   }
   int i = 1;
   for (const Value& v : statement.params) {
@@ -254,7 +254,8 @@ Status SqliteConnection::bind(sqlite3_stmt* stmt, const Statement& statement) {
 Status SqliteConnection::selectInto(const Statement& statement, long long* affected) {
   const std::string prefix = "CREATE TABLE " + statement.intoTable + " AS ";
   if (statement.sql.compare(0, prefix.size(), prefix) != 0) {
-    return Status::Failure(SQLITE_MISUSE, "Not a select-into of " + statement.intoTable + ": " + statement.sql);
+    return Status::Failure(SQLITE_MISUSE,
+                           "Not a select-into of " + statement.intoTable + ": " + statement.sql);
   }
   const std::string query = statement.sql.substr(prefix.size());
   auto step = [&](std::string sql, bool bound) {
@@ -278,7 +279,8 @@ Status SqliteConnection::selectInto(const Statement& statement, long long* affec
     s = run(step("CREATE TABLE " + statement.intoTable + " (" + columns + ")", false), nullptr, nullptr,
             nullptr);
   }
-  if (s.ok()) s = run(step("INSERT INTO " + statement.intoTable + " " + query, true), nullptr, nullptr, affected);
+  if (s.ok())
+    s = run(step("INSERT INTO " + statement.intoTable + " " + query, true), nullptr, nullptr, affected);
   if (!s.ok()) {
     sqlite3_exec(db_, "ROLLBACK TO select_into; RELEASE select_into", nullptr, nullptr, nullptr);
     return s;

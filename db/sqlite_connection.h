@@ -65,8 +65,8 @@ class SqliteConnection : public Connection {
   const std::string folder_;
   sqlite3* db_ = nullptr;
   std::string defaultDb_;
-  std::string defaultAlias_;              // the default database's name in capitals
-  std::list<std::string> attached_;       // aliases, most recently used first
+  std::string defaultAlias_;                    // the default database's name in capitals
+  std::list<std::string> attached_;             // aliases, most recently used first
   std::map<std::string, sqlite3_stmt*> cache_;  // prepared statements by text
   std::FILE* trace_ = nullptr;
 };

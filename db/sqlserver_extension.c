@@ -7,7 +7,7 @@ int promoteRegisterSqlServerFunctions(sqlite3* db);
 #ifdef _WIN32
 __declspec(dllexport)
 #endif
-int sqlite3_sqlserverfunctions_init(sqlite3* db, char** errorMessage, const sqlite3_api_routines* api) {
+    int sqlite3_sqlserverfunctions_init(sqlite3* db, char** errorMessage, const sqlite3_api_routines* api) {
   (void)errorMessage;
   SQLITE_EXTENSION_INIT2(api);
   return promoteRegisterSqlServerFunctions(db);

@@ -203,8 +203,10 @@ int registerSqlServerFunctions(sqlite3* db) {
     rc = sqlite3_create_function(db, "round", 2, flags, nullptr, sqlsrvRound, nullptr, nullptr);
   if (rc == SQLITE_OK)
     rc = sqlite3_create_function(db, "ceiling", 1, flags, nullptr, sqlsrvCeiling, nullptr, nullptr);
-  if (rc == SQLITE_OK) rc = sqlite3_create_function(db, "like", 2, flags, nullptr, sqlsrvLike, nullptr, nullptr);
-  if (rc == SQLITE_OK) rc = sqlite3_create_function(db, "like", 3, flags, nullptr, sqlsrvLike, nullptr, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_create_function(db, "like", 2, flags, nullptr, sqlsrvLike, nullptr, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_create_function(db, "like", 3, flags, nullptr, sqlsrvLike, nullptr, nullptr);
   if (rc == SQLITE_OK)
     rc = sqlite3_create_collation(db, kServerCollation, SQLITE_UTF8, nullptr, serverCollation);
   if (rc == SQLITE_OK)

@@ -22,8 +22,8 @@ Statement Sql::statement(std::string sql, std::vector<Value> params) const {
   return s;
 }
 
-Statement Sql::selectInto(std::string_view target, std::string_view selectList,
-                          std::string_view rest, std::vector<Value> params) const {
+Statement Sql::selectInto(std::string_view target, std::string_view selectList, std::string_view rest,
+                          std::vector<Value> params) const {
   std::string into = dialect_->table(target);
   Statement s = statement(dialect_->selectInto(into, selectList, rest), std::move(params));
   s.intoTable = into;

@@ -2,8 +2,7 @@
 
 namespace quorvex {
 
-StatementRunner::StatementRunner(Connection& connection,
-                                 std::function<std::vector<std::string>()> workTables)
+StatementRunner::StatementRunner(Connection& connection, std::function<std::vector<std::string>()> workTables)
     : connection_(connection), workTables_(std::move(workTables)) {}
 
 std::string StatementRunner::namedWorkTable(const std::string& description) const {

@@ -37,7 +37,7 @@ class Status {
 namespace errnum {
 constexpr int kInvalidProcedureCall = 5;  // e.g. a password character that cannot be de-scrambled
 constexpr int kFileNotFound = 53;
-constexpr int kCannotCreateObject = 429;   // no application to show the verification sheet
+constexpr int kCannotCreateObject = 429;  // no application to show the verification sheet
 constexpr int kPathNotFound = 76;
 constexpr int kInvalidUseOfNull = 94;      // a null read where a text was required
 constexpr int kRefusedName = 3265;         // a database or table name that is not a plain identifier

@@ -48,7 +48,8 @@ struct World {
 
   World() {
     const char* tmp = std::getenv("TMPDIR");
-    root = fs::path(tmp != nullptr ? tmp : "/tmp") / ("fuzz_import." + std::to_string(static_cast<long>(getpid())));
+    root = fs::path(tmp != nullptr ? tmp : "/tmp") /
+           ("fuzz_import." + std::to_string(static_cast<long>(getpid())));
     fs::remove_all(root);
     fs::create_directories(root / "data");
     fs::create_directories(root / "home" / "CSV");
@@ -58,16 +59,17 @@ struct World {
     check(openEmbedded((root / "data").string(), &db));
     check(db->setDefaultDatabase("ORVA"));
     check(ensureCollegeMarksTable(*db));
-    for (const char* sql : {
-             "INSERT INTO degree (fdegree, fexamno, fnoval) VALUES ('D1', 'A', '1')",
-             "INSERT INTO degree (fdegree, fexamno, fnoval) VALUES ('D1', 'K', '1')",
-             "INSERT INTO student (fdegree, fregno, fexamno, fcollcode) VALUES ('D1', '00000001', 'A', 'C01')",
-             "INSERT INTO student (fdegree, fregno, fexamno, fcollcode) VALUES ('D1', '00000002', 'A', NULL)",
-             "INSERT INTO subject (fdegree, fexamno, fsubcode, fssubcode, fqpcode) VALUES ('D1', 'A', 'S101', '0', 'QP1')",
-             "INSERT INTO subject (fdegree, fexamno, fsubcode, fssubcode, fqpcode) VALUES ('D1', 'A', 'S102', '0', 'QP2')",
-             "INSERT INTO marksA (fdegree, fexamno, fregno, fsubcode, fmarks) VALUES ('D1', 'A', '00000001', 'S1010', 50)",
-             "INSERT INTO marksA (fdegree, fexamno, fregno, fsubcode, fmarks) VALUES ('D1', 'A', '00000002', 'S1020', 50)",
-         })
+    for (
+        const char* sql : {
+            "INSERT INTO degree (fdegree, fexamno, fnoval) VALUES ('D1', 'A', '1')",
+            "INSERT INTO degree (fdegree, fexamno, fnoval) VALUES ('D1', 'K', '1')",
+            "INSERT INTO student (fdegree, fregno, fexamno, fcollcode) VALUES ('D1', '00000001', 'A', 'C01')",
+            "INSERT INTO student (fdegree, fregno, fexamno, fcollcode) VALUES ('D1', '00000002', 'A', NULL)",
+            "INSERT INTO subject (fdegree, fexamno, fsubcode, fssubcode, fqpcode) VALUES ('D1', 'A', 'S101', '0', 'QP1')",
+            "INSERT INTO subject (fdegree, fexamno, fsubcode, fssubcode, fqpcode) VALUES ('D1', 'A', 'S102', '0', 'QP2')",
+            "INSERT INTO marksA (fdegree, fexamno, fregno, fsubcode, fmarks) VALUES ('D1', 'A', '00000001', 'S1010', 50)",
+            "INSERT INTO marksA (fdegree, fexamno, fregno, fsubcode, fmarks) VALUES ('D1', 'A', '00000002', 'S1020', 50)",
+        })
       check(db->execute(db->sql().statement(sql)));
   }
   ~World() {
@@ -114,7 +116,8 @@ bool writeWorkbook(const std::string& path, const std::vector<std::vector<std::s
       const auto col = static_cast<lxw_col_t>(c);
       if (!cell.empty() && (cell[0] == '\x01' || cell[0] == '\x02')) {
         const double value = std::strtod(cell.c_str() + 1, nullptr);
-        if (std::isfinite(value)) worksheet_write_number(sheet, row, col, value, cell[0] == '\x01' ? date : nullptr);
+        if (std::isfinite(value))
+          worksheet_write_number(sheet, row, col, value, cell[0] == '\x01' ? date : nullptr);
       } else {
         worksheet_write_string(sheet, row, col, cell.c_str(), nullptr);  // stops at a NUL, as a cell would
       }

@@ -39,7 +39,8 @@ constexpr int kPathFileAccessError = 75;
 
 // SQL Server's failure when a value does not fit the column's decimal type.
 constexpr int kArithmeticOverflow = 8115;
-constexpr std::string_view kOverflowText = "Arithmetic overflow error converting expression to data type numeric.";
+constexpr std::string_view kOverflowText =
+    "Arithmetic overflow error converting expression to data type numeric.";
 // decimal(12,2) holds ten whole digits.
 constexpr size_t kMarksWholeDigits = 10;
 
@@ -64,16 +65,16 @@ Statement createCollegeMarksTable(const Sql& q) {
   const std::string dec = d.columnType(ColumnType::Decimal12_2);
   return q.createIfMissing(tables::kCollegeMarks,
                            "fdegree " + v10 + " NULL, fexamno " + v10 + " NULL, fregno " + v50 +
-                               " NULL, fregcode " + v50 + " NULL, fsubcode " + v10 +
-                               " NULL, fpacket " + v10 + " NULL, fentord " + v10 +
-                               " NULL, fmetype " + v10 + " NULL, fmarks11 " + dec +
+                               " NULL, fregcode " + v50 + " NULL, fsubcode " + v10 + " NULL, fpacket " + v10 +
+                               " NULL, fentord " + v10 + " NULL, fmetype " + v10 + " NULL, fmarks11 " + dec +
                                " NULL, fmarks12 " + dec + " NULL, fqpcode " + v10 + " NULL");
 }
 
 // The import reads the holding rows of its students, and every update finds its rows, by degree and
 // register number; without an index each of those reads the whole table.
 Statement indexCollegeMarksTable(const Sql& q) {
-  return q.createIndexIfMissing(tables::kCollegeMarks, "IX_TABUCOLLDATA_FREGNO", {"fdegree", "fregno", "fqpcode"});
+  return q.createIndexIfMissing(tables::kCollegeMarks, "IX_TABUCOLLDATA_FREGNO",
+                                {"fdegree", "fregno", "fqpcode"});
 }
 
 struct HeldRow {
@@ -142,7 +143,11 @@ class ErrorFile {
 bool startsFormula(std::string_view field) {
   if (field.empty()) return false;
   switch (field.front()) {
-    case '=': case '+': case '@': case '\t': case '\r': return true;
+    case '=':
+    case '+':
+    case '@':
+    case '\t':
+    case '\r': return true;
     case '-': return !marksCeiling(field, nullptr);
     default: return false;
   }
@@ -370,9 +375,9 @@ class Import {
     db_.execute(db_.sql().updateStatistics(tables::kCollegeMarks));
 
     op_.message("Importing Completed!!\r\nTotal Records : " + std::to_string(processed_) +
-                    ", Total Imported : " + std::to_string(inserted_) + "\r\nUpdated : " +
-                    std::to_string(updated_) + ", Error Count : " + std::to_string(rejected_) +
-                    "\r\nError file saved in " + errorPath,
+                    ", Total Imported : " + std::to_string(inserted_) +
+                    "\r\nUpdated : " + std::to_string(updated_) +
+                    ", Error Count : " + std::to_string(rejected_) + "\r\nError file saved in " + errorPath,
                 Icon::Information);
     return Outcome::Completed;
   }
@@ -405,7 +410,8 @@ class Import {
 
     // The degree and examination. The examination number becomes part of the marks table's name.
     bool found = false;
-    if (!isPlainIdentifier(k.examNo)) return reject(output, row.keyFields() + std::string(kInvalidDegreeOrExam));
+    if (!isPlainIdentifier(k.examNo))
+      return reject(output, row.keyFields() + std::string(kInvalidDegreeOrExam));
     Status s = reference_.degreeHoldsExam(k.degree, k.examNo, &found);
     if (!s.ok()) return s;
     if (!found) return reject(output, row.keyFields() + std::string(kInvalidDegreeOrExam));
@@ -529,8 +535,10 @@ bool marksCeiling(std::string_view text, std::string* ceiling) {
     // Whole part plus one, on the digits.
     int pos = static_cast<int>(whole.size()) - 1;
     while (pos >= 0 && whole[static_cast<size_t>(pos)] == '9') whole[static_cast<size_t>(pos--)] = '0';
-    if (pos < 0) whole.insert(whole.begin(), '1');
-    else ++whole[static_cast<size_t>(pos)];
+    if (pos < 0)
+      whole.insert(whole.begin(), '1');
+    else
+      ++whole[static_cast<size_t>(pos)];
   }
   if (whole.empty()) {
     *ceiling = "0";

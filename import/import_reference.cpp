@@ -29,15 +29,18 @@ Statement degreesOf(const Sql& q, const std::vector<std::string>& degrees) {
 
 // `head` (ending in "fregno IN (") completed with a placeholder per register number; the values
 // are `leading`'s, then the register numbers.
-Statement forRegNos(const Sql& q, const std::string& head, std::vector<Value> leading, std::vector<Value> regNos) {
+Statement forRegNos(const Sql& q, const std::string& head, std::vector<Value> leading,
+                    std::vector<Value> regNos) {
   const size_t count = regNos.size();
-  leading.insert(leading.end(), std::make_move_iterator(regNos.begin()), std::make_move_iterator(regNos.end()));
+  leading.insert(leading.end(), std::make_move_iterator(regNos.begin()),
+                 std::make_move_iterator(regNos.end()));
   return q.statement(head + placeholders(count) + ")", std::move(leading));
 }
 
 Statement studentsOfDegree(const Sql& q, const std::string& degree, std::vector<Value> regNos) {
-  return forRegNos(q, "SELECT fregno, fcollcode FROM " + q.table(tables::kStudent) + " WHERE fdegree = ? AND fregno IN (",
-                   {degree}, std::move(regNos));
+  return forRegNos(
+      q, "SELECT fregno, fcollcode FROM " + q.table(tables::kStudent) + " WHERE fdegree = ? AND fregno IN (",
+      {degree}, std::move(regNos));
 }
 
 // The papers of a QP code among the papers the students have a marks row for. A marks table holds
@@ -55,7 +58,8 @@ Statement papersOfStudents(const Sql& q, const std::string& marksTable, const st
 }
 
 Statement marksRowsOfStudents(const Sql& q, const std::string& marksTable, const std::string& degree,
-                              const std::string& examNo, const std::string& paper, std::vector<Value> regNos) {
+                              const std::string& examNo, const std::string& paper,
+                              std::vector<Value> regNos) {
   return forRegNos(q,
                    "SELECT fregno, fsubcode, fmarks FROM " + q.table(marksTable) +
                        " WHERE fdegree = ? AND fexamno = ? AND fsubcode = ? AND fregno IN (",
@@ -125,7 +129,8 @@ void ImportReference::read(Connection& db, const std::vector<const SheetKeys*>& 
       regNosByExam[{row.degree, row.examNo}][row.qpCode].insert(row.regNo);
   }
   readStudents(db, regNosByDegree, &studentsRead_, &students_);
-  for (const auto& [exam, regNosByQp] : regNosByExam) readExam(db, exam.first, exam.second, regNosByQp, &exams_[exam]);
+  for (const auto& [exam, regNosByQp] : regNosByExam)
+    readExam(db, exam.first, exam.second, regNosByQp, &exams_[exam]);
   // The product asks for the student a second time, for the college code.
   readStudents(db, regNosByDegree, &collegesRead_, &colleges_);
   readHeld(db, regNosByDegree);
@@ -136,8 +141,9 @@ void ImportReference::readDegrees(Connection& db, const std::vector<const SheetK
   for (const SheetKeys* row : rows) distinct.insert(row->degree);
   std::vector<std::string> degrees(distinct.begin(), distinct.end());
   for (size_t at = 0; at < degrees.size() && degreesRead_.ok(); at += kRegNosPerQuery) {
-    const std::vector<std::string> chunk(degrees.begin() + static_cast<long>(at),
-                                         degrees.begin() + static_cast<long>(std::min(degrees.size(), at + kRegNosPerQuery)));
+    const std::vector<std::string> chunk(
+        degrees.begin() + static_cast<long>(at),
+        degrees.begin() + static_cast<long>(std::min(degrees.size(), at + kRegNosPerQuery)));
     Rows found;
     degreesRead_ = db.query(degreesOf(db.sql(), chunk), &found);
     for (size_t r = 0; r < found.size(); ++r)
@@ -149,7 +155,8 @@ void ImportReference::readStudents(Connection& db, const std::map<std::string, s
                                    Status* status, std::unordered_map<std::string, std::string>* colleges) {
   for (const auto& [degree, ofDegree] : regNos) {
     *status = inChunks(
-        db, ofDegree, [&](std::vector<Value> chunk) { return studentsOfDegree(db.sql(), degree, std::move(chunk)); },
+        db, ofDegree,
+        [&](std::vector<Value> chunk) { return studentsOfDegree(db.sql(), degree, std::move(chunk)); },
         [&](const Rows& found) {
           for (size_t r = 0; r < found.size(); ++r) {
             if (isNull(found.field(r, "fregno"))) continue;
@@ -161,7 +168,8 @@ void ImportReference::readStudents(Connection& db, const std::map<std::string, s
 }
 
 void ImportReference::readExam(Connection& db, const std::string& degree, const std::string& examNo,
-                               const std::map<std::string, std::set<std::string>>& regNosByQp, ExamData* exam) {
+                               const std::map<std::string, std::set<std::string>>& regNosByQp,
+                               ExamData* exam) {
   const std::string marksTable = tables::marks(examNo);
   std::map<std::string, std::set<std::string>> regNosByPaper;
   for (const auto& [qpCode, regNos] : regNosByQp) {
@@ -199,7 +207,8 @@ void ImportReference::readExam(Connection& db, const std::string& degree, const 
 void ImportReference::readHeld(Connection& db, const std::map<std::string, std::set<std::string>>& regNos) {
   for (const auto& [degree, ofDegree] : regNos) {
     heldRead_ = inChunks(
-        db, ofDegree, [&](std::vector<Value> chunk) { return heldRowsOfStudents(db.sql(), degree, std::move(chunk)); },
+        db, ofDegree,
+        [&](std::vector<Value> chunk) { return heldRowsOfStudents(db.sql(), degree, std::move(chunk)); },
         [&](const Rows& found) {
           for (size_t r = 0; r < found.size(); ++r) {
             const Value& regNo = found.field(r, "fregno");
@@ -221,11 +230,13 @@ const ImportReference::ExamData& ImportReference::examOf(const SheetKeys& row) c
   return it == exams_.end() ? none : it->second;
 }
 
-Status ImportReference::degreeHoldsExam(const std::string& degree, const std::string& examNo, bool* found) const {
+Status ImportReference::degreeHoldsExam(const std::string& degree, const std::string& examNo,
+                                        bool* found) const {
   return answer(degreesRead_, degrees_.count(collatedKey({degree, examNo})) > 0, found);
 }
 
-Status ImportReference::studentOfDegree(const std::string& degree, const std::string& regNo, bool* found) const {
+Status ImportReference::studentOfDegree(const std::string& degree, const std::string& regNo,
+                                        bool* found) const {
   return answer(studentsRead_, students_.count(collatedKey({degree, regNo})) > 0, found);
 }
 
@@ -256,7 +267,8 @@ Status ImportReference::heldForQpCode(const SheetKeys& row, bool* found) const {
 }
 
 Status ImportReference::heldForPaper(const SheetKeys& row, const std::string& paper, bool* found) const {
-  return answer(heldRead_, heldByPaper_.count(collatedKey({row.degree, row.examNo, row.regNo, paper})) > 0, found);
+  return answer(heldRead_, heldByPaper_.count(collatedKey({row.degree, row.examNo, row.regNo, paper})) > 0,
+                found);
 }
 
 void ImportReference::inserted(const SheetKeys& row, const std::string& paper) {

@@ -8,8 +8,8 @@
 #include <QPushButton>
 
 #include "import/college_import.h"
-#include "promote/dispatch.h"
 #include "promote/child_window.h"
+#include "promote/dispatch.h"
 #include "promote/procedure_run.h"
 
 namespace quorvex::gui {

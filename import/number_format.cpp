@@ -10,13 +10,26 @@ namespace quorvex {
 namespace {
 
 // One piece of a format code's first section.
-enum class Part { Literal, Year, MonthOrMinute, Month, Minute, Day, Hour, Second, SubSecond,
-                  ElapsedHours, ElapsedMinutes, ElapsedSeconds, AmPm };
+enum class Part {
+  Literal,
+  Year,
+  MonthOrMinute,
+  Month,
+  Minute,
+  Day,
+  Hour,
+  Second,
+  SubSecond,
+  ElapsedHours,
+  ElapsedMinutes,
+  ElapsedSeconds,
+  AmPm
+};
 
 struct Piece {
   Part part;
-  size_t count = 0;   // letters in the run ("yyyy" 4), digits of a fraction of seconds
-  std::string text;   // a literal, or the AM/PM marker as written ("AM/PM", "am/pm", "A/P")
+  size_t count = 0;  // letters in the run ("yyyy" 4), digits of a fraction of seconds
+  std::string text;  // a literal, or the AM/PM marker as written ("AM/PM", "am/pm", "A/P")
 };
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -110,8 +123,11 @@ std::vector<Piece> firstSection(std::string_view code) {
       at = end + 1;
     } else if (l == 'y' || l == 'm' || l == 'd' || l == 'h' || l == 's') {
       const size_t n = runLength(code, at);
-      const Part part = l == 'y' ? Part::Year : l == 'm' ? Part::MonthOrMinute : l == 'd' ? Part::Day
-                        : l == 'h' ? Part::Hour : Part::Second;
+      const Part part = l == 'y'   ? Part::Year
+                        : l == 'm' ? Part::MonthOrMinute
+                        : l == 'd' ? Part::Day
+                        : l == 'h' ? Part::Hour
+                                   : Part::Second;
       pieces.push_back({part, n, {}});
       at += n;
       if (part == Part::Second && at + 1 < code.size() && code[at] == '.' && code[at + 1] == '0') {
@@ -186,7 +202,8 @@ CivilDate dateOfDay(int64_t days, bool date1904, unsigned* weekday) {
 
 const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                "July",    "August",   "September", "October", "November", "December"};
-const char* const kWeekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char* const kWeekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                 "Thursday", "Friday", "Saturday"};
 
 std::string padded(int64_t n, size_t width) {
   std::string digits = std::to_string(n);
@@ -212,11 +229,25 @@ std::string_view builtInFormat(uint32_t id) {
     case 46: return "[h]:mm:ss";
     case 47: return "mm:ss.0";
     // The East Asian built-in dates and times, shown in one form for every locale here.
-    case 27: case 28: case 29: case 30: case 31: case 36:
-    case 50: case 51: case 52: case 53: case 54: case 57: case 58:
-      return "yyyy/m/d";
-    case 32: case 33: case 34: case 35: case 55: case 56:
-      return "h:mm:ss";
+    case 27:
+    case 28:
+    case 29:
+    case 30:
+    case 31:
+    case 36:
+    case 50:
+    case 51:
+    case 52:
+    case 53:
+    case 54:
+    case 57:
+    case 58: return "yyyy/m/d";
+    case 32:
+    case 33:
+    case 34:
+    case 35:
+    case 55:
+    case 56: return "h:mm:ss";
     default: return {};
   }
 }
@@ -253,15 +284,22 @@ std::string dateTimeText(double serial, std::string_view code, bool date1904) {
       case Part::Literal: out += p.text; break;
       case Part::Year: out += p.count <= 2 ? padded(date.year % 100, 2) : padded(date.year, 4); break;
       case Part::Month:
-        if (p.count <= 2) out += padded(date.month, p.count);
-        else if (p.count == 3) out += std::string(kMonths[date.month - 1], 3);
-        else if (p.count == 4) out += kMonths[date.month - 1];
-        else out += kMonths[date.month - 1][0];
+        if (p.count <= 2)
+          out += padded(date.month, p.count);
+        else if (p.count == 3)
+          out += std::string(kMonths[date.month - 1], 3);
+        else if (p.count == 4)
+          out += kMonths[date.month - 1];
+        else
+          out += kMonths[date.month - 1][0];
         break;
       case Part::Day:
-        if (p.count <= 2) out += padded(date.day, p.count);
-        else if (p.count == 3) out += std::string(kWeekdays[weekday], 3);
-        else out += kWeekdays[weekday];
+        if (p.count <= 2)
+          out += padded(date.day, p.count);
+        else if (p.count == 3)
+          out += std::string(kWeekdays[weekday], 3);
+        else
+          out += kWeekdays[weekday];
         break;
       case Part::Hour: {
         const int64_t h = twelveHour ? (hour % 12 == 0 ? 12 : hour % 12) : hour;
@@ -270,17 +308,17 @@ std::string dateTimeText(double serial, std::string_view code, bool date1904) {
       }
       case Part::Minute: out += padded(minute, std::min<size_t>(p.count, 2)); break;
       case Part::Second: out += padded(second, std::min<size_t>(p.count, 2)); break;
-      case Part::SubSecond:
-        out += "." + padded(msOfDay % 1000 / unit, p.count);
-        break;
+      case Part::SubSecond: out += "." + padded(msOfDay % 1000 / unit, p.count); break;
       case Part::ElapsedHours: out += padded(ms / 3600000, p.count); break;
       case Part::ElapsedMinutes: out += padded(ms / 60000, p.count); break;
       case Part::ElapsedSeconds: out += padded(ms / 1000, p.count); break;
       case Part::AmPm: {
         const bool pm = hour >= 12;
         const bool upper = p.text[0] == 'A' || p.text[0] == 'P';
-        if (p.text.size() == 5) out += upper ? (pm ? "PM" : "AM") : (pm ? "pm" : "am");
-        else out += upper ? (pm ? "P" : "A") : (pm ? "p" : "a");
+        if (p.text.size() == 5)
+          out += upper ? (pm ? "PM" : "AM") : (pm ? "pm" : "am");
+        else
+          out += upper ? (pm ? "P" : "A") : (pm ? "p" : "a");
         break;
       }
       case Part::MonthOrMinute: break;  // resolved by firstSection

@@ -81,10 +81,12 @@ bool Worksheet::keep(std::string_view text, TextId* id) {
     *id = 0;
     return true;
   }
-  if (text.size() > workbook_limits::kMaxCellCharacters && utf16Length(text) > workbook_limits::kMaxCellCharacters)
+  if (text.size() > workbook_limits::kMaxCellCharacters &&
+      utf16Length(text) > workbook_limits::kMaxCellCharacters)
     return refuse("holds a text of more than 32,767 characters, the most a cell can hold");
   if (texts_.size() >= workbook_limits::kMaxCells)
-    return refuse("holds more than 16,777,216 cells and strings, more than this program reads from one sheet");
+    return refuse(
+        "holds more than 16,777,216 cells and strings, more than this program reads from one sheet");
   if (textBytes_ + text.size() > workbook_limits::kMaxTextBytes)
     return refuse("holds more than 256 MiB of text, more than this program reads from one sheet");
   if (kChunkBytes - chunkUsed_ < text.size()) {
@@ -108,7 +110,8 @@ bool Worksheet::putKept(uint32_t row, uint32_t column, TextId id) {
   if (row == 0 || row > workbook_limits::kMaxRows || column == 0 || column > workbook_limits::kMaxColumns)
     return refuse("has a cell beyond row 1,048,576 or column XFD");
   if (cells_.size() >= workbook_limits::kMaxCells)
-    return refuse("holds more than 16,777,216 cells and strings, more than this program reads from one sheet");
+    return refuse(
+        "holds more than 16,777,216 cells and strings, more than this program reads from one sheet");
   const uint64_t cell = (place(row, column) << kIdBits) | id;
   if (!cells_.empty() && (cells_.back() >> kIdBits) >= (cell >> kIdBits)) sorted_ = false;
   cells_.push_back(cell);
@@ -125,7 +128,8 @@ void Worksheet::finish() {
   }
   size_t kept = 0;
   for (size_t i = 0; i < cells_.size(); ++i) {
-    const bool lastAtItsPlace = i + 1 == cells_.size() || (cells_[i + 1] >> kIdBits) != (cells_[i] >> kIdBits);
+    const bool lastAtItsPlace =
+        i + 1 == cells_.size() || (cells_[i + 1] >> kIdBits) != (cells_[i] >> kIdBits);
     if (lastAtItsPlace && (cells_[i] & ((uint64_t{1} << kIdBits) - 1)) != 0) cells_[kept++] = cells_[i];
   }
   cells_.resize(kept);
@@ -206,7 +210,8 @@ std::string unescapedXlsxText(std::string_view stored) {
 }
 
 Status workbookNotFound(const std::string& path) {
-  return Status::Failure(errnum::kFileNotFound, "The workbook '" + visibleText(path) + "' could not be found");
+  return Status::Failure(errnum::kFileNotFound,
+                         "The workbook '" + visibleText(path) + "' could not be found");
 }
 
 Status workbookUnreadable(const std::string& path, std::string_view why) {
@@ -215,8 +220,9 @@ Status workbookUnreadable(const std::string& path, std::string_view why) {
 }
 
 Status worksheetMissing(const std::string& path, std::string_view sheetName) {
-  return Status::Failure(workbook_errnum::kSheetMissing, "The workbook '" + visibleText(path) +
-                                                             "' has no worksheet named '" + visibleText(sheetName) + "'");
+  return Status::Failure(
+      workbook_errnum::kSheetMissing,
+      "The workbook '" + visibleText(path) + "' has no worksheet named '" + visibleText(sheetName) + "'");
 }
 
 Status openWorkbookSheet(const std::string& path, std::string_view sheetName,
@@ -236,8 +242,9 @@ Status openWorkbookSheet(const std::string& path, std::string_view sheetName,
   } else if (got == 8 && std::equal(magic, magic + 8, kOle2)) {
     s = readXlsSheet(path, sheetName, read.get());
   } else {
-    return Status::Failure(workbook_errnum::kUnreadable,
-                           "The file '" + visibleText(path) + "' is not a spreadsheet workbook (.xlsx or .xls)");
+    return Status::Failure(
+        workbook_errnum::kUnreadable,
+        "The file '" + visibleText(path) + "' is not a spreadsheet workbook (.xlsx or .xls)");
   }
   if (!s.ok()) return s;
   *sheet = std::move(read);

@@ -30,19 +30,19 @@ namespace quorvex {
 
 // Error numbers of workbook failures, as the spreadsheet application's automation reports them.
 namespace workbook_errnum {
-constexpr int kSheetMissing = 9;         // "Subscript out of range": no worksheet of that name
-constexpr int kUnreadable = 1004;        // the file is no workbook, or a damaged one
+constexpr int kSheetMissing = 9;   // "Subscript out of range": no worksheet of that name
+constexpr int kUnreadable = 1004;  // the file is no workbook, or a damaged one
 }  // namespace workbook_errnum
 
 namespace workbook_limits {
 // The file format's own limits.
 constexpr uint32_t kMaxRows = 1048576;
-constexpr uint32_t kMaxColumns = 16384;      // XFD
+constexpr uint32_t kMaxColumns = 16384;       // XFD
 constexpr size_t kMaxCellCharacters = 32767;  // UTF-16 code units, as the application counts them
 // What one sheet may hold in memory: a full sheet of 1,048,576 rows of the college layout holds
 // about 8 million cells and well under 100 MiB of text.
-constexpr size_t kMaxCells = size_t{1} << 24;          // 16,777,216 non-empty cells
-constexpr size_t kMaxTextBytes = size_t{256} << 20;    // 256 MiB of cell and shared text (UTF-8)
+constexpr size_t kMaxCells = size_t{1} << 24;        // 16,777,216 non-empty cells
+constexpr size_t kMaxTextBytes = size_t{256} << 20;  // 256 MiB of cell and shared text (UTF-8)
 // An .xlsx part read (relationships, workbook, styles, shared strings, the sheet): at most 1 GiB
 // once decompressed, and, beyond 16 MiB, at most 100 times its compressed size. Real sheets
 // compress by 5 to 30 times; a zip bomb by up to a thousand.
@@ -112,10 +112,10 @@ size_t utf16Length(std::string_view utf8);
 std::string unescapedXlsxText(std::string_view stored);
 
 // Opens the workbook at `path` (used exactly as given) and reads the worksheet named `sheetName`
-// (ASCII letters compared without regard to case, as the spreadsheet application finds it). The kind of file is
-// told by its content, not its name: a zip archive is read as .xlsx, an OLE2 compound file as .xls.
-// A missing file, a file of another kind, a damaged workbook, one beyond the limits or a missing
-// sheet fails with a description naming the file; nothing else is reported and nothing is left open.
+// (ASCII letters compared without regard to case, as the spreadsheet application finds it). The kind of file
+// is told by its content, not its name: a zip archive is read as .xlsx, an OLE2 compound file as .xls. A
+// missing file, a file of another kind, a damaged workbook, one beyond the limits or a missing sheet fails
+// with a description naming the file; nothing else is reported and nothing is left open.
 Status openWorkbookSheet(const std::string& path, std::string_view sheetName,
                          std::unique_ptr<Worksheet>* sheet);
 

@@ -361,7 +361,8 @@ class RecordReader {
       ok_ = false;
       return;
     }
-    data_.assign(stream_.begin() + static_cast<long>(at + 4), stream_.begin() + static_cast<long>(at + 4 + length));
+    data_.assign(stream_.begin() + static_cast<long>(at + 4),
+                 stream_.begin() + static_cast<long>(at + 4 + length));
     pos_ = 0;
     segmentEnd_ = data_.size();
     next_ = at + 4 + length;
@@ -369,7 +370,8 @@ class RecordReader {
 
   // Moves into the CONTINUE record that follows, when there is one.
   bool nextSegment() {
-    if (pos_ != segmentEnd_ || next_ + 4 > stream_.size() || u16(stream_.data() + next_) != kContinue) return false;
+    if (pos_ != segmentEnd_ || next_ + 4 > stream_.size() || u16(stream_.data() + next_) != kContinue)
+      return false;
     const size_t length = u16(stream_.data() + next_ + 2);
     if (next_ + 4 + length > stream_.size()) return false;
     data_.insert(data_.end(), stream_.begin() + static_cast<long>(next_ + 4),
@@ -477,7 +479,8 @@ class BiffReader {
   // Reads the cells of the sheet whose substream starts at `offset`.
   bool cells(uint32_t offset, std::string* why) {
     RecordReader bof(stream_, offset);
-    if (!bof.ok() || bof.type() != kBof) return fail(why, "its worksheet does not start where its sheet list says");
+    if (!bof.ok() || bof.type() != kBof)
+      return fail(why, "its worksheet does not start where its sheet list says");
     size_t at = bof.next();
     bool formulaString = false;  // the last formula's result is text, in the STRING record that follows
     uint16_t formulaRow = 0, formulaColumn = 0;
@@ -502,9 +505,11 @@ class BiffReader {
       switch (type) {
         case kLabelSst: {
           uint32_t index = 0;
-          if (!r.read32(&index) || index >= strings_.size()) return fail(why, "a cell refers to a string it does not hold");
+          if (!r.read32(&index) || index >= strings_.size())
+            return fail(why, "a cell refers to a string it does not hold");
           if (column > 0xFF) return fail(why, "a cell of its worksheet lies beyond column IV");
-          if (!sheet_->putKept(uint32_t{row} + 1, uint32_t{column} + 1, strings_[index])) return tooLarge(why);
+          if (!sheet_->putKept(uint32_t{row} + 1, uint32_t{column} + 1, strings_[index]))
+            return tooLarge(why);
           continue;
         }
         case kLabel:
@@ -525,7 +530,8 @@ class BiffReader {
         }
         case kMulRk: {
           uint16_t first = 0;
-          if (!r.read16(&row) || !r.read16(&first)) return fail(why, "a number row of its worksheet is damaged");
+          if (!r.read16(&row) || !r.read16(&first))
+            return fail(why, "a number row of its worksheet is damaged");
           const unsigned char* p;
           // Pairs of format and RK number, then the last column.
           for (uint32_t c = first; r.bytes(6, &p); ++c) {
@@ -564,8 +570,7 @@ class BiffReader {
           if (!r.string(2, &text)) return fail(why, "a formula's text result is damaged");
           if (!sheet_->put(uint32_t{formulaRow} + 1, uint32_t{formulaColumn} + 1, text)) return tooLarge(why);
           continue;
-        default:
-          continue;
+        default: continue;
       }
       if (column > 0xFF) return fail(why, "a cell of its worksheet lies beyond column IV");
       if (!sheet_->put(uint32_t{row} + 1, uint32_t{column} + 1, text)) return tooLarge(why);

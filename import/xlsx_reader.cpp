@@ -6,8 +6,8 @@
 #include <expat.h>
 #include <zip.h>
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -89,7 +89,8 @@ class XlsxPackage {
   Status parse(const std::string& part, XmlHandler& handler) {
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat(zip_, part.c_str(), ZIP_FL_NOCASE, &stat) != 0) return damaged("its part '" + part + "' is missing");
+    if (zip_stat(zip_, part.c_str(), ZIP_FL_NOCASE, &stat) != 0)
+      return damaged("its part '" + part + "' is missing");
     const uint64_t compressed = (stat.valid & ZIP_STAT_COMP_SIZE) != 0 ? stat.comp_size : 0;
     const uint64_t bound = decompressedBound(compressed);
     if ((stat.valid & ZIP_STAT_SIZE) != 0 && stat.size > bound) return tooLarge(part, stat.size, compressed);
@@ -156,7 +157,8 @@ class XlsxPackage {
       int offset = 0, held = 0;
       if (XML_GetInputContext(parser, &offset, &held) != nullptr &&
           static_cast<uint64_t>(held - offset) > workbook_limits::kMaxTagBytes) {
-        problem = "its part '" + part + "' has a tag of more than 8 MiB, more than any workbook this program reads";
+        problem =
+            "its part '" + part + "' has a tag of more than 8 MiB, more than any workbook this program reads";
         break;
       }
       if (last) break;
@@ -171,7 +173,8 @@ class XlsxPackage {
   // size where the ratio is left free.
   static uint64_t decompressedBound(uint64_t compressed) {
     using namespace workbook_limits;
-    const uint64_t byRatio = compressed > kMaxPartBytes / kMaxPartRatio ? kMaxPartBytes : compressed * kMaxPartRatio;
+    const uint64_t byRatio =
+        compressed > kMaxPartBytes / kMaxPartRatio ? kMaxPartBytes : compressed * kMaxPartRatio;
     return std::min(kMaxPartBytes, std::max(kRatioFreeBytes, byRatio));
   }
 
@@ -181,7 +184,8 @@ class XlsxPackage {
       return damaged("its part '" + part + "' decompresses to more than 1 GiB (" + mib +
                      " MiB or more), more than any workbook this program reads");
     return damaged("its part '" + part + "' decompresses to " + mib + " MiB or more from " +
-                   std::to_string(compressed) + " bytes, more than 100 times its compressed size: "
+                   std::to_string(compressed) +
+                   " bytes, more than 100 times its compressed size: "
                    "it is no real workbook");
   }
 
@@ -203,7 +207,7 @@ std::string folderOf(const std::string& part) {
 // at the source part's folder; "." and ".." segments are resolved.
 std::string resolveTarget(const std::string& sourceFolder, std::string_view target) {
   std::string joined = !target.empty() && target.front() == '/' ? std::string(target.substr(1))
-                                                                  : sourceFolder + std::string(target);
+                                                                : sourceFolder + std::string(target);
   std::vector<std::string> segments;
   size_t from = 0;
   while (from <= joined.size()) {
@@ -297,8 +301,10 @@ struct StringItemText {
   }
   void text(std::string_view chars) {
     if (!inText) return;
-    if (value.size() + chars.size() > kMaxStoredTextBytes) tooLong = true;
-    else value.append(chars);
+    if (value.size() + chars.size() > kMaxStoredTextBytes)
+      tooLong = true;
+    else
+      value.append(chars);
   }
 };
 
@@ -343,7 +349,8 @@ struct StylesHandler : XmlHandler {
       const char* id = attribute(attrs, "numFmtId");
       const char* code = attribute(attrs, "formatCode");
       uint32_t n = 0;
-      if (id != nullptr && code != nullptr && number(id, &n) && !formats->addFormat(n, code)) fail(formats->fault());
+      if (id != nullptr && code != nullptr && number(id, &n) && !formats->addFormat(n, code))
+        fail(formats->fault());
     } else if (name == "cellXfs") {
       inCellStyles = true;
     } else if (name == "xf" && inCellStyles) {
@@ -410,7 +417,8 @@ struct SheetHandler : XmlHandler {
       inCell = true;
       type = t != nullptr ? t : "n";
       style = 0;
-      if (s != nullptr && !StylesHandler::number(s, &style)) return fail(std::string("has a cell of style '") + s + "'");
+      if (s != nullptr && !StylesHandler::number(s, &style))
+        return fail(std::string("has a cell of style '") + s + "'");
       value.clear();
       inlineText = StringItemText();
     } else if (inCell && name == "v") {
@@ -442,7 +450,8 @@ struct SheetHandler : XmlHandler {
 
   void text(std::string_view chars) override {
     if (inValue) {
-      if (value.size() + chars.size() > kMaxStoredTextBytes) return fail(std::string("is too large: it ") + kTextTooLong);
+      if (value.size() + chars.size() > kMaxStoredTextBytes)
+        return fail(std::string("is too large: it ") + kTextTooLong);
       value.append(chars);
     }
     if (inInline) {

@@ -20,7 +20,7 @@ bool inputsEntered(ProcedureContext& context) {
 
 RunInputs readInputs(ProcedureContext& context) {
   const auto& text = context.controls.text;
-  RunInputs inputs{trimmedSpaces(text[kDegree]),   trimmedSpaces(text[kSemester]),
+  RunInputs inputs{trimmedSpaces(text[kDegree]),    trimmedSpaces(text[kSemester]),
                    trimmedSpaces(text[kRegNoFrom]), trimmedSpaces(text[kRegNoTo]),
                    trimmedSpaces(text[kPrevDb]),    trimmedSpaces(text[kCurrDb])};
   context.state.prevDb = inputs.prevDb;
@@ -31,8 +31,9 @@ RunInputs readInputs(ProcedureContext& context) {
 bool namesAccepted(ProcedureContext& context, const std::vector<std::pair<std::string, std::string>>& names) {
   for (const auto& [caption, value] : names) {
     if (!isPlainIdentifier(value)) {
-      context.op.message(caption + " '" + visibleText(value) + "' is not accepted: use letters, digits and _ only!!",
-                         Icon::Exclamation);
+      context.op.message(
+          caption + " '" + visibleText(value) + "' is not accepted: use letters, digits and _ only!!",
+          Icon::Exclamation);
       return false;
     }
   }
@@ -109,16 +110,15 @@ Status deleteAndProcess(ProcedureContext& context, StatementRunner& runner) {
 Status markRowsWithMarks(ProcedureContext& context, StatementRunner& runner, const RunInputs& inputs) {
   Sql q = runner.sql();
   const std::string result = q.table(context.state.resultTable);
-  return runner.execute(
-      q.statement("UPDATE " + result + " SET FDELETED = 'X' WHERE EXISTS (SELECT * FROM " +
-                      q.table(tables::kTabulate) + " T1 WHERE T1.FDEGREE = " + result +
-                      ".FDEGREE AND T1.FEXAMNO = " + result + ".FEXAMNO AND T1.FREGNO = " + result +
-                      ".FREGNO AND T1.FSUBCODE = " + result +
-                      ".FSUBCODE AND T1.FDEGREE = ? AND T1.FEXAMNO = ? AND T1.FREGNO BETWEEN ? AND ?"
-                      " AND T1.FREGNO IS NOT NULL AND T1.FREGNO <> '' AND T1.FSUBCODE IS NOT NULL"
-                      " AND T1.FSUBCODE <> '' AND " +
-                      q.isnull("T1.FMARKS11", "-1") + " > -1)",
-                  {inputs.degree, inputs.examNo, inputs.regNoFrom, inputs.regNoTo}));
+  return runner.execute(q.statement(
+      "UPDATE " + result + " SET FDELETED = 'X' WHERE EXISTS (SELECT * FROM " + q.table(tables::kTabulate) +
+          " T1 WHERE T1.FDEGREE = " + result + ".FDEGREE AND T1.FEXAMNO = " + result +
+          ".FEXAMNO AND T1.FREGNO = " + result + ".FREGNO AND T1.FSUBCODE = " + result +
+          ".FSUBCODE AND T1.FDEGREE = ? AND T1.FEXAMNO = ? AND T1.FREGNO BETWEEN ? AND ?"
+          " AND T1.FREGNO IS NOT NULL AND T1.FREGNO <> '' AND T1.FSUBCODE IS NOT NULL"
+          " AND T1.FSUBCODE <> '' AND " +
+          q.isnull("T1.FMARKS11", "-1") + " > -1)",
+      {inputs.degree, inputs.examNo, inputs.regNoFrom, inputs.regNoTo}));
 }
 
 Status insertComputedRows(ProcedureContext& context, StatementRunner& runner, const std::string& noVal,

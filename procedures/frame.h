@@ -31,8 +31,7 @@ RunInputs readInputs(ProcedureContext& context);
 // Names that become parts of statements are refused unless they are plain identifiers; the
 // operator is told which value was refused and nothing is sent. `names` pairs each box's caption
 // with its value. False after a refusal.
-bool namesAccepted(ProcedureContext& context,
-                   const std::vector<std::pair<std::string, std::string>>& names);
+bool namesAccepted(ProcedureContext& context, const std::vector<std::pair<std::string, std::string>>& names);
 
 // The semester becomes the suffix of table names (result + letter), so it is accepted only as one
 // letter or digit; otherwise the operator is told, the focus goes to the Semester box and nothing is
@@ -54,8 +53,7 @@ Status clearWorkTables(ProcedureContext& context, StatementRunner& runner);
 
 // A runner whose recovery looks for ResultTable, then PercentTable, then `extraWorkTables` in a
 // failure's description (the names are read from the window's variables at each failure).
-StatementRunner workTableRunner(ProcedureContext& context,
-                                std::vector<std::string> extraWorkTables = {});
+StatementRunner workTableRunner(ProcedureContext& context, std::vector<std::string> extraWorkTables = {});
 
 // Shows the failure's description, a blank and its number (exclamation); the run stops there.
 Outcome reportFailure(ProcedureContext& context, const Status& failure);
@@ -74,8 +72,8 @@ Status markRowsWithMarks(ProcedureContext& context, StatementRunner& runner, con
 // Step 4: inserts the distinct result rows not marked 'X' into TABULATE as entry type 'C', the
 // second valuation filled when NoVal is "2" (else -1), FENTORD the run date DDMM. `created` gets
 // the number of rows inserted.
-Status insertComputedRows(ProcedureContext& context, StatementRunner& runner,
-                          const std::string& noVal, const std::tm& runDate, long long* created);
+Status insertComputedRows(ProcedureContext& context, StatementRunner& runner, const std::string& noVal,
+                          const std::tm& runDate, long long* created);
 
 // Steps 3 and 4 under their captions: the rows whose paper has a mark already are marked, the
 // others inserted; `created` gets the number of rows written.

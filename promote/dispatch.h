@@ -38,8 +38,8 @@ struct PromoteLayout {
   bool databaseBoxesEnabled = true;   // text(4), text(5): disabled for code 018
   std::string prevDbLabel = "Prev. Database";
   std::string currDbLabel = "Curr. Database";
-  std::string prevDbText;             // code 018: "OCT15"
-  std::string currDbText;             // code 018: "OCT20"
+  std::string prevDbText;  // code 018: "OCT15"
+  std::string currDbText;  // code 018: "OCT20"
 };
 PromoteLayout promoteLayout(std::string_view univCode);
 

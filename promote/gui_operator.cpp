@@ -134,8 +134,8 @@ std::string GuiOperator::workbookPath() {
 }
 
 Status GuiOperator::showWorkbook(const std::string& path) {
-  const Status opened = workbookOpener_.empty() ? platform::openWithDesktop(path)
-                                                : platform::openWith(workbookOpener_, path);
+  const Status opened =
+      workbookOpener_.empty() ? platform::openWithDesktop(path) : platform::openWith(workbookOpener_, path);
   if (opened.ok()) return opened;
   return Status::Failure(opened.number(), "The verification sheet was written to " + path +
                                               ", but could not be shown: " + opened.description());

@@ -38,7 +38,8 @@ void WindowThreadOperator::caption(std::string_view text) {
   if (captionPosted_) return;
   captionPosted_ = true;
   // Queued behind whatever the procedure asked for before, ahead of what it asks for next.
-  QMetaObject::invokeMethod(onWindow_.window(), [this] { showLatestCaption(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      onWindow_.window(), [this] { showLatestCaption(); }, Qt::QueuedConnection);
 }
 
 void WindowThreadOperator::showLatestCaption() {
@@ -108,10 +109,8 @@ bool isInput(QEvent::Type type) {
     case QEvent::TabletRelease:
     case QEvent::DragEnter:
     case QEvent::DragMove:
-    case QEvent::Drop:
-      return true;
-    default:
-      return false;
+    case QEvent::Drop: return true;
+    default: return false;
   }
 }
 

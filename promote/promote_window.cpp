@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "promote/dispatch.h"
 #include "promote/child_window.h"
+#include "promote/dispatch.h"
 #include "promote/procedure_run.h"
 
 namespace quorvex::gui {
@@ -49,8 +49,8 @@ QLabel* label(QWidget* frame, const char* name, const char* caption, double left
 }
 
 template <typename Button>
-Button* button(QWidget* frame, const char* name, const char* caption, double left, double top,
-               double width, double height) {
+Button* button(QWidget* frame, const char* name, const char* caption, double left, double top, double width,
+               double height) {
   auto* b = new Button(QString::fromUtf8(caption), frame);
   b->setObjectName(QString::fromUtf8(name));
   setTwipsGeometry(b, left, top, width, height);
@@ -105,8 +105,8 @@ void PromoteWindow::build() {
   chk_[0] = button<QCheckBox>(frame, "chk0", "&Verification List", 5235, 3345, 1740, 330);
   chk_[1] = button<QCheckBox>(frame, "chk1", "Delete and Process", 4485, 315, 2175, 330);
 
-  QWidget* const order[] = {text_[0], text_[1], text_[2], text_[3], text_[4], text_[5],
-                            opt_[0],  opt_[1],  command1_, chk_[0], chk_[1]};
+  QWidget* const order[] = {text_[0], text_[1], text_[2],  text_[3], text_[4], text_[5],
+                            opt_[0],  opt_[1],  command1_, chk_[0],  chk_[1]};
   for (size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 
   setWidget(frame);

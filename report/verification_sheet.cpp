@@ -32,18 +32,21 @@ constexpr lxw_col_t kNameColumn = 4;  // column 5, the subject name, reads from 
 // The rows the sheet lists: the result table with the subject's name and maximum; a row whose paper
 // has no subject row is still listed.
 std::string listedRows(const Sql& q, std::string_view resultTable) {
-  return " FROM " + q.table(resultTable) + " a"
-         " LEFT OUTER JOIN " + q.table(tables::kSubject) + " s"
+  return " FROM " + q.table(resultTable) +
+         " a"
+         " LEFT OUTER JOIN " +
+         q.table(tables::kSubject) +
+         " s"
          " ON a.fdegree = s.fdegree AND a.fexamno = s.fexamno"
-         " AND a.fsubcode = " + q.concat("s.fsubcode", "s.fssubcode");
+         " AND a.fsubcode = " +
+         q.concat("s.fsubcode", "s.fssubcode");
 }
 
 // The whole listing in one statement.
 Statement verificationQuery(const Sql& q, std::string_view resultTable,
                             const std::vector<SheetColumn>& columns) {
   std::string selectList;
-  for (const SheetColumn& column : columns)
-    selectList += (selectList.empty() ? "" : ", ") + column.select;
+  for (const SheetColumn& column : columns) selectList += (selectList.empty() ? "" : ", ") + column.select;
   return q.statement("SELECT " + selectList + listedRows(q, resultTable) +
                      " ORDER BY a.fdegree, a.fexamno, a.fregno, a.fsubcode");
 }
@@ -99,7 +102,8 @@ lxw_error setUpPage(lxw_worksheet* ws) {
 // gets the left-aligned one. Column widths stay the default.
 lxw_error formatColumns(lxw_worksheet* ws, const SheetFormats& f) {
   lxw_error err = worksheet_set_column(ws, 0, kNameColumn - 1, LXW_DEF_COL_WIDTH, f.body);
-  if (err == LXW_NO_ERROR) err = worksheet_set_column(ws, kNameColumn, kNameColumn, LXW_DEF_COL_WIDTH, f.name);
+  if (err == LXW_NO_ERROR)
+    err = worksheet_set_column(ws, kNameColumn, kNameColumn, LXW_DEF_COL_WIDTH, f.name);
   if (err == LXW_NO_ERROR)
     err = worksheet_set_column(ws, kNameColumn + 1, LXW_COL_MAX - 1, LXW_DEF_COL_WIDTH, f.body);
   return err;
@@ -109,9 +113,12 @@ lxw_error formatColumns(lxw_worksheet* ws, const SheetFormats& f) {
 // engine's arithmetic (77.71000000000001); the sheet shows the decimal of 15 significant digits it
 // stands for, as the server's decimal holds it.
 lxw_error writeField(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const Value& v, lxw_format* f) {
-  if (const long long* n = std::get_if<long long>(&v)) return worksheet_write_number(ws, row, col, double(*n), f);
-  if (const double* d = std::get_if<double>(&v)) return worksheet_write_number(ws, row, col, decimalValue(*d), f);
-  if (const std::string* s = std::get_if<std::string>(&v)) return worksheet_write_string(ws, row, col, s->c_str(), f);
+  if (const long long* n = std::get_if<long long>(&v))
+    return worksheet_write_number(ws, row, col, double(*n), f);
+  if (const double* d = std::get_if<double>(&v))
+    return worksheet_write_number(ws, row, col, decimalValue(*d), f);
+  if (const std::string* s = std::get_if<std::string>(&v))
+    return worksheet_write_string(ws, row, col, s->c_str(), f);
   return worksheet_write_blank(ws, row, col, f);  // null: an empty cell
 }
 
@@ -123,8 +130,9 @@ constexpr size_t kTailKept = 16384;
 constexpr size_t kMaxRecords = LXW_ROW_MAX - 2;
 
 Status tooManyRecords() {
-  return Status::Failure(kSheetFull, "The verification sheet cannot hold more than 1,048,574 records "
-                                     "(a worksheet has 1,048,576 rows, two of them the title and headings)");
+  return Status::Failure(kSheetFull,
+                         "The verification sheet cannot hold more than 1,048,574 records "
+                         "(a worksheet has 1,048,576 rows, two of them the title and headings)");
 }
 
 // A listing longer than a sheet can hold is refused before anything is fetched or written (the
@@ -134,7 +142,8 @@ Status listingFitsASheet(Connection& db, std::string_view resultTable) {
   Status s = db.query(recordCountQuery(db.sql(), resultTable), &rows);
   if (!s.ok()) return s;
   const Value& records = rows.empty() ? Value() : rows.rows()[0][0];
-  if (const long long* n = std::get_if<long long>(&records); n != nullptr && *n > static_cast<long long>(kMaxRecords))
+  if (const long long* n = std::get_if<long long>(&records);
+      n != nullptr && *n > static_cast<long long>(kMaxRecords))
     return tooManyRecords();
   return Status::OK();
 }
@@ -147,7 +156,10 @@ Status listingFitsASheet(Connection& db, std::string_view resultTable) {
 class SheetWriter {
  public:
   SheetWriter(std::string path, SheetGroup group, std::string title, const std::vector<SheetColumn>& columns)
-      : path_(std::move(path)), partPath_(path_ + ".part"), group_(group), title_(std::move(title)),
+      : path_(std::move(path)),
+        partPath_(path_ + ".part"),
+        group_(group),
+        title_(std::move(title)),
         columns_(columns) {}
   ~SheetWriter() { abandon(); }
   SheetWriter(const SheetWriter&) = delete;
@@ -189,7 +201,8 @@ class SheetWriter {
     std::filesystem::rename(partPath_, path_, ec);
     if (ec) {
       abandon();
-      return Status::Failure(kFileAccessError, "Verification sheet not written to '" + path_ + "': " + ec.message());
+      return Status::Failure(kFileAccessError,
+                             "Verification sheet not written to '" + path_ + "': " + ec.message());
     }
     begun_ = false;  // the workbook at the path is finished and stays
     return Status::OK();
@@ -215,7 +228,8 @@ class SheetWriter {
     // A device or a folder in the workbook's place is neither written to nor replaced.
     std::error_code ec;
     if (std::filesystem::exists(path_, ec) && !std::filesystem::is_regular_file(path_, ec))
-      return Status::Failure(kFileAccessError, "Verification sheet not written to '" + path_ + "': not a file");
+      return Status::Failure(kFileAccessError,
+                             "Verification sheet not written to '" + path_ + "': not a file");
     begun_ = true;
     const std::string folder = std::filesystem::path(path_).parent_path().string();
     lxw_workbook_options options = {};
@@ -233,11 +247,13 @@ class SheetWriter {
 
     if (err == LXW_NO_ERROR) err = worksheet_set_row(ws_, 0, kRowHeight, f_.heading);
     if (err == LXW_NO_ERROR)
-      err = worksheet_merge_range(ws_, 0, 0, 0, lxw_col_t(titleColumns(group_) - 1), title_.c_str(), f_.heading);
+      err = worksheet_merge_range(ws_, 0, 0, 0, lxw_col_t(titleColumns(group_) - 1), title_.c_str(),
+                                  f_.heading);
 
     if (err == LXW_NO_ERROR) err = worksheet_set_row(ws_, 1, kRowHeight, f_.heading);
     for (lxw_col_t c = 0; err == LXW_NO_ERROR && c < columns_.size(); ++c)
-      err = worksheet_write_string(ws_, 1, c, columns_[c].heading.c_str(), c == kNameColumn ? f_.nameHeading : f_.heading);
+      err = worksheet_write_string(ws_, 1, c, columns_[c].heading.c_str(),
+                                   c == kNameColumn ? f_.nameHeading : f_.heading);
     return err == LXW_NO_ERROR ? Status::OK() : writeFailure(err);
   }
 
@@ -263,7 +279,8 @@ class SheetWriter {
     }
     zip_discard(zip);
     const std::string lastRow = "<row r=\"" + std::to_string(records_ + 2) + "\"";
-    if (!readWhole || !tail.ends_with("</worksheet>") || tail.find(lastRow) == std::string::npos) return incomplete();
+    if (!readWhole || !tail.ends_with("</worksheet>") || tail.find(lastRow) == std::string::npos)
+      return incomplete();
     return Status::OK();
   }
 
@@ -273,7 +290,8 @@ class SheetWriter {
   }
 
   Status writeFailure(lxw_error err) const {
-    return Status::Failure(kFileAccessError, "Verification sheet not written to '" + path_ + "': " + lxw_strerror(err));
+    return Status::Failure(kFileAccessError,
+                           "Verification sheet not written to '" + path_ + "': " + lxw_strerror(err));
   }
 
   const std::string path_;
@@ -315,24 +333,24 @@ std::vector<SheetColumn> sheetColumns(SheetGroup group) {
   };
   if (group == SheetGroup::Code005) {
     columns.insert(columns.end(), {
-        {"a.fia50per", "Coll. Marks\r\n(B)"},
-        {"a.f100marks", "A+B (F)"},
-        {"a.factmarks", "Th. / Pr Marks\r\n(Rounded)"},
-    });
+                                      {"a.fia50per", "Coll. Marks\r\n(B)"},
+                                      {"a.f100marks", "A+B (F)"},
+                                      {"a.factmarks", "Th. / Pr Marks\r\n(Rounded)"},
+                                  });
     return columns;
   }
   columns.insert(columns.end(), {
-      {"a.fiamarks", "IA Sec\r\n(I)"},
-      {"a.fiaper", scaled ? "Scaled to Th. / Pr. Max\r\n(C)" : "IA Per"},
-      {"a.fia50per", scaled ? "C / 2\r\n(D)" : "IA 50 Per\r\n(B)"},
-      {"a.f100marks", scaled ? "B + D" : "A+B (F)"},
-      {"a.factmarks", "To Sub Max"},
-  });
+                                    {"a.fiamarks", "IA Sec\r\n(I)"},
+                                    {"a.fiaper", scaled ? "Scaled to Th. / Pr. Max\r\n(C)" : "IA Per"},
+                                    {"a.fia50per", scaled ? "C / 2\r\n(D)" : "IA 50 Per\r\n(B)"},
+                                    {"a.f100marks", scaled ? "B + D" : "A+B (F)"},
+                                    {"a.factmarks", "To Sub Max"},
+                                });
   if (group == SheetGroup::ExtraMarks) {
     columns.insert(columns.end(), {
-        {"a.fextmarks2", "Less IA"},
-        {"a.funivmarks", "Univ. Marks\r\n(F-I)"},
-    });
+                                      {"a.fextmarks2", "Less IA"},
+                                      {"a.funivmarks", "Univ. Marks\r\n(F-I)"},
+                                  });
   } else {
     columns.push_back({"a.funivmarks", "Th. / Pr Marks\r\n(Rounded)"});
   }
@@ -345,14 +363,15 @@ std::string sheetTitle(const PromoteControls& controls) {
   return controls.text[kDegree] + ", " + controls.text[kSemester] + kTitleTail;
 }
 
-Status Gen_Rep(Connection& db, Operator& op, const std::string& univCode,
-               const PromoteControls& controls, const PromoteState& state) {
+Status Gen_Rep(Connection& db, Operator& op, const std::string& univCode, const PromoteControls& controls,
+               const PromoteState& state) {
   op.pointer(Pointer::Hourglass);  // the caller restores it
 
   const SheetGroup group = sheetGroup(univCode);
   const std::vector<SheetColumn> columns = sheetColumns(group);
   if (!isPlainIdentifier(state.resultTable)) {
-    Status refused = Status::Failure(errnum::kRefusedName, "Table name refused: '" + visibleText(state.resultTable) + "'");
+    Status refused =
+        Status::Failure(errnum::kRefusedName, "Table name refused: '" + visibleText(state.resultTable) + "'");
     op.message(refused.report(), Icon::Exclamation);
     return refused;
   }
@@ -360,17 +379,22 @@ Status Gen_Rep(Connection& db, Operator& op, const std::string& univCode,
   // The workbook's path is asked for with the first record: an empty result writes nothing.
   std::unique_ptr<SheetWriter> writer;
   Status status = listingFitsASheet(db, state.resultTable);
-  if (status.ok()) status = db.queryEach(verificationQuery(db.sql(), state.resultTable, columns), [&](std::vector<Value>& record) {
-    if (!writer) writer = std::make_unique<SheetWriter>(op.workbookPath(), group, sheetTitle(controls), columns);
-    return writer->add(record);
-  });
+  if (status.ok())
+    status = db.queryEach(
+        verificationQuery(db.sql(), state.resultTable, columns), [&](std::vector<Value>& record) {
+          if (!writer)
+            writer = std::make_unique<SheetWriter>(op.workbookPath(), group, sheetTitle(controls), columns);
+          return writer->add(record);
+        });
   if (status.ok() && !writer) {
     op.message("No Records found!!", Icon::Exclamation);
     op.focus(kDegree);
     return Status::OK();
   }
-  if (status.ok()) status = writer->finish();
-  else if (writer) writer->abandon();
+  if (status.ok())
+    status = writer->finish();
+  else if (writer)
+    writer->abandon();
   if (status.ok()) status = op.showWorkbook(writer->path());
   if (!status.ok()) op.message(status.report(), Icon::Exclamation);
   return status;

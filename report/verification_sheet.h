@@ -43,8 +43,8 @@ std::string sheetTitle(const PromoteControls& controls);
 // focus on the Degree box, and no workbook. Every failure (the query, writing the workbook, showing
 // it) is shown to the operator as description and number; the caller carries on in any case. The
 // returned status is that failure, already shown, so that a caller need not report it again.
-Status Gen_Rep(Connection& db, Operator& op, const std::string& univCode,
-               const PromoteControls& controls, const PromoteState& state);
+Status Gen_Rep(Connection& db, Operator& op, const std::string& univCode, const PromoteControls& controls,
+               const PromoteState& state);
 inline Status Gen_Rep(ProcedureContext& context) {
   return Gen_Rep(context.db, context.op, context.univCode, context.controls, context.state);
 }

@@ -59,8 +59,7 @@ std::string marksText(Random& r, double ability) {
 
 }  // namespace
 
-Status writeCollegeWorkbook(const std::string& path, const Model& m, int rows,
-                            SampleSummary* summary) {
+Status writeCollegeWorkbook(const std::string& path, const Model& m, int rows, SampleSummary* summary) {
   const Degree& d = m.degrees[0];
   std::vector<const Student*> students;
   for (int i = d.first; i < d.first + d.count; ++i) {
@@ -82,8 +81,8 @@ Status writeCollegeWorkbook(const std::string& path, const Model& m, int rows,
   lxw_workbook* wb = workbook_new_opt(path.c_str(), &options);
   if (wb == nullptr) return Status::Failure(errnum::kPathNotFound, "Cannot create " + path);
   lxw_worksheet* ws = workbook_add_worksheet(wb, "Sheet1");
-  const char* titles[] = {"degree", "examno", "ansbook", "regno", "qpcode",
-                          "marks1", "marks2", "marks3", "marks4", "fmarksd"};
+  const char* titles[] = {"degree", "examno", "ansbook", "regno",  "qpcode",
+                          "marks1", "marks2", "marks3",  "marks4", "fmarksd"};
   for (lxw_col_t c = 0; c < 10; ++c) worksheet_write_string(ws, 0, c, titles[c], nullptr);
 
   const std::vector<SheetRow> bad = badRows(students[0]->regno, papers[0]->qpcode);
@@ -91,8 +90,8 @@ Status writeCollegeWorkbook(const std::string& path, const Model& m, int rows,
   lxw_row_t sheetRow = 1;
   size_t nextBad = 0;
   auto put = [&](const SheetRow& r) {
-    const std::string cells[] = {r.degree, r.exam, r.answerBook, r.regno, r.qpcode,
-                                 r.marks1, r.marks2, r.marks3};
+    const std::string cells[] = {r.degree, r.exam,   r.answerBook, r.regno,
+                                 r.qpcode, r.marks1, r.marks2,     r.marks3};
     for (lxw_col_t c = 0; c < 8; ++c) writeCell(ws, sheetRow, c, cells[c]);
     ++sheetRow;
   };
@@ -115,8 +114,7 @@ Status writeCollegeWorkbook(const std::string& path, const Model& m, int rows,
   summary->workbookBadRows = static_cast<long long>(bad.size());
   const lxw_error err = workbook_close(wb);
   if (err != LXW_NO_ERROR) {
-    return Status::Failure(errnum::kPathNotFound,
-                           "Cannot write " + path + ": " + lxw_strerror(err));
+    return Status::Failure(errnum::kPathNotFound, "Cannot write " + path + ": " + lxw_strerror(err));
   }
   return Status::OK();
 }

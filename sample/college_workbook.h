@@ -11,7 +11,6 @@
 namespace quorvex::sample {
 
 // `rows` valid rows (0: see SampleOptions::workbookRows), then the bad ones spread among them.
-Status writeCollegeWorkbook(const std::string& path, const Model& m, int rows,
-                            SampleSummary* summary);
+Status writeCollegeWorkbook(const std::string& path, const Model& m, int rows, SampleSummary* summary);
 
 }  // namespace quorvex::sample

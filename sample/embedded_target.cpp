@@ -88,9 +88,9 @@ class EmbeddedTarget : public SampleTarget {
           std::filesystem::remove(file(name + suffix), ec);
         }
       } else if (std::filesystem::exists(file(name + ".sqlite"), ec)) {
-        return Status::Failure(errnum::kObjectExists,
-                               "Database '" + name + "' already exists (" +
-                                   file(name + ".sqlite").string() + "); --replace replaces it");
+        return Status::Failure(errnum::kObjectExists, "Database '" + name + "' already exists (" +
+                                                          file(name + ".sqlite").string() +
+                                                          "); --replace replaces it");
       }
     }
     return Status::OK();
@@ -107,8 +107,8 @@ class EmbeddedTarget : public SampleTarget {
     if (registerSqlServerFunctions(db_) != SQLITE_OK) return sqliteFailure(db_, "Cannot open " + file_);
     // The file is new and rebuilt from the seed when lost, so crash safety buys nothing while it is
     // filled: no journal, no sync, a cache that holds the key indexes. WAL is set on close.
-    for (const char* pragma : {"PRAGMA journal_mode=OFF", "PRAGMA synchronous=OFF",
-                               "PRAGMA cache_size=-262144"}) {
+    for (const char* pragma :
+         {"PRAGMA journal_mode=OFF", "PRAGMA synchronous=OFF", "PRAGMA cache_size=-262144"}) {
       if (Status s = exec(pragma); !s.ok()) return s;
     }
     return Status::OK();
@@ -139,9 +139,7 @@ class EmbeddedTarget : public SampleTarget {
   }
 
  private:
-  std::filesystem::path file(const std::string& name) const {
-    return std::filesystem::path(folder_) / name;
-  }
+  std::filesystem::path file(const std::string& name) const { return std::filesystem::path(folder_) / name; }
 
   Status exec(const std::string& sql) {
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {

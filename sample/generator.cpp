@@ -48,15 +48,13 @@ Status writeControl(SampleTarget& db, const std::string& code) {
 
 Status writeDegrees(SampleTarget& db, const Model& m) {
   Inserter t(db, "degree",
-             {"fdegree", "fexamno", "fdegname", "fnoval", "fyear", "fexamtype", "fnextexam",
-              "fduration"});
+             {"fdegree", "fexamno", "fdegname", "fnoval", "fyear", "fexamtype", "fnextexam", "fduration"});
   for (const Degree& d : m.degrees) {
     for (int e = 0; e < d.examinations; ++e) {
       const Sitting s = degreeSitting(e);
       const bool last = e + 1 == d.examinations;
-      t.row({text(d.code), text(letterOf(e)), text(d.name), text(noVal(d, e)), whole(s.year),
-             text(s.type), last ? (e % 2 == 0 ? null() : text("")) : text(letterOf(e + 1)),
-             whole(d.examinations / 2)});
+      t.row({text(d.code), text(letterOf(e)), text(d.name), text(noVal(d, e)), whole(s.year), text(s.type),
+             last ? (e % 2 == 0 ? null() : text("")) : text(letterOf(e + 1)), whole(d.examinations / 2)});
     }
   }
   return t.finish();
@@ -64,16 +62,15 @@ Status writeDegrees(SampleTarget& db, const Model& m) {
 
 Status writeSubjects(SampleTarget& db, const Model& m) {
   Inserter t(db, "subject",
-             {"fdegree", "fexamno", "fsubcode", "fssubcode", "fsubname", "fsubshort", "fqpcode",
-              "fsmaxmarks", "fmaxmarks", "fvalmax", "ftheory", "fintass", "fretain", "fcredits",
-              "fminmarks", "fsubtype"});
+             {"fdegree", "fexamno", "fsubcode", "fssubcode", "fsubname", "fsubshort", "fqpcode", "fsmaxmarks",
+              "fmaxmarks", "fvalmax", "ftheory", "fintass", "fretain", "fcredits", "fminmarks", "fsubtype"});
   for (const Degree& d : m.degrees) {
     for (int e = 0; e < kLetters; ++e) {
       for (const Paper& p : m.papers(d, e)) {
         t.row({text(d.code), text(letterOf(e)), text(p.subcode), text(p.ssubcode), text(p.name),
                text(p.shortName), text(p.qpcode), totalValue(p.smax, m.schema),
-               totalValue(p.subjectMax, m.schema), totalValue(p.valmax, m.schema),
-               text(p.theory ? "T" : "P"), p.ia ? text("T") : (p.ssubcode == "0" ? null() : text("F")),
+               totalValue(p.subjectMax, m.schema), totalValue(p.valmax, m.schema), text(p.theory ? "T" : "P"),
+               p.ia ? text("T") : (p.ssubcode == "0" ? null() : text("F")),
                p.ia ? text(p.retain ? "T" : "F") : null(), totalValue(p.credits, m.schema),
                whole(std::lround(p.smax * 0.35)), text(p.ia ? "IA" : (p.theory ? "TH" : "PR"))});
       }
@@ -83,8 +80,7 @@ Status writeSubjects(SampleTarget& db, const Model& m) {
 }
 
 Status writeStudents(SampleTarget& db, const Model& m) {
-  std::vector<std::string> columns = {"fdegree", "fregno", "fname", "fexamno", "fcollcode",
-                                      "fsex", "fdob"};
+  std::vector<std::string> columns = {"fdegree", "fregno", "fname", "fexamno", "fcollcode", "fsex", "fdob"};
   for (char letter : kExamLetters) {
     columns.push_back(std::string("fmarks") + letter);
     columns.push_back(std::string("fmaxmarks") + letter);
@@ -92,8 +88,8 @@ Status writeStudents(SampleTarget& db, const Model& m) {
   Inserter t(db, "student", columns);
   std::vector<Value> row;
   for (const Student& s : m.students) {
-    row = {text(m.degrees[s.degree].code), text(s.regno), text(s.name), text(kCurrentExam),
-           text(s.college), text(s.female ? "F" : "M"), text(s.dob)};
+    row = {text(m.degrees[s.degree].code), text(s.regno), text(s.name), text(kCurrentExam), text(s.college),
+           text(s.female ? "F" : "M"),     text(s.dob)};
     for (int e = 0; e < kLetters; ++e) {
       const bool known = e == 0 && s.prevTotals;
       row.push_back(known ? totalValue(s.prevMarks, m.schema) : null());
@@ -104,19 +100,19 @@ Status writeStudents(SampleTarget& db, const Model& m) {
   return t.finish();
 }
 
-const std::vector<std::string> kResultColumns = {"fdegree", "fexamno", "fregno", "fcollcode",
-                                                 "factive", "fresult", "fyear", "fexamtype",
-                                                 "ftotal", "fclass", "fattempt"};
-const std::vector<std::string> kMarksColumns = {"fdegree", "fexamno", "fregno", "fsubcode",
-                                                "fmarks", "fgracemark", "fpass", "fpassmth",
-                                                "fcollcode", "fattempt", "fgrade"};
+const std::vector<std::string> kResultColumns = {"fdegree", "fexamno", "fregno",  "fcollcode",
+                                                 "factive", "fresult", "fyear",   "fexamtype",
+                                                 "ftotal",  "fclass",  "fattempt"};
+const std::vector<std::string> kMarksColumns = {"fdegree",   "fexamno",    "fregno", "fsubcode",
+                                                "fmarks",    "fgracemark", "fpass",  "fpassmth",
+                                                "fcollcode", "fattempt",   "fgrade"};
 
-void marksRow(Inserter& t, const Model& m, const Student& s, const std::string& exam,
-              const Paper& p, const PaperMarks& pm) {
+void marksRow(Inserter& t, const Model& m, const Student& s, const std::string& exam, const Paper& p,
+              const PaperMarks& pm) {
   t.row({text(m.degrees[s.degree].code), text(exam), text(s.regno), text(p.code()),
          marksValue(pm.marks, m.schema), pm.grace < 0 ? null() : marksValue(pm.grace, m.schema),
-         text(pm.pass ? "T" : "F"), pm.passMethod.empty() ? null() : text(pm.passMethod),
-         text(s.college), whole(1), text(pm.pass ? "B" : "F")});
+         text(pm.pass ? "T" : "F"), pm.passMethod.empty() ? null() : text(pm.passMethod), text(s.college),
+         whole(1), text(pm.pass ? "B" : "F")});
 }
 
 // ---- The previous examination (A): results, marks and credits in one pass ---------------------
@@ -124,25 +120,23 @@ void marksRow(Inserter& t, const Model& m, const Student& s, const std::string& 
 Status writePreviousExam(SampleTarget& db, const Model& m) {
   Inserter results(db, "resultA", kResultColumns);
   Inserter marks(db, "marksA", kMarksColumns);
-  Inserter credits(db, "credits",
-                   {"fdegree", "fexamno", "fregno", "fsubcode", "fsecmarks", "fpassmth",
-                    "fcredits", "fgrade"});
+  Inserter credits(
+      db, "credits",
+      {"fdegree", "fexamno", "fregno", "fsubcode", "fsecmarks", "fpassmth", "fcredits", "fgrade"});
   const Sitting sitting = degreeSitting(0);
   for (const Student& s : m.students) {
     const PrevExam prev = m.previous(s);
     if (prev.absent) continue;
     const Degree& d = m.degrees[s.degree];
-    results.row({text(d.code), text("A"), text(s.regno), text(s.college),
-                 text(prev.active ? "T" : "F"), prev.result, whole(sitting.year),
-                 text(sitting.type), whole(std::llround(prev.totalMarks)),
+    results.row({text(d.code), text("A"), text(s.regno), text(s.college), text(prev.active ? "T" : "F"),
+                 prev.result, whole(sitting.year), text(sitting.type), whole(std::llround(prev.totalMarks)),
                  text(prev.passed ? "II" : ""), whole(1)});
     const std::vector<Paper>& papers = m.papers(d, 0);
     for (size_t i = 0; i < papers.size(); ++i) marksRow(marks, m, s, "A", papers[i], prev.marks[i]);
     // Out of 100 per subject, as the credit-based scheme records them.
     for (const SubjectTotal& st : prev.subjects) {
       credits.row({text(d.code), text("A"), text(s.regno), text(st.subcode),
-                   marksValue(st.outOf100, m.schema),
-                   st.passMethod.empty() ? null() : text(st.passMethod),
+                   marksValue(st.outOf100, m.schema), st.passMethod.empty() ? null() : text(st.passMethod),
                    totalValue(st.credits, m.schema), text(st.outOf100 >= 40 ? "B" : "F")});
     }
   }
@@ -162,8 +156,8 @@ Status writeCurrentResults(SampleTarget& db, const Model& m, int exam) {
   for (const Student& s : m.students) {
     if (finalExam ? !s.repeatsFinal : !s.registered) continue;
     t.row({text(m.degrees[s.degree].code), text(letterOf(exam)), text(s.regno), text(s.college),
-           text(finalExam || s.active ? "T" : "F"), finalExam ? text("F") : null(),
-           whole(sitting.year), text(sitting.type), null(), null(), whole(finalExam ? 2 : 1)});
+           text(finalExam || s.active ? "T" : "F"), finalExam ? text("F") : null(), whole(sitting.year),
+           text(sitting.type), null(), null(), whole(finalExam ? 2 : 1)});
   }
   return t.finish();
 }
@@ -174,17 +168,14 @@ Status writeCurrentResults(SampleTarget& db, const Model& m, int exam) {
 Status writeCurrentExam(SampleTarget& db, const Model& m, bool missingList) {
   Inserter marks(db, "marksB", kMarksColumns);
   Inserter tab(db, "TABULATE",
-               {"fdegree", "fexamno", "fregno", "fsubcode", "fpacket", "fregcode", "fmetype",
-                "fentord", "fqpcode", "fmarks11", "fmarks12", "fmarks21", "fmarks22", "fdeleted",
-                "fuser", "fansbook"});
-  Inserter absent(db, "absent",
-                  {"fdegree", "fexamno", "fregno", "fsubcode", "fabstype", "fqpcode"});
+               {"fdegree", "fexamno", "fregno", "fsubcode", "fpacket", "fregcode", "fmetype", "fentord",
+                "fqpcode", "fmarks11", "fmarks12", "fmarks21", "fmarks22", "fdeleted", "fuser", "fansbook"});
+  Inserter absent(db, "absent", {"fdegree", "fexamno", "fregno", "fsubcode", "fabstype", "fqpcode"});
   std::unique_ptr<Inserter> missing;
   if (missingList) {
-    missing = std::make_unique<Inserter>(
-        db, "error",
-        std::vector<std::string>{"fdegree", "fexamno", "fregno", "fsubcode", "fdeleted",
-                                 "fcollcode", "ferrtype"});
+    missing = std::make_unique<Inserter>(db, "error",
+                                         std::vector<std::string>{"fdegree", "fexamno", "fregno", "fsubcode",
+                                                                  "fdeleted", "fcollcode", "ferrtype"});
   }
   for (const Student& s : m.students) {
     if (!s.registered) continue;
@@ -195,14 +186,14 @@ Status writeCurrentExam(SampleTarget& db, const Model& m, bool missingList) {
     for (size_t i = 0; i < papers.size(); ++i) {
       const Paper& p = papers[i];
       const Entry& e = cur.entries[i];
-      marks.row({text(d.code), text(kCurrentExam), text(s.regno), text(p.code()), null(), null(),
-                 null(), null(), text(s.college), whole(1), null()});
+      marks.row({text(d.code), text(kCurrentExam), text(s.regno), text(p.code()), null(), null(), null(),
+                 null(), text(s.college), whole(1), null()});
       if (e.kind == Entry::Marks || e.kind == Entry::Null) {
         const Value v = e.kind == Entry::Null ? null() : marksValue(e.marks, m.schema);
         const Value second = twoValuations ? v : marksValue(-1, m.schema);
         tab.row({text(d.code), text(kCurrentExam), text(s.regno), text(p.code()), text(s.college),
-                 text(s.regno), text(p.ia ? "I" : "N"), whole(kEntryStamp), text(p.qpcode), v, v,
-                 second, second, null(), text("ENTRY"), text(e.answerBook)});
+                 text(s.regno), text(p.ia ? "I" : "N"), whole(kEntryStamp), text(p.qpcode), v, v, second,
+                 second, null(), text("ENTRY"), text(e.answerBook)});
       }
       if (e.kind == Entry::Absent || !e.absenceType.empty()) {
         absent.row({text(d.code), text(kCurrentExam), text(s.regno), text(p.code()),
@@ -223,13 +214,12 @@ Status writeCurrentExam(SampleTarget& db, const Model& m, bool missingList) {
 // Subjects renamed between the examinations, for the per-subject scheme: each subject of exam A maps
 // to the subject of exam B in the same place; the dummy subject has no successor.
 Status writeSubjectMapping(SampleTarget& db, const Model& m) {
-  Inserter t(db, "covid_mapsub",
-             {"fprevdeg", "fprevexam", "fprevsub", "fsubcode", "fdegree", "fexamno"});
+  Inserter t(db, "covid_mapsub", {"fprevdeg", "fprevexam", "fprevsub", "fsubcode", "fdegree", "fexamno"});
   for (const Degree& d : m.degrees) {
     for (const Subject& sub : m.subjects(d, 0)) {
       if (sub.dummy) continue;
-      t.row({text(d.code), text("A"), text(sub.code), text(m.subjectCode(d, 1, sub.number)),
-             text(d.code), text(kCurrentExam)});
+      t.row({text(d.code), text("A"), text(sub.code), text(m.subjectCode(d, 1, sub.number)), text(d.code),
+             text(kCurrentExam)});
     }
   }
   return t.finish();
@@ -250,8 +240,8 @@ Status writeEarlierExaminations(SampleTarget& db, const Model& m, int database) 
       const Degree& d = m.degrees[s.degree];
       const std::string l = letterOf(er.exam);
       results[er.exam]->row({text(d.code), text(l), text(s.regno), text(s.college),
-                             text(er.active ? "T" : "F"), er.result, whole(sitting.year),
-                             text(sitting.type), whole(std::llround(er.total)), null(), whole(1)});
+                             text(er.active ? "T" : "F"), er.result, whole(sitting.year), text(sitting.type),
+                             whole(std::llround(er.total)), null(), whole(1)});
       const std::vector<Paper>& papers = m.papers(d, er.exam);
       for (size_t i = 0; i < papers.size(); ++i) {
         marksRow(*marks[er.exam], m, s, l, papers[i], er.marks[i]);
@@ -291,8 +281,12 @@ std::vector<Database> plan(const SampleOptions& o) {
   std::vector<Database> dbs;
   const std::string exam(tables::kExamDb);
   if (o.merged) {
-    dbs.push_back({exam, {.previous = true, .current = true, .missingList = code018,
-                          .finalResults = code018, .mapping = true}});
+    dbs.push_back({exam,
+                   {.previous = true,
+                    .current = true,
+                    .missingList = code018,
+                    .finalResults = code018,
+                    .mapping = true}});
   } else {
     dbs.push_back({exam, {.current = code018, .missingList = code018, .finalResults = code018}});
     dbs.push_back({kPrevDb, {.previous = true}});
@@ -305,10 +299,9 @@ std::vector<Database> plan(const SampleOptions& o) {
   return dbs;
 }
 
-#define RETURN_IF_FAILED(expr)        \
-  do {                                \
-    if (Status s_ = (expr); !s_.ok()) \
-      return s_;                      \
+#define RETURN_IF_FAILED(expr)                   \
+  do {                                           \
+    if (Status s_ = (expr); !s_.ok()) return s_; \
   } while (0)
 
 // Opens the database, runs each writer in a transaction of its own, and on close adds the row count
@@ -339,8 +332,8 @@ class DatabaseWriter {
   std::string name_;
 };
 
-Status writeDatabase(SampleTarget& target, const Database& db, const Model& m,
-                     const SampleOptions& o, SampleSummary* summary) {
+Status writeDatabase(SampleTarget& target, const Database& db, const Model& m, const SampleOptions& o,
+                     SampleSummary* summary) {
   const Contents& c = db.contents;
   DatabaseWriter w(target, summary);
   RETURN_IF_FAILED(w.open(db.name, o.schema));
@@ -351,8 +344,7 @@ Status writeDatabase(SampleTarget& target, const Database& db, const Model& m,
   if (c.previous) RETURN_IF_FAILED(w.write([&](SampleTarget& t) { return writePreviousExam(t, m); }));
   if (c.current) {
     RETURN_IF_FAILED(w.write([&](SampleTarget& t) { return writeCurrentResults(t, m, 1); }));
-    RETURN_IF_FAILED(
-        w.write([&](SampleTarget& t) { return writeCurrentExam(t, m, c.missingList); }));
+    RETURN_IF_FAILED(w.write([&](SampleTarget& t) { return writeCurrentExam(t, m, c.missingList); }));
   }
   if (c.finalResults) {
     const int last = m.degrees[0].examinations - 1;
@@ -360,8 +352,7 @@ Status writeDatabase(SampleTarget& target, const Database& db, const Model& m,
   }
   if (c.mapping) RETURN_IF_FAILED(w.write([&](SampleTarget& t) { return writeSubjectMapping(t, m); }));
   if (c.earlier >= 0) {
-    RETURN_IF_FAILED(
-        w.write([&](SampleTarget& t) { return writeEarlierExaminations(t, m, c.earlier); }));
+    RETURN_IF_FAILED(w.write([&](SampleTarget& t) { return writeEarlierExaminations(t, m, c.earlier); }));
   }
   return w.close();
 }

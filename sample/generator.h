@@ -15,16 +15,16 @@ namespace quorvex::sample {
 class SampleTarget;
 
 struct SampleOptions {
-  std::string folder;      // where the <NAME>.sqlite files and the workbook go (made when missing)
-  std::string workbook;    // the college workbook; empty: <folder>/college-marks.xlsx for the
-                           // embedded engine, none on a server
-  std::string univCode;    // written into EXAM's control.funivcode
-  int students = 200;      // students of the demonstration degree BSC; BCOM gets a tenth of that
+  std::string folder;    // where the <NAME>.sqlite files and the workbook go (made when missing)
+  std::string workbook;  // the college workbook; empty: <folder>/college-marks.xlsx for the
+                         // embedded engine, none on a server
+  std::string univCode;  // written into EXAM's control.funivcode
+  int students = 200;    // students of the demonstration degree BSC; BCOM gets a tenth of that
   std::uint32_t seed = 1;
   // Rows of the college workbook: 0 for one row per BSC student (at most five papers each when the
   // sample is small); otherwise exactly that many valid rows, besides the few bad ones.
   int workbookRows = 0;
-  bool replace = false;    // replace the databases of an earlier sample instead of refusing
+  bool replace = false;  // replace the databases of an earlier sample instead of refusing
   // EXAM holds the previous and current examinations too (no PREV, no CURR): the layout for a server
   // that refuses a select-into from another database; runs then take --prev EXAM --curr EXAM.
   bool merged = false;

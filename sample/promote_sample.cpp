@@ -71,8 +71,7 @@ struct Destination {
   std::string reach;  // "--data demo/data", or "" for a server (its Quorvex.INI says where)
 };
 
-void printSummary(const SampleOptions& o, const Destination& to, const SampleSummary& s,
-                  double seconds) {
+void printSummary(const SampleOptions& o, const Destination& to, const SampleSummary& s, double seconds) {
   std::printf("Sample written to %s in %.1f s (code %s, seed %u%s)\n", to.shown.c_str(), seconds,
               o.univCode.c_str(), o.seed, o.merged ? ", merged" : "");
   // One line per database: its tables with their row counts.
@@ -90,8 +89,8 @@ void printSummary(const SampleOptions& o, const Destination& to, const SampleSum
                 s.workbookRows, s.workbookBadRows);
   }
 
-  const std::string range = std::string("--degree ") + kDemoDegree + " --semester " +
-                            kCurrentExam + " --from " + s.firstRegno + " --to " + s.lastRegno;
+  const std::string range = std::string("--degree ") + kDemoDegree + " --semester " + kCurrentExam +
+                            " --from " + s.firstRegno + " --to " + s.lastRegno;
   const std::string run = "promote-run " + (to.reach.empty() ? "" : to.reach + " ") + "--yes";
   std::printf("\nSuggested runs:\n");
   if (o.univCode == "018") {
@@ -103,8 +102,8 @@ void printSummary(const SampleOptions& o, const Destination& to, const SampleSum
   const std::string curr = o.merged ? std::string(tables::kExamDb) : kCurrDb;
   const std::string dbs = " --prev " + prev + " --curr " + curr;
   if (o.univCode == "005" && !o.workbook.empty()) {
-    std::printf("  mkdir -p HOME/CSV && %s --home HOME import --curr %s %s\n", run.c_str(),
-                curr.c_str(), o.workbook.c_str());
+    std::printf("  mkdir -p HOME/CSV && %s --home HOME import --curr %s %s\n", run.c_str(), curr.c_str(),
+                o.workbook.c_str());
   }
   std::printf("  %s process %s%s --verify sheet.xlsx\n", run.c_str(), range.c_str(), dbs.c_str());
   std::printf("  %s process %s%s\n", run.c_str(), range.c_str(), dbs.c_str());
@@ -115,8 +114,8 @@ void printSummary(const SampleOptions& o, const Destination& to, const SampleSum
 
 // Driver={SQL Server};Server=NAME;[Port=P;]Uid=LOGIN;Pwd={password};, the password's braces
 // doubled as ODBC quotes them.
-std::string serverConnectionText(const std::string& server, const std::string& port,
-                                 const std::string& user, const std::string& password) {
+std::string serverConnectionText(const std::string& server, const std::string& port, const std::string& user,
+                                 const std::string& password) {
   std::string pwd;
   for (char c : password) pwd += c == '}' ? std::string("}}") : std::string(1, c);
   return "Driver={SQL Server};Server=" + server + ";" + (port.empty() ? "" : "Port=" + port + ";") +
@@ -209,8 +208,7 @@ int main(int argc, char** argv) {
     std::cerr << "promote-sample: " << s.report() << "\n";
     return 1;
   }
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   printSummary(o, to, summary, seconds);
   return 0;
 }

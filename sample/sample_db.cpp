@@ -17,8 +17,8 @@ Status SampleDb::open(const std::string& file) {
   if (registerSqlServerFunctions(db_) != SQLITE_OK) return failure("Cannot open " + file);
   // The file is new and rebuilt from the seed when lost, so crash safety buys nothing while it is
   // filled: no journal, no sync, a cache that holds the key indexes. WAL is set on close.
-  for (const char* pragma : {"PRAGMA journal_mode=OFF", "PRAGMA synchronous=OFF",
-                             "PRAGMA cache_size=-262144"}) {
+  for (const char* pragma :
+       {"PRAGMA journal_mode=OFF", "PRAGMA synchronous=OFF", "PRAGMA cache_size=-262144"}) {
     if (Status s = exec(pragma); !s.ok()) return s;
   }
   return Status::OK();

@@ -23,7 +23,7 @@ struct Component {
 };
 
 struct SubjectScheme {
-  const char* name[2];   // per degree: BSC, BCOM
+  const char* name[2];  // per degree: BSC, BCOM
   const char* shortName[2];
   int maxMarks;
   int credits;
@@ -36,30 +36,52 @@ struct SubjectScheme {
 // carry a retained IA component.
 const std::vector<SubjectScheme>& scheme() {
   static const std::vector<SubjectScheme> s = {
-      {{"English", "English"}, {"ENG", "ENG"}, 100, 4, false,
+      {{"English", "English"},
+       {"ENG", "ENG"},
+       100,
+       4,
+       false,
        {{"0", 80, true, false, false}, {"2", 20, true, true, true}}},
-      {{"Physics", "Accountancy"}, {"PHY", "ACC"}, 100, 4, false,
+      {{"Physics", "Accountancy"},
+       {"PHY", "ACC"},
+       100,
+       4,
+       false,
        {{"0", 60, true, false, false}, {"1", 20, false, false, false}, {"2", 20, true, true, true}}},
-      {{"Chemistry", "Business Economics"}, {"CHE", "BEC"}, 100, 4, false,
+      {{"Chemistry", "Business Economics"},
+       {"CHE", "BEC"},
+       100,
+       4,
+       false,
        {{"0", 60, true, false, false}, {"1", 30, false, false, false}, {"2", 10, true, true, true}}},
-      {{"Environmental Studies", "Environmental Studies"}, {"EVS", "EVS"}, 50, 2, false,
+      {{"Environmental Studies", "Environmental Studies"},
+       {"EVS", "EVS"},
+       50,
+       2,
+       false,
        {{"0", 40, true, false, false}, {"1", 10, true, true, false}}},
-      {{"Mathematics", "Business Mathematics"}, {"MAT", "BMA"}, 100, 4, false,
+      {{"Mathematics", "Business Mathematics"},
+       {"MAT", "BMA"},
+       100,
+       4,
+       false,
        {{"0", 35, true, false, false}, {"1", 35, true, false, false}, {"2", 30, true, true, true}}},
-      {{"Audit Course", "Audit Course"}, {"DUMMY", "DUMMY"}, 50, 0, true,
-       {{"0", 50, true, false, false}}},
-      {{"Computer Science", "Computer Applications"}, {"CSC", "CAP"}, 100, 3, false,
+      {{"Audit Course", "Audit Course"}, {"DUMMY", "DUMMY"}, 50, 0, true, {{"0", 50, true, false, false}}},
+      {{"Computer Science", "Computer Applications"},
+       {"CSC", "CAP"},
+       100,
+       3,
+       false,
        {{"0", 80, true, false, false}, {"2", 20, true, true, true}}},
   };
   return s;
 }
 
-const std::array<const char*, 16> kFirstNames = {
-    "ANIL", "PRIYA", "RAHUL", "DIVYA", "SURESH", "LAKSHMI", "ARUN", "MEERA",
-    "VIJAY", "KAVYA", "RAJESH", "ANJALI", "KIRAN", "SNEHA", "MANOJ", "POOJA"};
-const std::array<const char*, 12> kLastNames = {
-    "KUMAR", "NAIR", "RAO", "REDDY", "SHARMA", "IYER", "PILLAI", "GOWDA", "MENON", "DAS",
-    "VARMA", "SINGH"};
+const std::array<const char*, 16> kFirstNames = {"ANIL",  "PRIYA", "RAHUL", "DIVYA", "SURESH", "LAKSHMI",
+                                                 "ARUN",  "MEERA", "VIJAY", "KAVYA", "RAJESH", "ANJALI",
+                                                 "KIRAN", "SNEHA", "MANOJ", "POOJA"};
+const std::array<const char*, 12> kLastNames = {"KUMAR",  "NAIR",  "RAO",   "REDDY", "SHARMA", "IYER",
+                                                "PILLAI", "GOWDA", "MENON", "DAS",   "VARMA",  "SINGH"};
 // Colleges, the first ones larger.
 const std::array<const char*, 6> kColleges = {"C101", "C102", "C103", "C104", "C105", "C106"};
 
@@ -95,9 +117,7 @@ std::uint32_t Random::next() {
   return static_cast<std::uint32_t>((z ^ (z >> 31)) >> 32);
 }
 
-Sitting degreeSitting(int exam) {
-  return Sitting{2019 + (exam + 1) / 2, exam % 2 == 0 ? "OCT" : "APR"};
-}
+Sitting degreeSitting(int exam) { return Sitting{2019 + (exam + 1) / 2, exam % 2 == 0 ? "OCT" : "APR"}; }
 
 Sitting earlierSitting(int index) {
   const std::string_view name = kEarlierDatabases[index];
@@ -108,8 +128,7 @@ std::string noVal(const Degree& d, int exam) { return d.code == "BSC" && exam ==
 
 std::string registerNumber(const std::string& letters, int index) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d%s%04d", 20 + index / 9999, letters.c_str(),
-                index % 9999 + 1);
+  std::snprintf(buf, sizeof buf, "%02d%s%04d", 20 + index / 9999, letters.c_str(), index % 9999 + 1);
   return buf;
 }
 
@@ -134,8 +153,8 @@ Model::Model(int studentCount, std::uint32_t seed, const SchemaOptions& options)
           Paper p;
           p.subcode = subjectCode(d, e, number);
           p.ssubcode = c.ssubcode;
-          p.name = std::string(sub.name[di]) + (c.ia ? " - Internal Assessment"
-                                                     : (c.theory ? "" : " - Practical"));
+          p.name = std::string(sub.name[di]) +
+                   (c.ia ? " - Internal Assessment" : (c.theory ? "" : " - Practical"));
           p.shortName = sub.shortName[di];
           char qp[48];
           std::snprintf(qp, sizeof qp, "%d%02d%02d%s", di + 1, e + 1, number, c.ssubcode);
@@ -168,8 +187,8 @@ Model::Model(int studentCount, std::uint32_t seed, const SchemaOptions& options)
                kLastNames[r.below(kLastNames.size())];
       s.female = r.percent(50);
       char dob[40];
-      std::snprintf(dob, sizeof dob, "%04d-%02u-%02u", 2000 + static_cast<int>(r.below(3)),
-                    r.below(12) + 1, r.below(28) + 1);
+      std::snprintf(dob, sizeof dob, "%04d-%02u-%02u", 2000 + static_cast<int>(r.below(3)), r.below(12) + 1,
+                    r.below(28) + 1);
       s.dob = dob;
       s.college = college(r);
       s.registered = !r.percent(2);

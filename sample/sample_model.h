@@ -42,7 +42,7 @@ Sitting degreeSitting(int exam);
 Sitting earlierSitting(int index);
 
 struct Degree {
-  std::string code;     // "BSC"
+  std::string code;  // "BSC"
   std::string name;
   std::string letters;  // in the register numbers: "BS"
   char prefix;          // first character of its subject codes
@@ -103,7 +103,7 @@ struct PrevExam {
   bool nullTotals = false;  // totals never computed into `student`
   bool active = true;
   bool passed = true;
-  Value result;             // 'P', 'F', 'W', empty or null
+  Value result;  // 'P', 'F', 'W', empty or null
   double totalMarks = 0, totalMax = 0;
   std::vector<PaperMarks> marks;  // one per paper of exam A, in Model::papers order
   std::vector<SubjectTotal> subjects;
@@ -113,8 +113,8 @@ struct PrevExam {
 struct Entry {
   enum Kind { None, Absent, Null, Marks };
   Kind kind = None;
-  double marks = -1;          // for Marks; -1 is "no marks" as Quorvex writes it
-  std::string absenceType;    // another absence than 'A', kept beside the entry
+  double marks = -1;        // for Marks; -1 is "no marks" as Quorvex writes it
+  std::string absenceType;  // another absence than 'A', kept beside the entry
   std::string answerBook;
   bool hasMarks() const { return kind == Marks && marks > -1; }
 };

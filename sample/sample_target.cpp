@@ -2,8 +2,7 @@
 
 namespace quorvex::sample {
 
-Inserter::Inserter(SampleTarget& target, const std::string& table,
-                   const std::vector<std::string>& columns)
+Inserter::Inserter(SampleTarget& target, const std::string& table, const std::vector<std::string>& columns)
     : target_(target), table_(table) {
   status_ = target.insertInto(table, columns, &sink_);
 }

@@ -52,8 +52,12 @@ ColumnType typeOf(Kind kind, const SchemaOptions& o) {
 
 Table studentTable() {
   Table t{"student",
-          {{"fdegree", Kind::Code}, {"fregno", Kind::Long}, {"fname", Kind::Name},
-           {"fexamno", Kind::Code}, {"fcollcode", Kind::Code}, {"fsex", Kind::Code},
+          {{"fdegree", Kind::Code},
+           {"fregno", Kind::Long},
+           {"fname", Kind::Name},
+           {"fexamno", Kind::Code},
+           {"fcollcode", Kind::Code},
+           {"fsex", Kind::Code},
            {"fdob", Kind::Long}}};
   for (char letter : kExamLetters) {
     t.columns.push_back({std::string("fmarks") + letter, Kind::Totals});
@@ -64,18 +68,32 @@ Table studentTable() {
 
 Table resultTable(char letter) {
   return {std::string("result") + letter,
-          {{"fdegree", Kind::Code}, {"fexamno", Kind::Code}, {"fregno", Kind::Long},
-           {"fcollcode", Kind::Code}, {"factive", Kind::Code}, {"fresult", Kind::Code},
-           {"fyear", Kind::Whole}, {"fexamtype", Kind::Code}, {"ftotal", Kind::Whole},
-           {"fclass", Kind::Code}, {"fattempt", Kind::Whole}}};
+          {{"fdegree", Kind::Code},
+           {"fexamno", Kind::Code},
+           {"fregno", Kind::Long},
+           {"fcollcode", Kind::Code},
+           {"factive", Kind::Code},
+           {"fresult", Kind::Code},
+           {"fyear", Kind::Whole},
+           {"fexamtype", Kind::Code},
+           {"ftotal", Kind::Whole},
+           {"fclass", Kind::Code},
+           {"fattempt", Kind::Whole}}};
 }
 
 Table marksTable(char letter) {
   return {std::string("marks") + letter,
-          {{"fdegree", Kind::Code}, {"fexamno", Kind::Code}, {"fregno", Kind::Long},
-           {"fsubcode", Kind::Code}, {"fmarks", Kind::Marks}, {"fgracemark", Kind::Marks},
-           {"fpass", Kind::Code}, {"fpassmth", Kind::Code}, {"fcollcode", Kind::Code},
-           {"fattempt", Kind::Whole}, {"fgrade", Kind::Code}}};
+          {{"fdegree", Kind::Code},
+           {"fexamno", Kind::Code},
+           {"fregno", Kind::Long},
+           {"fsubcode", Kind::Code},
+           {"fmarks", Kind::Marks},
+           {"fgracemark", Kind::Marks},
+           {"fpass", Kind::Code},
+           {"fpassmth", Kind::Code},
+           {"fcollcode", Kind::Code},
+           {"fattempt", Kind::Whole},
+           {"fgrade", Kind::Code}}};
 }
 
 // The product tables of one examination database.
@@ -83,37 +101,79 @@ std::vector<Table> examTables() {
   std::vector<Table> tables = {
       {"control", {{"funivcode", Kind::Code}, {"funivname", Kind::Name}, {"fcurrexam", Kind::Code}}},
       {"degree",
-       {{"fdegree", Kind::Code}, {"fexamno", Kind::Code}, {"fdegname", Kind::Name},
-        {"fnoval", Kind::Code}, {"fyear", Kind::Whole}, {"fexamtype", Kind::Code},
-        {"fnextexam", Kind::Code}, {"fduration", Kind::Whole}}},
+       {{"fdegree", Kind::Code},
+        {"fexamno", Kind::Code},
+        {"fdegname", Kind::Name},
+        {"fnoval", Kind::Code},
+        {"fyear", Kind::Whole},
+        {"fexamtype", Kind::Code},
+        {"fnextexam", Kind::Code},
+        {"fduration", Kind::Whole}}},
       studentTable(),
       {"subject",
-       {{"fdegree", Kind::Code}, {"fexamno", Kind::Code}, {"fsubcode", Kind::Code},
-        {"fssubcode", Kind::Code}, {"fsubname", Kind::Name}, {"fsubshort", Kind::Code},
-        {"fqpcode", Kind::Code}, {"fsmaxmarks", Kind::Totals}, {"fmaxmarks", Kind::Totals},
-        {"fvalmax", Kind::Totals}, {"ftheory", Kind::Code}, {"fintass", Kind::Code},
-        {"fretain", Kind::Code}, {"fcredits", Kind::Totals}, {"fminmarks", Kind::Whole},
+       {{"fdegree", Kind::Code},
+        {"fexamno", Kind::Code},
+        {"fsubcode", Kind::Code},
+        {"fssubcode", Kind::Code},
+        {"fsubname", Kind::Name},
+        {"fsubshort", Kind::Code},
+        {"fqpcode", Kind::Code},
+        {"fsmaxmarks", Kind::Totals},
+        {"fmaxmarks", Kind::Totals},
+        {"fvalmax", Kind::Totals},
+        {"ftheory", Kind::Code},
+        {"fintass", Kind::Code},
+        {"fretain", Kind::Code},
+        {"fcredits", Kind::Totals},
+        {"fminmarks", Kind::Whole},
         {"fsubtype", Kind::Code}}},
       {"TABULATE",
-       {{"fdegree", Kind::Code}, {"fexamno", Kind::Code}, {"fregno", Kind::Long},
-        {"fsubcode", Kind::Code}, {"fpacket", Kind::Code}, {"fregcode", Kind::Long},
-        {"fmetype", Kind::Code}, {"fentord", Kind::Whole}, {"fqpcode", Kind::Code},
-        {"fmarks11", Kind::Marks}, {"fmarks12", Kind::Marks}, {"fmarks21", Kind::Marks},
-        {"fmarks22", Kind::Marks}, {"fdeleted", Kind::Code}, {"fuser", Kind::Code},
+       {{"fdegree", Kind::Code},
+        {"fexamno", Kind::Code},
+        {"fregno", Kind::Long},
+        {"fsubcode", Kind::Code},
+        {"fpacket", Kind::Code},
+        {"fregcode", Kind::Long},
+        {"fmetype", Kind::Code},
+        {"fentord", Kind::Whole},
+        {"fqpcode", Kind::Code},
+        {"fmarks11", Kind::Marks},
+        {"fmarks12", Kind::Marks},
+        {"fmarks21", Kind::Marks},
+        {"fmarks22", Kind::Marks},
+        {"fdeleted", Kind::Code},
+        {"fuser", Kind::Code},
         {"fansbook", Kind::Long}}},
       {"absent",
-       {{"fdegree", Kind::Code}, {"fexamno", Kind::Code}, {"fregno", Kind::Long},
-        {"fsubcode", Kind::Code}, {"fabstype", Kind::Code}, {"fqpcode", Kind::Code}}},
+       {{"fdegree", Kind::Code},
+        {"fexamno", Kind::Code},
+        {"fregno", Kind::Long},
+        {"fsubcode", Kind::Code},
+        {"fabstype", Kind::Code},
+        {"fqpcode", Kind::Code}}},
       {"credits",
-       {{"fdegree", Kind::Code}, {"fexamno", Kind::Code}, {"fregno", Kind::Long},
-        {"fsubcode", Kind::Code}, {"fsecmarks", Kind::Marks}, {"fpassmth", Kind::Code},
-        {"fcredits", Kind::Totals}, {"fgrade", Kind::Code}}},
+       {{"fdegree", Kind::Code},
+        {"fexamno", Kind::Code},
+        {"fregno", Kind::Long},
+        {"fsubcode", Kind::Code},
+        {"fsecmarks", Kind::Marks},
+        {"fpassmth", Kind::Code},
+        {"fcredits", Kind::Totals},
+        {"fgrade", Kind::Code}}},
       {"covid_mapsub",
-       {{"fprevdeg", Kind::Code}, {"fprevexam", Kind::Code}, {"fprevsub", Kind::Code},
-        {"fsubcode", Kind::Code}, {"fdegree", Kind::Code}, {"fexamno", Kind::Code}}},
+       {{"fprevdeg", Kind::Code},
+        {"fprevexam", Kind::Code},
+        {"fprevsub", Kind::Code},
+        {"fsubcode", Kind::Code},
+        {"fdegree", Kind::Code},
+        {"fexamno", Kind::Code}}},
       {"error",
-       {{"fdegree", Kind::Code}, {"fexamno", Kind::Code}, {"fregno", Kind::Long},
-        {"fsubcode", Kind::Code}, {"fdeleted", Kind::Code}, {"fcollcode", Kind::Code},
+       {{"fdegree", Kind::Code},
+        {"fexamno", Kind::Code},
+        {"fregno", Kind::Long},
+        {"fsubcode", Kind::Code},
+        {"fdeleted", Kind::Code},
+        {"fcollcode", Kind::Code},
         {"ferrtype", Kind::Name}}},
   };
   for (char letter : kExamLetters) {
@@ -160,14 +220,13 @@ std::vector<std::string> examDatabaseLayout(const Dialect& dialect, const Schema
     sql.push_back("CREATE TABLE " + dialect.quote(t.name) + " (" + columns + ")");
   }
   for (const Index& i : examIndexes()) {
-    sql.push_back(std::string(i.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
-                  dialect.quote(i.name) + " ON " + dialect.quote(i.table) + " (" + i.columns + ")");
+    sql.push_back(std::string(i.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + dialect.quote(i.name) +
+                  " ON " + dialect.quote(i.table) + " (" + i.columns + ")");
   }
   return sql;
 }
 
-Status createExamDatabase(const std::string& folder, const std::string& name,
-                          const SchemaOptions& options) {
+Status createExamDatabase(const std::string& folder, const std::string& name, const SchemaOptions& options) {
   // The name becomes a file name: only plain names, so that it cannot reach outside the folder.
   if (!isPlainIdentifier(name)) {
     return Status::Failure(errnum::kRefusedName, "Refused database name '" + name + "'");
@@ -178,8 +237,7 @@ Status createExamDatabase(const std::string& folder, const std::string& name,
     return Status::Failure(errnum::kObjectExists, "Database '" + name + "' already exists");
   }
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-      SQLITE_OK) {
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
     Status s = sqliteFailure(db, "Cannot create " + file.string());
     sqlite3_close(db);
     return s;

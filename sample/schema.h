@@ -35,8 +35,7 @@ Status createExamDatabase(const std::string& folder, const std::string& name,
 
 // The eleven earlier examination databases that code 018 reads, oldest first.
 inline constexpr std::array<std::string_view, 11> kEarlierDatabases = {
-    "OCT15", "APR16", "OCT16", "APR17", "OCT17", "APR18",
-    "OCT18", "APR19", "OCT19", "APR20", "OCT20"};
+    "OCT15", "APR16", "OCT16", "APR17", "OCT17", "APR18", "OCT18", "APR19", "OCT19", "APR20", "OCT20"};
 
 // Creates every database of kEarlierDatabases in the folder, each laid out as createExamDatabase
 // lays out an examination database. Stops at the first failure.

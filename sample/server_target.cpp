@@ -101,9 +101,12 @@ class WriterPool {
 // of a table has a text of its own.
 class BatchedRows : public RowSink {
  public:
-  BatchedRows(WriterPool& pool, const Dialect& dialect, std::string table,
-              std::vector<std::string> columns, size_t batch)
-      : pool_(pool), dialect_(dialect), table_(std::move(table)), columns_(std::move(columns)),
+  BatchedRows(WriterPool& pool, const Dialect& dialect, std::string table, std::vector<std::string> columns,
+              size_t batch)
+      : pool_(pool),
+        dialect_(dialect),
+        table_(std::move(table)),
+        columns_(std::move(columns)),
         batch_(batch) {}
 
   Status add(const std::vector<Value>& row) override {
@@ -124,7 +127,7 @@ class BatchedRows : public RowSink {
   // The statement for `rows` rows and the values held back for it; empties what is held.
   virtual Statement take(size_t rows) = 0;
 
-  // INSERT INTO [table] ([column], ..) 
+  // INSERT INTO [table] ([column], ..)
   std::string insertInto() const {
     std::string names;
     for (const std::string& c : columns_) names += (names.empty() ? "" : ", ") + quote(c);
@@ -155,8 +158,7 @@ class JsonRows : public BatchedRows {
   // Thousands of rows per statement: the statement's cost on the server is then its rows.
   static constexpr size_t kRowsPerStatement = 5000;
 
-  JsonRows(WriterPool& pool, const Dialect& dialect, std::string table,
-           std::vector<std::string> columns)
+  JsonRows(WriterPool& pool, const Dialect& dialect, std::string table, std::vector<std::string> columns)
       : BatchedRows(pool, dialect, std::move(table), std::move(columns), kRowsPerStatement) {}
 
  protected:
@@ -177,8 +179,8 @@ class JsonRows : public BatchedRows {
         names += (i ? ", " : "") + c;
         with += (i ? ", " : "") + c + " varchar(8000) '$[" + std::to_string(i) + "]'";
       }
-      text_ = insertInto() + "SELECT " + names + " FROM OPENJSON(CAST(? AS nvarchar(max))) WITH (" +
-              with + ")";
+      text_ =
+          insertInto() + "SELECT " + names + " FROM OPENJSON(CAST(? AS nvarchar(max))) WITH (" + with + ")";
     }
     Statement insert;
     insert.sql = text_;
@@ -218,14 +220,11 @@ class JsonRows : public BatchedRows {
 // INSERT .. VALUES (?, ..), (?, ..) ..: for a server without OPENJSON (before SQL Server 2016).
 class ValuesRows : public BatchedRows {
  public:
-  ValuesRows(WriterPool& pool, const Dialect& dialect, std::string table,
-             std::vector<std::string> columns)
+  ValuesRows(WriterPool& pool, const Dialect& dialect, std::string table, std::vector<std::string> columns)
       : BatchedRows(pool, dialect, std::move(table), columns, rowsPerStatement(columns.size())) {}
 
  protected:
-  void hold(const std::vector<Value>& row) override {
-    params_.insert(params_.end(), row.begin(), row.end());
-  }
+  void hold(const std::vector<Value>& row) override { params_.insert(params_.end(), row.begin(), row.end()); }
 
   Statement take(size_t rows) override {
     Statement insert;
@@ -350,8 +349,9 @@ class ServerTarget : public SampleTarget {
   Status tablesOf(const std::string& database, std::vector<std::string>* tables) {
     if (Status s = conn_->setDefaultDatabase(database); !s.ok()) return s;
     Statement q;
-    q.sql = "SELECT TABLE_SCHEMA, TABLE_NAME FROM INFORMATION_SCHEMA.TABLES "
-            "WHERE TABLE_TYPE = 'BASE TABLE' ORDER BY TABLE_NAME";
+    q.sql =
+        "SELECT TABLE_SCHEMA, TABLE_NAME FROM INFORMATION_SCHEMA.TABLES "
+        "WHERE TABLE_TYPE = 'BASE TABLE' ORDER BY TABLE_NAME";
     Rows rows;
     if (Status s = conn_->query(q, &rows); !s.ok()) return s;
     tables->clear();
@@ -366,8 +366,8 @@ class ServerTarget : public SampleTarget {
     for (size_t i = 0; i < tables.size() && i < 3; ++i) some += (i ? ", " : "") + tables[i];
     if (tables.size() > 3) some += ", ...";
     return Status::Failure(errnum::kObjectExists,
-                           "Database '" + database + "' already holds " +
-                               std::to_string(tables.size()) + " tables (" + some +
+                           "Database '" + database + "' already holds " + std::to_string(tables.size()) +
+                               " tables (" + some +
                                "); a sample is written only into a database without tables, "
                                "--replace drops them first");
   }

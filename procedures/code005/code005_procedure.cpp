@@ -33,8 +33,8 @@ std::string previousExamNo(const std::string& examNo) {
 // The semester and the letter before it become table and column names ("resultC", "fmarksB").
 bool namesAccepted(Run& run) {
   if (!frame::examNoAccepted(run.context, run.in.examNo)) return false;
-  return frame::namesAccepted(run.context, {{"Previous examination", run.prevExamNo},
-                                            {"Curr. Database", run.in.currDb}});
+  return frame::namesAccepted(run.context,
+                              {{"Previous examination", run.prevExamNo}, {"Curr. Database", run.in.currDb}});
 }
 
 // Step 1: the previous examination's percentage of each student of the range who has college marks.

@@ -10,10 +10,10 @@ namespace quorvex::code018 {
 
 // The steps, in the order they run. After Step 7 the run's affected-row count is the number of
 // groups found; after Step 10 the number of marks rows inserted.
-Status totalIaMarks(Run& run);        // Step 7
-Status selectIaRows(Run& run);        // Step 8
-Status markIaRowsWithMarks(Run& run); // Step 9
-Status insertIaMarks(Run& run);       // Step 10
+Status totalIaMarks(Run& run);         // Step 7
+Status selectIaRows(Run& run);         // Step 8
+Status markIaRowsWithMarks(Run& run);  // Step 9
+Status insertIaMarks(Run& run);        // Step 10
 
 // Step 7: C19E5, per student, college and paper group of the semester: the IA maximum and the IA
 // marks obtained (a null, negative or missing TABULATE mark counts as 0).

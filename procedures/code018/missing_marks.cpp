@@ -12,37 +12,61 @@ Statement copyErrorList(const Sql& q, const WorkTables& t) {
 Statement markPapersWithMarks(const Sql& q, const Inputs& in, const std::string& table) {
   const std::string m = q.table(table);
   return q.statement(
-      "UPDATE " + m + " SET fdeleted = 'X' WHERE EXISTS (SELECT * FROM " + q.table(tables::kTabulate) + " t1 "
-      "WHERE t1.fdegree = " + m + ".fdegree AND t1.fexamno = " + m + ".fexamno "
-      "AND t1.fregno = " + m + ".fregno AND t1.fsubcode = " + m + ".fsubcode "
-      "AND " + inDegreeSemesterRange("t1") + " "
-      "AND t1.fregno IS NOT NULL AND t1.fregno <> '' AND t1.fsubcode IS NOT NULL AND t1.fsubcode <> '' "
-      "AND t1.fmarks11 IS NOT NULL AND t1.fmarks11 > -1)",
+      "UPDATE " + m + " SET fdeleted = 'X' WHERE EXISTS (SELECT * FROM " + q.table(tables::kTabulate) +
+          " t1 "
+          "WHERE t1.fdegree = " +
+          m + ".fdegree AND t1.fexamno = " + m +
+          ".fexamno "
+          "AND t1.fregno = " +
+          m + ".fregno AND t1.fsubcode = " + m +
+          ".fsubcode "
+          "AND " +
+          inDegreeSemesterRange("t1") +
+          " "
+          "AND t1.fregno IS NOT NULL AND t1.fregno <> '' AND t1.fsubcode IS NOT NULL AND t1.fsubcode <> '' "
+          "AND t1.fmarks11 IS NOT NULL AND t1.fmarks11 > -1)",
       degreeSemesterRange(in));
 }
 
 Statement markAbsentPapers(const Sql& q, const Inputs& in, const WorkTables& t) {
   const std::string m = q.table(t.e3);
-  return q.statement(
-      "UPDATE " + m + " SET fdeleted = 'X' WHERE EXISTS (SELECT * FROM " + q.table(tables::kAbsent) + " t1 "
-      "WHERE t1.fdegree = " + m + ".fdegree AND t1.fexamno = " + m + ".fexamno "
-      "AND t1.fregno = " + m + ".fregno AND t1.fsubcode = " + m + ".fsubcode "
-      "AND " + inDegreeSemesterRange("t1") + ")",
-      degreeSemesterRange(in));
+  return q.statement("UPDATE " + m + " SET fdeleted = 'X' WHERE EXISTS (SELECT * FROM " +
+                         q.table(tables::kAbsent) +
+                         " t1 "
+                         "WHERE t1.fdegree = " +
+                         m + ".fdegree AND t1.fexamno = " + m +
+                         ".fexamno "
+                         "AND t1.fregno = " +
+                         m + ".fregno AND t1.fsubcode = " + m +
+                         ".fsubcode "
+                         "AND " +
+                         inDegreeSemesterRange("t1") + ")",
+                     degreeSemesterRange(in));
 }
 
 Statement insertFromBestPercentage(const Sql& q, const Inputs& in, const WorkTables& t, long long stamp) {
   const std::string mark = "ROUND(" + q.divide("p4.fper * S1.fsmaxmarks", "100") + ", 0)";
   return q.statement(
       insertMarksRow(q) +
-          "SELECT DISTINCT M1.fdegree, M1.fexamno, M1.fregno, M1.fsubcode, R1.fcollcode, M1.fregno, " +
-          mark + ", " + mark + ", 'C', S1.fqpcode, " + std::to_string(stamp) + " "
-          "FROM " + q.table(t.e3) + " M1 "
-          "INNER JOIN " + q.table(tables::kSubject) + " S1 ON " + samePaper(q, "M1", "S1") + " "
-          "INNER JOIN " + q.table(t.e2) + " p4 ON M1.fdegree = p4.fdegree AND M1.fregno = p4.fregno "
-          "INNER JOIN " + q.table(tables::result(in.semester)) + " R1 "
+          "SELECT DISTINCT M1.fdegree, M1.fexamno, M1.fregno, M1.fsubcode, R1.fcollcode, M1.fregno, " + mark +
+          ", " + mark + ", 'C', S1.fqpcode, " + std::to_string(stamp) +
+          " "
+          "FROM " +
+          q.table(t.e3) +
+          " M1 "
+          "INNER JOIN " +
+          q.table(tables::kSubject) + " S1 ON " + samePaper(q, "M1", "S1") +
+          " "
+          "INNER JOIN " +
+          q.table(t.e2) +
+          " p4 ON M1.fdegree = p4.fdegree AND M1.fregno = p4.fregno "
+          "INNER JOIN " +
+          q.table(tables::result(in.semester)) +
+          " R1 "
           "ON R1.fdegree = M1.fdegree AND R1.fregno = M1.fregno "
-          "WHERE " + inDegreeSemesterRange("M1") + " "
+          "WHERE " +
+          inDegreeSemesterRange("M1") +
+          " "
           "AND (S1.fintass IS NULL OR S1.fintass <> 'T') AND (M1.fdeleted IS NULL OR M1.fdeleted <> 'X')",
       degreeSemesterRange(in));
 }

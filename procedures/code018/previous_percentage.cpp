@@ -14,9 +14,11 @@ std::string letterText(char letter) { return std::string(1, letter); }
 std::string collectionFilters(const Sql& q, const Inputs& in, const std::string& letter) {
   return "(s.fintass IS NULL OR s.fintass <> 'T') AND r.factive = 'T' "
          "AND r.fresult IS NOT NULL AND r.fresult <> '' AND r.fresult <> 'W' "
-         "AND r.fdegree = ? AND r.fexamno = '" + letter + "' AND r.fregno BETWEEN ? AND ? "
-         "AND r.fregno IN (SELECT c.fregno FROM " + q.table(tables::result(in.semester)) +
-         " c WHERE c.factive = 'T')";
+         "AND r.fdegree = ? AND r.fexamno = '" +
+         letter +
+         "' AND r.fregno BETWEEN ? AND ? "
+         "AND r.fregno IN (SELECT c.fregno FROM " +
+         q.table(tables::result(in.semester)) + " c WHERE c.factive = 'T')";
 }
 
 // The select of one earlier examination letter: its results, marks and papers under the collection's
@@ -24,20 +26,34 @@ std::string collectionFilters(const Sql& q, const Inputs& in, const std::string&
 std::string collectLetter(const Sql& q, const Inputs& in, const WorkTables& t, const std::string& database,
                           char letter) {
   const std::string l = letterText(letter);
-  return "SELECT r.fdegree, r.fexamno, r.fregno, m.fsubcode, s.fsmaxmarks, " +
-         std::string("m.fmarks + ") + q.isnull("m.fgracemark", "0") + " AS fmarks, m.fpass, r.fyear, r.fexamtype "
-         "FROM " + q.table(database, tables::result(l)) + " r "
-         "INNER JOIN " + q.table(database, tables::marks(l)) + " m "
+  return "SELECT r.fdegree, r.fexamno, r.fregno, m.fsubcode, s.fsmaxmarks, " + std::string("m.fmarks + ") +
+         q.isnull("m.fgracemark", "0") +
+         " AS fmarks, m.fpass, r.fyear, r.fexamtype "
+         "FROM " +
+         q.table(database, tables::result(l)) +
+         " r "
+         "INNER JOIN " +
+         q.table(database, tables::marks(l)) +
+         " m "
          "ON r.fdegree = m.fdegree AND r.fexamno = m.fexamno AND r.fregno = m.fregno "
-         "INNER JOIN " + q.table(database, tables::kSubject) + " s ON " + samePaper(q, "m", "s") + " "
-         "WHERE " + collectionFilters(q, in, l) + " "
-         "AND r.fregno NOT IN (SELECT e.fregno FROM " + q.table(t.e7) + " e)";
+         "INNER JOIN " +
+         q.table(database, tables::kSubject) + " s ON " + samePaper(q, "m", "s") +
+         " "
+         "WHERE " +
+         collectionFilters(q, in, l) +
+         " "
+         "AND r.fregno NOT IN (SELECT e.fregno FROM " +
+         q.table(t.e7) + " e)";
 }
 
 std::string leftOutLetter(const Sql& q, char letter) {
   return "SELECT r.fdegree, r.fexamno, r.fregno "
-         "FROM " + q.table(tables::result(letterText(letter))) + " r "
-         "INNER JOIN " + q.table(tables::kDegree) + " d "
+         "FROM " +
+         q.table(tables::result(letterText(letter))) +
+         " r "
+         "INNER JOIN " +
+         q.table(tables::kDegree) +
+         " d "
          "ON r.fdegree = d.fdegree AND r.fexamno = d.fexamno AND r.fyear = d.fyear "
          "AND r.fexamtype = d.fexamtype "
          "WHERE (d.fnextexam IS NULL OR d.fnextexam = '') AND r.fdegree = ?";
@@ -46,15 +62,19 @@ std::string leftOutLetter(const Sql& q, char letter) {
 }  // namespace
 
 Statement createEmptyCollection(const Sql& q, const Inputs& in, const WorkTables& t) {
-  const std::string select =
-      "r.fdegree, r.fexamno, r.fregno, m.fsubcode, s.fsmaxmarks, m.fmarks + " +
-      q.isnull("m.fgracemark", "0") + " AS fmarks, m.fpass, r.fyear, r.fexamtype";
-  const std::string rest =
-      "FROM " + q.table(tables::result("a")) + " r "
-      "INNER JOIN " + q.table(tables::marks("a")) + " m "
-      "ON r.fdegree = m.fdegree AND r.fexamno = m.fexamno AND r.fregno = m.fregno "
-      "INNER JOIN " + q.table(tables::kSubject) + " s ON " + samePaper(q, "m", "s") + " "
-      "WHERE 1 = 0 AND " + collectionFilters(q, in, "A");
+  const std::string select = "r.fdegree, r.fexamno, r.fregno, m.fsubcode, s.fsmaxmarks, m.fmarks + " +
+                             q.isnull("m.fgracemark", "0") + " AS fmarks, m.fpass, r.fyear, r.fexamtype";
+  const std::string rest = "FROM " + q.table(tables::result("a")) +
+                           " r "
+                           "INNER JOIN " +
+                           q.table(tables::marks("a")) +
+                           " m "
+                           "ON r.fdegree = m.fdegree AND r.fexamno = m.fexamno AND r.fregno = m.fregno "
+                           "INNER JOIN " +
+                           q.table(tables::kSubject) + " s ON " + samePaper(q, "m", "s") +
+                           " "
+                           "WHERE 1 = 0 AND " +
+                           collectionFilters(q, in, "A");
   return q.selectInto(t.e1, select, rest, {in.degree, in.regNoFrom, in.regNoTo});
 }
 
@@ -106,9 +126,9 @@ Statement setPercent(const Sql& q, const WorkTables& t) {
 }
 
 Statement createBestPercentage(const Sql& q, const WorkTables& t) {
-  return q.selectInto(t.e2, "fdegree, fregno, MAX(fper) AS fper",
-                      "FROM " + q.table(t.e1) +
-                          " GROUP BY fdegree, fregno HAVING SUM(fper) > 0 ORDER BY fdegree, fregno");
+  return q.selectInto(
+      t.e2, "fdegree, fregno, MAX(fper) AS fper",
+      "FROM " + q.table(t.e1) + " GROUP BY fdegree, fregno HAVING SUM(fper) > 0 ORDER BY fdegree, fregno");
 }
 
 Status createCollectionTable(Run& run) {

@@ -205,20 +205,13 @@ std::optional<FormulaSet> formulaSet(const std::string& univCode) {
 std::vector<Column> formulaColumns(const Sql& q, FormulaSet set, const RunParameters& run) {
   const Ia ia = iaQuantities(q);
   switch (set) {
-    case FormulaSet::A:
-      return setA(q, ia, run);
-    case FormulaSet::B:
-      return setB(q, ia, run);
-    case FormulaSet::C:
-      return setC(q, ia, run);
-    case FormulaSet::D:
-      return run.iaOnly && run.univCode == "033" ? setD1(q, ia) : setD2(q, ia);
-    case FormulaSet::E:
-      return setE(q, ia);
-    case FormulaSet::F:
-      return setF(q, ia);
-    case FormulaSet::G:
-      return setG(q, ia);
+    case FormulaSet::A: return setA(q, ia, run);
+    case FormulaSet::B: return setB(q, ia, run);
+    case FormulaSet::C: return setC(q, ia, run);
+    case FormulaSet::D: return run.iaOnly && run.univCode == "033" ? setD1(q, ia) : setD2(q, ia);
+    case FormulaSet::E: return setE(q, ia);
+    case FormulaSet::F: return setF(q, ia);
+    case FormulaSet::G: return setG(q, ia);
   }
   return {};
 }

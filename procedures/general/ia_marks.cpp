@@ -23,7 +23,8 @@ Statement iaTable(const Sql& q, const RunParameters& run) {
       "FROM " + q.table(tables::kTabulate) +
           " T WHERE T.FDEGREE = ? AND T.FEXAMNO = ? AND T.FREGNO BETWEEN ? AND ?"
           " AND T.FMARKS11 IS NOT NULL AND T.FMARKS11 > -1 AND T.FSUBCODE IN " +
-          retainedIaComponents(q) + " UNION SELECT A.FDEGREE, A.FEXAMNO, A.FREGNO, A.FSUBCODE, 0, 0, 'F' FROM " +
+          retainedIaComponents(q) +
+          " UNION SELECT A.FDEGREE, A.FEXAMNO, A.FREGNO, A.FSUBCODE, 0, 0, 'F' FROM " +
           q.table(tables::kAbsent) +
           " A WHERE A.FABSTYPE = 'A' AND A.FDEGREE = ? AND A.FEXAMNO = ? AND A.FREGNO BETWEEN ? AND ?"
           " AND A.FSUBCODE IN " +

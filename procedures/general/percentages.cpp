@@ -125,14 +125,9 @@ Statement previousMarksRows(const Sql& q, const RunParameters& run, TotalsGroup 
 Status percentTableStatement(const Sql& q, const RunParameters& run, Statement* statement) {
   const TotalsGroup group = totalsGroup(run.univCode);
   switch (group) {
-    case TotalsGroup::StudentTotals:
-      *statement = studentTotals(q, run);
-      return Status::OK();
-    case TotalsGroup::AllEarlierExams:
-      return allEarlierExams(q, run, statement);
-    default:
-      *statement = previousMarksRows(q, run, group);
-      return Status::OK();
+    case TotalsGroup::StudentTotals: *statement = studentTotals(q, run); return Status::OK();
+    case TotalsGroup::AllEarlierExams: return allEarlierExams(q, run, statement);
+    default: *statement = previousMarksRows(q, run, group); return Status::OK();
   }
 }
 

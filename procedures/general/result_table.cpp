@@ -24,8 +24,8 @@ std::string commonColumns(const Sql& q) {
 // own: some codes group by columns that others do not, which decides which columns their formulas
 // may name. Some name a column twice, which grouping allows.
 std::vector<std::string> grouping(const Sql& q, const std::string& code) {
-  std::vector<std::string> g = {"M1.FDEGREE", "M1.FEXAMNO", "M1.FREGNO", paperCode(q), "P1.FCOLLCODE",
-                                "M1.FREGNO", "S2.FQPCODE"};
+  std::vector<std::string> g = {"M1.FDEGREE",   "M1.FEXAMNO", "M1.FREGNO", paperCode(q),
+                                "P1.FCOLLCODE", "M1.FREGNO",  "S2.FQPCODE"};
   g.push_back(inCodeList(code, "020*023*026*029*032*03*3*035*036*039*040*041*042*044*") ? "S2.FSMAXMARKS"
                                                                                         : "S2.FMAXMARKS");
   g.insert(g.end(), {"P1.FMAXMARKS", "P1.FMARKS", "P1.FPERCENT", "P1.F50PER"});
@@ -78,8 +78,8 @@ Statement resultTable(const Sql& q, FormulaSet set, const RunParameters& run) {
   const std::string sameKind = code == "039" ? " AND S1.FTHEORY = S2.FTHEORY" : "";
   return q.selectInto(
       tables::kResultTable, columns,
-      "FROM " + q.table(tables::kSubject) + " S1 CROSS JOIN " + q.table(tables::kIaTable) + " M1 CROSS JOIN " +
-          q.table(tables::kSubject) + " S2 CROSS JOIN " + q.table(tables::kPercentTable) +
+      "FROM " + q.table(tables::kSubject) + " S1 CROSS JOIN " + q.table(tables::kIaTable) +
+          " M1 CROSS JOIN " + q.table(tables::kSubject) + " S2 CROSS JOIN " + q.table(tables::kPercentTable) +
           " P1 WHERE S1.FDEGREE = M1.FDEGREE AND S1.FEXAMNO = M1.FEXAMNO AND M1.FSUBCODE = " +
           q.concat("S1.FSUBCODE", "S1.FSSUBCODE") + " AND P1.FDEGREE = M1.FDEGREE AND P1.FREGNO = M1.FREGNO" +
           mappedSubject +
@@ -87,7 +87,8 @@ Statement resultTable(const Sql& q, FormulaSet set, const RunParameters& run) {
           sameKind + " AND " + q.isnull("S2.FINTASS", "''") +
           " <> 'T' AND S1.FINTASS = 'T' AND S1.FRETAIN = 'T'"
           " AND M1.FDEGREE = ? AND M1.FEXAMNO = ? AND M1.FREGNO BETWEEN ? AND ?"
-          " GROUP BY " + terms + " ORDER BY " + terms,
+          " GROUP BY " +
+          terms + " ORDER BY " + terms,
       {in.degree, in.examNo, in.regNoFrom, in.regNoTo});
 }
 

@@ -13,13 +13,14 @@ Statement markComputedRowsAgain(const Sql& q, const RunParameters& run) {
   const auto& in = run.inputs;
   const std::string tabulate = q.table(tables::kTabulate);
   const std::string t = tabulate + ".";
-  return q.statement(
-      "UPDATE " + tabulate + " SET FDELETED = 'X' FROM " + q.table(tables::kResultTable) + " R WHERE R.FDEGREE = " +
-          t + "FDEGREE AND R.FEXAMNO = " + t + "FEXAMNO AND R.FREGNO = " + t + "FREGNO AND R.FSUBCODE = " + t +
-          "FSUBCODE AND " + t + "FDEGREE = ? AND " + t + "FEXAMNO = ? AND " + t + "FREGNO BETWEEN ? AND ? AND " +
-          t + "FREGNO IS NOT NULL AND " + t + "FREGNO <> '' AND " + t + "FSUBCODE IS NOT NULL AND " + t +
-          "FSUBCODE <> '' AND " + q.isnull(t + "FMARKS11", "-1") + " > -1 AND " + t + "FMETYPE = 'C'",
-      {in.degree, in.examNo, in.regNoFrom, in.regNoTo});
+  return q.statement("UPDATE " + tabulate + " SET FDELETED = 'X' FROM " + q.table(tables::kResultTable) +
+                         " R WHERE R.FDEGREE = " + t + "FDEGREE AND R.FEXAMNO = " + t +
+                         "FEXAMNO AND R.FREGNO = " + t + "FREGNO AND R.FSUBCODE = " + t + "FSUBCODE AND " +
+                         t + "FDEGREE = ? AND " + t + "FEXAMNO = ? AND " + t + "FREGNO BETWEEN ? AND ? AND " +
+                         t + "FREGNO IS NOT NULL AND " + t + "FREGNO <> '' AND " + t +
+                         "FSUBCODE IS NOT NULL AND " + t + "FSUBCODE <> '' AND " +
+                         q.isnull(t + "FMARKS11", "-1") + " > -1 AND " + t + "FMETYPE = 'C'",
+                     {in.degree, in.examNo, in.regNoFrom, in.regNoTo});
 }
 
 Statement deleteMarkedComputedRows(const Sql& q, const RunParameters& run) {

@@ -24,8 +24,8 @@ class CliTest : public ::testing::Test {
     return testing::runProgram(PROMOTE_RUN, all);
   }
   std::vector<std::string> process(std::vector<std::string> more = {}) {
-    std::vector<std::string> args = {"--yes", "process", "--degree", "bsc", "--semester", "b",
-                                     "--from", "20BS0001", "--to", "20BS0009"};
+    std::vector<std::string> args = {"--yes", "process", "--degree", "bsc",  "--semester",
+                                     "b",     "--from",  "20BS0001", "--to", "20BS0009"};
     args.insert(args.end(), more.begin(), more.end());
     return args;
   }
@@ -36,7 +36,8 @@ class CliTest : public ::testing::Test {
 TEST_F(CliTest, HelpDescribesBothCommands) {
   testing::ProgramRun r = testing::runProgram(PROMOTE_RUN, {"--help"});
   EXPECT_EQ(r.exitStatus, 0);
-  for (const char* word : {"process", "import", "--print-sql", "--verify", "--delete-and-process", "Exit status"})
+  for (const char* word :
+       {"process", "import", "--print-sql", "--verify", "--delete-and-process", "Exit status"})
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 
@@ -64,9 +65,10 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
 
 TEST_F(CliTest, ControlsHiddenForCode018AreRefused) {
   withCode("018");
-  for (const std::vector<std::string>& extra :
-       {std::vector<std::string>{"--verify", "sheet.xlsx"}, {"--prev", "OCT15"}, {"--curr", "OCT20"},
-        {"--delete-and-process"}}) {
+  for (const std::vector<std::string>& extra : {std::vector<std::string>{"--verify", "sheet.xlsx"},
+                                                {"--prev", "OCT15"},
+                                                {"--curr", "OCT20"},
+                                                {"--delete-and-process"}}) {
     testing::ProgramRun r = run(process(extra));
     EXPECT_EQ(r.exitStatus, 2) << extra[0] << "\n" << r.err;
   }
@@ -98,7 +100,9 @@ TEST_F(CliTest, BoxLengthsAreCountedInCharacters) {
     const char* name;
     int repeat;
     bool refused;
-  } cases[] = {{"three characters in a box of five", 3, false}, {"five fill it", 5, false}, {"six are too many", 6, true}};
+  } cases[] = {{"three characters in a box of five", 3, false},
+               {"five fill it", 5, false},
+               {"six are too many", 6, true}};
   for (const auto& c : cases) {
     std::string degree;
     for (int i = 0; i < c.repeat; ++i) degree += a;

@@ -18,7 +18,8 @@ long long count(const std::string& file, const std::string& sql) {
   // The sample's text columns compare under the engine's collation, which a bare connection lacks.
   if (sqlite3_open(file.c_str(), &db) == SQLITE_OK && registerSqlServerFunctions(db) == SQLITE_OK) {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
       n = sqlite3_column_int64(stmt, 0);
     sqlite3_finalize(stmt);
   }
@@ -41,8 +42,8 @@ class EndToEndTest : public ::testing::Test {
   long long computedRows() {
     return count(data.file("CURR.sqlite"), "SELECT count(*) FROM TABULATE WHERE fmetype = 'C'");
   }
-  const std::vector<std::string> range = {"--degree", "bsc", "--semester", "b", "--from", "20BS0001",
-                                          "--to",     "20BS0040", "--prev",  "PREV", "--curr", "CURR"};
+  const std::vector<std::string> range = {"--degree", "bsc",      "--semester", "b",    "--from", "20BS0001",
+                                          "--to",     "20BS0040", "--prev",     "PREV", "--curr", "CURR"};
   std::vector<std::string> process(std::vector<std::string> before, std::vector<std::string> after = {}) {
     before.push_back("process");
     before.insert(before.end(), range.begin(), range.end());
@@ -58,7 +59,8 @@ TEST_F(EndToEndTest, AGeneralRunWritesOnceAndASecondRunCreatesNothing) {
   const long long before = computedRows();
   testing::ProgramRun first = run(process({"--yes"}));
   ASSERT_EQ(first.exitStatus, 0) << first.out << first.err;
-  EXPECT_EQ(first.out.rfind("[question] Are you sure?\n[exclamation] Updated!!\nTotal Records Created ", 0), 0u)
+  EXPECT_EQ(first.out.rfind("[question] Are you sure?\n[exclamation] Updated!!\nTotal Records Created ", 0),
+            0u)
       << first.out;
   const long long created = computedRows() - before;
   EXPECT_GT(created, 0);
@@ -86,7 +88,8 @@ TEST_F(EndToEndTest, PrintSqlSendsNothingAndShowsTheServersStatements) {
   testing::ProgramRun r = run(process({"--yes"}, {"--print-sql"}));
   EXPECT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(computedRows(), before);
-  for (const char* text : {"USE [CURR]", "INTO [tmppromot2]", "INSERT INTO [TABULATE]", "  -- ? = 'BSC', 'B'"})
+  for (const char* text :
+       {"USE [CURR]", "INTO [tmppromot2]", "INSERT INTO [TABULATE]", "  -- ? = 'BSC', 'B'"})
     EXPECT_NE(r.out.find(text), std::string::npos) << text;
   EXPECT_EQ(r.out.find("main."), std::string::npos);
 }

@@ -38,16 +38,20 @@ TEST(SampleProgram, RefusesAnUnclearDestination) {
     const char* message;
   } cases[] = {
       {"no destination", {"--code", "041"}, "give one of --data, --server and --odbc"},
-      {"folder and server", {"--data", dir.str(), "--server", "127.0.0.1", "--code", "041"},
+      {"folder and server",
+       {"--data", dir.str(), "--server", "127.0.0.1", "--code", "041"},
        "give one of --data, --server and --odbc"},
       {"server and connection text",
        {"--server", "127.0.0.1", "--odbc", "Driver={SQL Server};", "--code", "041"},
        "give one of --data, --server and --odbc"},
-      {"port without server", {"--data", dir.str(), "--port", "1433", "--code", "041"},
+      {"port without server",
+       {"--data", dir.str(), "--port", "1433", "--code", "041"},
        "--port goes with --server"},
-      {"no password in the environment", {"--server", "127.0.0.1", "--code", "041"},
+      {"no password in the environment",
+       {"--server", "127.0.0.1", "--code", "041"},
        "PROMOTE_SAMPLE_PASSWORD"},
-      {"port out of range", {"--server", "127.0.0.1", "--port", "70000", "--code", "041"},
+      {"port out of range",
+       {"--server", "127.0.0.1", "--port", "70000", "--code", "041"},
        "--port needs a port number"},
   };
   for (const auto& c : cases) {

@@ -12,7 +12,8 @@ namespace {
 
 // The commit of the source tree as git names it (12 hex digits), empty outside a checkout.
 std::string sourceCommit() {
-  const std::string command = std::string("git -C '") + PROMOTE_SOURCE_DIR + "' rev-parse --short=12 HEAD 2>/dev/null";
+  const std::string command =
+      std::string("git -C '") + PROMOTE_SOURCE_DIR + "' rev-parse --short=12 HEAD 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return {};
   char buffer[64] = {};
@@ -35,9 +36,8 @@ TEST(VersionTest, EveryProgramNamesTheVersionAndTheCommit) {
   for (const Program& p : programs) {
     // No display, and the toolkit asked for the X11 one: a program that started its windows for
     // --version would fail here.
-    testing::ProgramRun r =
-        testing::runProgram("/usr/bin/env", {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=xcb",
-                                             p.path, "--version"});
+    testing::ProgramRun r = testing::runProgram("/usr/bin/env", {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+                                                                 "QT_QPA_PLATFORM=xcb", p.path, "--version"});
     EXPECT_EQ(r.exitStatus, 0) << p.name << ": " << r.err;
     const std::string expected = std::string(p.name) + " " + PROMOTE_VERSION;
     EXPECT_EQ(r.out.substr(0, expected.size()), expected) << p.name << ": " << r.out;

@@ -18,23 +18,29 @@ TEST_F(Code005AfterImport, MarksOfAnotherExaminationsHoldingRowAreNotLost) {
   valuations("1");
   paper("S101", "0", 100);
   student("00000001").prev(450, 600);
-  exec(R"(INSERT INTO "CURR".student (fdegree, fregno, fexamno, fcollcode) VALUES ('BSC', '00000001', 'B', 'C01'))");
-  exec(R"(INSERT INTO "CURR".marksB (fdegree, fexamno, fregno, fsubcode, fmarks) VALUES ('BSC', 'B', '00000001', 'S1010', 50))");
-  exec(R"(INSERT INTO "CURR".TABUCOLLDATA (fdegree, fexamno, fregno, fregcode, fsubcode, fpacket, fentord, fmetype,
+  exec(
+      R"(INSERT INTO "CURR".student (fdegree, fregno, fexamno, fcollcode) VALUES ('BSC', '00000001', 'B', 'C01'))");
+  exec(
+      R"(INSERT INTO "CURR".marksB (fdegree, fexamno, fregno, fsubcode, fmarks) VALUES ('BSC', 'B', '00000001', 'S1010', 50))");
+  exec(
+      R"(INSERT INTO "CURR".TABUCOLLDATA (fdegree, fexamno, fregno, fregcode, fsubcode, fpacket, fentord, fmetype,
                                            fmarks11, fmarks12, fqpcode)
           VALUES ('BSC', 'C', '00000001', '00000001', 'S1010', 'C01', '10126', 'C', 10, 10, 'QPS1010'))");
 
   const std::string home = dir_.file("home");
   std::filesystem::create_directories(home + "/CSV");
   ImportInput input{dir_.file("college.xlsx"), home, dayOf(5, 9)};
-  ASSERT_TRUE(writeXlsx(input.path, SheetRows{{std::string("Degree")},
-                                              {std::string("BSC"), std::string("B"), std::string("AB1"),
-                                               std::string("00000001"), std::string("QPS1010"), 40.0, 40.0}}));
+  ASSERT_TRUE(
+      writeXlsx(input.path, SheetRows{{std::string("Degree")},
+                                      {std::string("BSC"), std::string("B"), std::string("AB1"),
+                                       std::string("00000001"), std::string("QPS1010"), 40.0, 40.0}}));
   ASSERT_TRUE(db_->setDefaultDatabase("CURR").ok());
   EXPECT_EQ(Outcome::Completed, import_excel(*db_, op_, input));
-  EXPECT_EQ("[information] Importing Completed!!\r\nTotal Records : 1, Total Imported : 1\r\nUpdated : 0, Error Count : 0"
-            "\r\nError file saved in " + importErrorFilePath(home),
-            op_.shown().back());
+  EXPECT_EQ(
+      "[information] Importing Completed!!\r\nTotal Records : 1, Total Imported : 1\r\nUpdated : 0, Error Count : 0"
+      "\r\nError file saved in " +
+          importErrorFilePath(home),
+      op_.shown().back());
 
   ASSERT_TRUE(db_->setDefaultDatabase("EXAM").ok());
   op_ = TestOperator();

@@ -71,14 +71,13 @@ Code005Test::Student Code005Test::student(const std::string& regNo) {
 Code005Test::Student& Code005Test::Student::prev(std::optional<double> marks,
                                                  std::optional<double> maxMarks) {
   const std::string letter(1, static_cast<char>(t_.controls_.text[kSemester][0] - 1));
-  t_.exec(R"(UPDATE "EXAM".student SET fmarks)" + letter + " = ?, fmaxmarks" + letter +
-              " = ? WHERE fregno = ?",
-          {orNull(marks), orNull(maxMarks), regNo_});
+  t_.exec(
+      R"(UPDATE "EXAM".student SET fmarks)" + letter + " = ?, fmaxmarks" + letter + " = ? WHERE fregno = ?",
+      {orNull(marks), orNull(maxMarks), regNo_});
   return *this;
 }
 
-Code005Test::Student& Code005Test::Student::college(const std::string& subCode,
-                                                    std::optional<double> marks) {
+Code005Test::Student& Code005Test::Student::college(const std::string& subCode, std::optional<double> marks) {
   t_.exec(R"(INSERT INTO "CURR".TABUCOLLDATA (fdegree, fexamno, fregno, fregcode, fsubcode, fpacket,
                                               fmetype, fmarks11, fmarks12)
              VALUES (?, ?, ?, ?, ?, ?, 'C', ?, ?))",
@@ -106,9 +105,9 @@ void Code005Test::valuations(std::optional<std::string> noVal) {
        {kDegreeCode, controls_.text[kSemester], noVal ? Value(*noVal) : Value()});
 }
 
-void Code005Test::tabulated(const std::string& regNo, const std::string& paperCode,
-                            const std::string& meType, std::optional<double> marks,
-                            const std::string& degree, const std::string& examNo) {
+void Code005Test::tabulated(const std::string& regNo, const std::string& paperCode, const std::string& meType,
+                            std::optional<double> marks, const std::string& degree,
+                            const std::string& examNo) {
   exec(R"(INSERT INTO "CURR".TABULATE (fdegree, fexamno, fregno, fsubcode, fmetype, fmarks11)
           VALUES (?, ?, ?, ?, ?, ?))",
        {degree, examNo, regNo, paperCode, meType, orNull(marks)});

@@ -36,7 +36,8 @@ TEST_F(Code005Flow, EveryBoxMustBeFilledFirstEmptyOneTakesTheFocus) {
     op_ = TestOperator();
 
     EXPECT_EQ(Outcome::Refused, process());
-    EXPECT_EQ((std::vector<std::string>{"[exclamation] Information should be entered!!", c.focus}), op_.shown());
+    EXPECT_EQ((std::vector<std::string>{"[exclamation] Information should be entered!!", c.focus}),
+              op_.shown());
     EXPECT_EQ("EXAM", db_->defaultDatabase());
     controls_ = filled;
   }
@@ -92,8 +93,9 @@ TEST_F(Code005Flow, EmptyRangeGivesNoRecordsFound) {
   controls_.text[kRegNoFrom] = "00000500";
   controls_.text[kRegNoTo] = "00000600";
   EXPECT_EQ(Outcome::Completed, process());
-  EXPECT_EQ((std::vector<std::string>{"[question] Are you sure?", "[exclamation] No records found!!", "[focus] 0"}),
-            op_.shown());
+  EXPECT_EQ(
+      (std::vector<std::string>{"[question] Are you sure?", "[exclamation] No records found!!", "[focus] 0"}),
+      op_.shown());
   EXPECT_EQ("Step 1", op_.lastCaption());
   EXPECT_TRUE(tableExists("CURR", "tmppromot2"));
   EXPECT_EQ("", computed());

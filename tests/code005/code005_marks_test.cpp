@@ -17,7 +17,12 @@ TEST_F(Code005Marks, WorkedExamples) {
       {"450 of 600 and 40 on a paper of 100", 450, 600, 100, {40}, "37.5 + 40 = 77.5 of 100 -> 78 F"},
       {"450 of 600 and 40 on a paper of 50", 450, 600, 50, {40}, "37.5 + 40 = 77.5 of 50 -> 39 F"},
       {"-1 from the college counts as 0", 450, 600, 100, {-1}, "37.5 + 0 = 37.5 of 100 -> 38 F"},
-      {"a null beside a mark adds nothing", 450, 600, 100, {std::nullopt, 12}, "37.5 + 12 = 49.5 of 100 -> 50 F"},
+      {"a null beside a mark adds nothing",
+       450,
+       600,
+       100,
+       {std::nullopt, 12},
+       "37.5 + 12 = 49.5 of 100 -> 50 F"},
       {"every college mark null", 450, 600, 100, {std::nullopt}, "37.5 + null = null of 100 -> null F"},
       {"no previous totals at all", std::nullopt, std::nullopt, 100, {40}, "0 + 40 = 40 of 100 -> 40 F"},
       {"two rows of one paper add up", 300, 600, 80, {20, 15}, "25 + 35 = 60 of 80 -> 48 F"},
@@ -47,9 +52,10 @@ TEST_F(Code005Marks, AwardedMarksAreWrittenAsComputed) {
   EXPECT_EQ(Outcome::Completed, process());
   EXPECT_EQ("00000001: 450/600 = 75, half 37.5; 00000002: 450/600 = 75, half 37.5", percents());
   EXPECT_EQ("00000001/S1010 = 78; 00000002/S1010 = null", written());
-  EXPECT_EQ("fdegree=BSC fexamno=C fpacket=C01 fregcode=00000001 fmetype=C fentord=2511 fqpcode=QPS1010 "
-            "fmarks11=78 fmarks12=78 fmarks21=-1 fmarks22=-1",
-            writtenRow("00000001", "S1010"));
+  EXPECT_EQ(
+      "fdegree=BSC fexamno=C fpacket=C01 fregcode=00000001 fmetype=C fentord=2511 fqpcode=QPS1010 "
+      "fmarks11=78 fmarks12=78 fmarks21=-1 fmarks22=-1",
+      writtenRow("00000001", "S1010"));
   EXPECT_EQ(std::vector<std::string>{"[exclamation] Updated!!\r\nTotal Records Created 2"}, op_.messages());
   EXPECT_EQ((std::vector<std::string>{"Step 1", "Step 3", "Step 4", "Utility"}), op_.captions());
 }
@@ -62,9 +68,9 @@ TEST_F(Code005Marks, ResultTableHoldsEveryFigureInItsColumns) {
   Rows rows = rowsOf(R"(SELECT * FROM "CURR".tmppromot2)");
   ASSERT_EQ(1u, rows.size());
   const std::vector<std::string> columns = {
-      "FDEGREE",  "FEXAMNO", "FREGNO",   "FSUBCODE",  "FCOLLCODE", "FREGCODE",   "FMETYPE",
-      "FQPCODE",  "FMAXMARKS", "FTOTMARKS", "FPERCENT", "F50PER",  "FIAMAX",     "FIAMARKS",
-      "FIAPER",   "FIA50PER", "F100MARKS", "FSMAXMARKS", "FACTMARKS", "FUNIVMARKS", "FDELETED"};
+      "FDEGREE", "FEXAMNO",   "FREGNO",    "FSUBCODE",   "FCOLLCODE", "FREGCODE",   "FMETYPE",
+      "FQPCODE", "FMAXMARKS", "FTOTMARKS", "FPERCENT",   "F50PER",    "FIAMAX",     "FIAMARKS",
+      "FIAPER",  "FIA50PER",  "F100MARKS", "FSMAXMARKS", "FACTMARKS", "FUNIVMARKS", "FDELETED"};
   EXPECT_EQ(columns, rows.columns());
   std::string values;
   for (const Value& v : rows.rows()[0]) values += toText(v) + " ";
@@ -97,10 +103,10 @@ TEST_F(Code005Marks, WholeNumberTotalsDivideInWholeNumbers) {
 TEST_F(Code005Marks, StudentsWithoutCollegeMarksOrActiveResultAreLeftOut) {
   paper("S101", "0", 100);
   student("00000001").prev(450, 600).college("S1010", 40);
-  student("00000002").prev(450, 600);                               // no college marks
+  student("00000002").prev(450, 600);  // no college marks
   student("00000003").prev(450, 600).college("S1010", 40).inactive();
-  student("00000004").prev(450, 600).college("S9990", 40);          // no such paper
-  student("00000100").prev(450, 600).college("S1010", 40);          // outside the range
+  student("00000004").prev(450, 600).college("S9990", 40);  // no such paper
+  student("00000100").prev(450, 600).college("S1010", 40);  // outside the range
 
   EXPECT_EQ(Outcome::Completed, process());
   EXPECT_EQ("00000001: 450/600 = 75, half 37.5; 00000004: 450/600 = 75, half 37.5", percents());
@@ -130,8 +136,9 @@ TEST_F(Code005DecimalTotals, PercentKeepsItsDecimalsAndHalfIsRoundedBeforeTheSum
 
   EXPECT_EQ(Outcome::Completed, process());
   EXPECT_EQ("00000001: 2/3 = 66.67, half 33.34; 00000002: 1347/2000 = 67.35, half 33.68", percents());
-  EXPECT_EQ("00000001/S1010 33.34 + 10 = 43.34 of 100 -> 43 F; 00000002/S1010 33.68 + 10 = 43.68 of 100 -> 44 F",
-            computed());
+  EXPECT_EQ(
+      "00000001/S1010 33.34 + 10 = 43.34 of 100 -> 43 F; 00000002/S1010 33.68 + 10 = 43.68 of 100 -> 44 F",
+      computed());
 }
 
 }  // namespace

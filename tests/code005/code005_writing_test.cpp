@@ -37,7 +37,8 @@ TEST_F(Code005Writing, OnlyRowsWithMarksBlockAPaper) {
     const char* written;
   } cases[] = {
       {"-1 is no mark", "E", -1, "00000001/S1010 = 78; 00000001/S1010 = -1; 00000001/S1020 = 58"},
-      {"null is no mark", "E", std::nullopt, "00000001/S1010 = 78; 00000001/S1010 = null; 00000001/S1020 = 58"},
+      {"null is no mark", "E", std::nullopt,
+       "00000001/S1010 = 78; 00000001/S1010 = null; 00000001/S1020 = 58"},
       {"0 is a mark", "E", 0, "00000001/S1010 = 0; 00000001/S1020 = 58"},
       {"a computed mark blocks too", "C", 61, "00000001/S1010 = 61; 00000001/S1020 = 58"},
   };
@@ -140,8 +141,9 @@ TEST_F(Code005Writing, VerificationListShowsTheSheetAndWritesNothing) {
     SCOPED_TRACE(run);
     EXPECT_EQ(Outcome::Completed, process());
     EXPECT_EQ("00000001/S1020 = 61", written());
-    EXPECT_EQ("00000001/S1010 37.5 + 40 = 77.5 of 100 -> 78 F; 00000001/S1020 37.5 + 20 = 57.5 of 100 -> 58 F",
-              computed());
+    EXPECT_EQ(
+        "00000001/S1010 37.5 + 40 = 77.5 of 100 -> 78 F; 00000001/S1020 37.5 + 20 = 57.5 of 100 -> 58 F",
+        computed());
   }
   EXPECT_EQ(std::vector<std::string>(2, dir_.file("sheet.xlsx")), op_.shownWorkbooks());
   EXPECT_EQ(Pointer::Default, op_.lastPointer());

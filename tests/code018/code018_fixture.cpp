@@ -59,7 +59,8 @@ void Code018Test::SetUp() {
   controls_.text = {kDegreeCode, "B", "00000001", "00000099", "OCT15", "OCT20"};
 }
 
-void Code018Test::exec(const std::string& sql, std::vector<Value> params, std::vector<std::string> databases) {
+void Code018Test::exec(const std::string& sql, std::vector<Value> params,
+                       std::vector<std::string> databases) {
   Statement s;
   s.sql = sql;
   s.params = std::move(params);
@@ -85,15 +86,17 @@ Code018Test::Student Code018Test::student(const std::string& regNo, const std::s
 }
 
 void Code018Test::paper(const std::string& paperCode, long long maxMarks) {
-  exec("INSERT INTO subject (fdegree, fexamno, fsubcode, fssubcode, fsubshort, fqpcode, fsmaxmarks, fintass)"
-       " VALUES (?, ?, ?, ?, 'PAPER', ?, ?, 'F')",
-       {kDegreeCode, semester(), subjectCode(paperCode), subCode(paperCode), "Q" + paperCode, maxMarks});
+  exec(
+      "INSERT INTO subject (fdegree, fexamno, fsubcode, fssubcode, fsubshort, fqpcode, fsmaxmarks, fintass)"
+      " VALUES (?, ?, ?, ?, 'PAPER', ?, ?, 'F')",
+      {kDegreeCode, semester(), subjectCode(paperCode), subCode(paperCode), "Q" + paperCode, maxMarks});
 }
 
 void Code018Test::iaPaper(const std::string& paperCode, long long maxMarks) {
-  exec("INSERT INTO subject (fdegree, fexamno, fsubcode, fssubcode, fsubshort, fqpcode, fsmaxmarks, fintass)"
-       " VALUES (?, ?, ?, ?, 'IA', ?, ?, 'T')",
-       {kDegreeCode, semester(), subjectCode(paperCode), subCode(paperCode), "Q" + paperCode, maxMarks});
+  exec(
+      "INSERT INTO subject (fdegree, fexamno, fsubcode, fssubcode, fsubshort, fqpcode, fsmaxmarks, fintass)"
+      " VALUES (?, ?, ?, ?, 'IA', ?, ?, 'T')",
+      {kDegreeCode, semester(), subjectCode(paperCode), subCode(paperCode), "Q" + paperCode, maxMarks});
 }
 
 void Code018Test::earlierIaPaper(const std::string& database, const std::string& letter,
@@ -104,9 +107,10 @@ void Code018Test::earlierIaPaper(const std::string& database, const std::string&
 }
 
 void Code018Test::dummy(const std::string& subjectCode) {
-  exec("INSERT INTO subject (fdegree, fexamno, fsubcode, fssubcode, fsubshort, fsmaxmarks)"
-       " VALUES (?, 'A', ?, '0', 'DUMMY', 100)",
-       {kDegreeCode, subjectCode});
+  exec(
+      "INSERT INTO subject (fdegree, fexamno, fsubcode, fssubcode, fsubshort, fsmaxmarks)"
+      " VALUES (?, 'A', ?, '0', 'DUMMY', 100)",
+      {kDegreeCode, subjectCode});
 }
 
 Code018Test::Student& Code018Test::Student::result(const std::string& database, const std::string& letter,
@@ -130,9 +134,10 @@ Code018Test::Student& Code018Test::Student::earlier(const std::string& database,
               " (fdegree, fexamno, fsubcode, fssubcode, fsubshort, fsmaxmarks, fintass)"
               " VALUES (?, ?, ?, ?, 'PAPER', ?, 'F')",
           {kDegreeCode, letter, subjectCode(paper), subCode(paper), maxMarks}, {database});
-  t_.exec("INSERT INTO " + in(database, "marks" + letter) +
-              " (fdegree, fexamno, fregno, fsubcode, fmarks, fgracemark, fpass) VALUES (?, ?, ?, ?, ?, ?, 'T')",
-          {kDegreeCode, letter, regNo_, paper, orNull(marks), orNull(grace)}, {database});
+  t_.exec(
+      "INSERT INTO " + in(database, "marks" + letter) +
+          " (fdegree, fexamno, fregno, fsubcode, fmarks, fgracemark, fpass) VALUES (?, ?, ?, ?, ?, ?, 'T')",
+      {kDegreeCode, letter, regNo_, paper, orNull(marks), orNull(grace)}, {database});
   return *this;
 }
 
@@ -141,9 +146,10 @@ Code018Test::Student& Code018Test::Student::finished(const std::string& letter) 
               " (fdegree, fexamno, fregno, fcollcode, factive, fresult, fyear, fexamtype)"
               " VALUES (?, ?, ?, ?, 'T', 'P', 2020, 'R')",
           {kDegreeCode, letter, regNo_, kCollege});
-  t_.exec("INSERT OR IGNORE INTO degree (fdegree, fexamno, fyear, fexamtype, fnextexam)"
-          " VALUES (?, ?, 2020, 'R', NULL)",
-          {kDegreeCode, letter});
+  t_.exec(
+      "INSERT OR IGNORE INTO degree (fdegree, fexamno, fyear, fexamtype, fnextexam)"
+      " VALUES (?, ?, 2020, 'R', NULL)",
+      {kDegreeCode, letter});
   return *this;
 }
 
@@ -154,9 +160,10 @@ Code018Test::Student& Code018Test::Student::missing(const std::string& paper, co
 }
 
 Code018Test::Student& Code018Test::Student::tabulated(const std::string& paper, std::optional<double> marks) {
-  t_.exec("INSERT INTO TABULATE (fdegree, fexamno, fregno, fsubcode, fregcode, fmetype, fmarks11, fmarks12)"
-          " VALUES (?, ?, ?, ?, ?, 'E', ?, ?)",
-          {kDegreeCode, t_.semester(), regNo_, paper, regNo_, orNull(marks), orNull(marks)});
+  t_.exec(
+      "INSERT INTO TABULATE (fdegree, fexamno, fregno, fsubcode, fregcode, fmetype, fmarks11, fmarks12)"
+      " VALUES (?, ?, ?, ?, ?, 'E', ?, ?)",
+      {kDegreeCode, t_.semester(), regNo_, paper, regNo_, orNull(marks), orNull(marks)});
   return *this;
 }
 
@@ -167,8 +174,7 @@ Code018Test::Student& Code018Test::Student::absent(const std::string& paper) {
 }
 
 Code018Test::Student& Code018Test::Student::ia(const std::string& paper, std::optional<double> marks) {
-  t_.exec("INSERT INTO marks" + t_.semester() +
-              " (fdegree, fexamno, fregno, fsubcode) VALUES (?, ?, ?, ?)",
+  t_.exec("INSERT INTO marks" + t_.semester() + " (fdegree, fexamno, fregno, fsubcode) VALUES (?, ?, ?, ?)",
           {kDegreeCode, t_.semester(), regNo_, paper});
   if (marks) tabulated(paper, marks);
   return *this;
@@ -189,16 +195,17 @@ std::string Code018Test::written() {
       "SELECT fregno, fsubcode, fmarks11, fmetype FROM TABULATE WHERE fmetype IN ('C', 'P')"
       " ORDER BY fregno, fsubcode, fmetype");
   return dump(rows, [&](size_t i) {
-    return rows.text(i, "fregno") + "/" + rows.text(i, "fsubcode") + " = " + shown(rows.field(i, "fmarks11")) +
-           " " + rows.text(i, "fmetype");
+    return rows.text(i, "fregno") + "/" + rows.text(i, "fsubcode") + " = " +
+           shown(rows.field(i, "fmarks11")) + " " + rows.text(i, "fmetype");
   });
 }
 
 std::string Code018Test::writtenRow(const std::string& regNo, const std::string& paper,
                                     const std::string& meType) {
-  Rows rows = rowsOf("SELECT fdegree, fexamno, fpacket, fregcode, fmarks11, fmarks12, fmarks21, fmarks22,"
-                     " fqpcode, fentord, fdeleted FROM TABULATE WHERE fregno = '" + regNo +
-                     "' AND fsubcode = '" + paper + "' AND fmetype = '" + meType + "'");
+  Rows rows = rowsOf(
+      "SELECT fdegree, fexamno, fpacket, fregcode, fmarks11, fmarks12, fmarks21, fmarks22,"
+      " fqpcode, fentord, fdeleted FROM TABULATE WHERE fregno = '" +
+      regNo + "' AND fsubcode = '" + paper + "' AND fmetype = '" + meType + "'");
   if (rows.size() != 1) return std::to_string(rows.size()) + " rows";
   std::string out;
   for (const std::string& column : rows.columns()) {
@@ -209,8 +216,8 @@ std::string Code018Test::writtenRow(const std::string& regNo, const std::string&
 }
 
 std::string Code018Test::collected() {
-  Rows rows = rowsOf("SELECT fregno, fexamno, fsubcode, fmarks, fsmaxmarks, fper FROM \"" + workTable("C19E1") +
-                     "\" ORDER BY fregno, fexamno, fsubcode, fper");
+  Rows rows = rowsOf("SELECT fregno, fexamno, fsubcode, fmarks, fsmaxmarks, fper FROM \"" +
+                     workTable("C19E1") + "\" ORDER BY fregno, fexamno, fsubcode, fper");
   return dump(rows, [&](size_t i) {
     return rows.text(i, "fregno") + " " + rows.text(i, "fexamno") + " " + rows.text(i, "fsubcode") + " " +
            shown(rows.field(i, "fmarks")) + "/" + shown(rows.field(i, "fsmaxmarks")) + " = " +
@@ -227,8 +234,8 @@ std::string Code018Test::iaTotals() {
   Rows rows = rowsOf("SELECT fregno, fsubcode, fmarks11, fsmaxmarks FROM \"" + workTable("C19E5") +
                      "\" ORDER BY fregno, fsubcode");
   return dump(rows, [&](size_t i) {
-    return rows.text(i, "fregno") + " " + rows.text(i, "fsubcode") + " " + shown(rows.field(i, "fmarks11")) + "/" +
-           shown(rows.field(i, "fsmaxmarks"));
+    return rows.text(i, "fregno") + " " + rows.text(i, "fsubcode") + " " + shown(rows.field(i, "fmarks11")) +
+           "/" + shown(rows.field(i, "fsmaxmarks"));
   });
 }
 

@@ -14,7 +14,9 @@ class FrameTest : public Code018Test {
   // One student with one missing paper that Step 5 marks.
   void oneMissingPaper() {
     paper("S2010", 75);
-    student("00000001").earlier("OCT15", "A", "S1010", 60, 100).earlier("OCT18", "A", "S1010", 50, 100)
+    student("00000001")
+        .earlier("OCT15", "A", "S1010", 60, 100)
+        .earlier("OCT18", "A", "S1010", 50, 100)
         .missing("S2010");
   }
   void createView(const std::string& name) { exec("CREATE VIEW \"" + name + "\" AS SELECT 1 AS x"); }
@@ -70,9 +72,10 @@ TEST_F(FrameTest, StepsRunInOrderWithThePauseBeforeTheMissingListIsRead) {
                                       "[exclamation] Updated!! 1"}),
             op_.shown());
   std::vector<std::string> captions = {"Step 1", "Step 2"};
-  for (const char* database : {"OCT15", "APR16", "OCT16", "APR17", "OCT17", "APR18", "OCT18", "APR19", "OCT19",
-                               "APR20", "OCT20"}) {
-    for (char letter : std::string("ABCDEFGHIJ")) captions.push_back("Step 2.." + std::string(database) + " " + letter);
+  for (const char* database :
+       {"OCT15", "APR16", "OCT16", "APR17", "OCT17", "APR18", "OCT18", "APR19", "OCT19", "APR20", "OCT20"}) {
+    for (char letter : std::string("ABCDEFGHIJ"))
+      captions.push_back("Step 2.." + std::string(database) + " " + letter);
   }
   for (const char* later : {"Step 3", "Step 4", "Step 5", "Step 6", "Utility"}) captions.emplace_back(later);
   EXPECT_EQ(captions, op_.captions());
@@ -82,7 +85,8 @@ TEST_F(FrameTest, StepsRunInOrderWithThePauseBeforeTheMissingListIsRead) {
 TEST_F(FrameTest, WorkTablesAreNamedFromDegreeAndSemesterAndStayAfterTheRun) {
   oneMissingPaper();
   process();
-  for (const char* name : {"BABC19E1", "BABC19E2", "BABC19E3", "BABC19E7"}) EXPECT_TRUE(tableExists(name)) << name;
+  for (const char* name : {"BABC19E1", "BABC19E2", "BABC19E3", "BABC19E7"})
+    EXPECT_TRUE(tableExists(name)) << name;
   for (const char* name : {"BABC19E4", "BABC19E5", "BABC19E6"}) EXPECT_FALSE(tableExists(name)) << name;
 }
 
@@ -96,7 +100,8 @@ TEST_F(FrameTest, ASecondRunReplacesTheFirstRunsWorkTables) {
   EXPECT_FALSE(tableExists("BABC19E4"));
   // The first run's mark is found by the second, which writes none.
   EXPECT_EQ("00000001/S2010 = 45 C", written());
-  EXPECT_EQ((std::vector<std::string>{"[exclamation] Updated!! 1", "[exclamation] Updated!! 0"}), op_.messages());
+  EXPECT_EQ((std::vector<std::string>{"[exclamation] Updated!! 1", "[exclamation] Updated!! 0"}),
+            op_.messages());
 }
 
 TEST_F(FrameTest, AMissingEarlierDatabaseIsReportedAndTheEarlierRowsStay) {
@@ -106,9 +111,10 @@ TEST_F(FrameTest, AMissingEarlierDatabaseIsReportedAndTheEarlierRowsStay) {
 
   EXPECT_EQ(Outcome::Failed, process());
 
-  EXPECT_EQ(std::vector<std::string>{
-                "[exclamation] Database 'OCT17' does not exist. Make sure that the name is entered correctly. 911"},
-            op_.messages());
+  EXPECT_EQ(
+      std::vector<std::string>{
+          "[exclamation] Database 'OCT17' does not exist. Make sure that the name is entered correctly. 911"},
+      op_.messages());
   EXPECT_EQ("Step 2..OCT17 J", op_.lastCaption());
   // OCT15 and OCT16 were collected; OCT18 was never reached.
   Rows rows = rowsOf("SELECT fmarks FROM BABC19E1 ORDER BY fmarks");
@@ -134,7 +140,8 @@ TEST_F(FrameTest, AFailureNamingC19E7IsReportedNotRecovered) {
   // Not a table, so not cleared; it takes the name C19E7 is created under.
   exec("CREATE INDEX BABC19E7 ON subject (fqpcode)");
   EXPECT_EQ(Outcome::Failed, process());
-  EXPECT_EQ(std::vector<std::string>{"[exclamation] there is already an index named BABC19E7 1"}, op_.messages());
+  EXPECT_EQ(std::vector<std::string>{"[exclamation] there is already an index named BABC19E7 1"},
+            op_.messages());
   EXPECT_EQ("Step 2", op_.lastCaption());
 }
 
@@ -142,7 +149,8 @@ TEST_F(FrameTest, AFailingRecoveryDropIsReported) {
   oneMissingPaper();
   createView("BABC19E1");  // named by the failure, and its drop fails too
   EXPECT_EQ(Outcome::Failed, process());
-  EXPECT_EQ(std::vector<std::string>{"[exclamation] use DROP VIEW to delete view BABC19E1 1"}, op_.messages());
+  EXPECT_EQ(std::vector<std::string>{"[exclamation] use DROP VIEW to delete view BABC19E1 1"},
+            op_.messages());
   EXPECT_EQ("Step 1", op_.lastCaption());
   EXPECT_EQ("", written());
 }
@@ -185,9 +193,9 @@ TEST(PrintSqlTest, TheIaPassIsPrintedInFull) {
 
   EXPECT_EQ(std::vector<std::string>{"[exclamation] Updated!! 1"}, op.messages());
   EXPECT_EQ("Utility", op.lastCaption());
-  for (const char* expected : {"INTO [BABC19E1]", "[OCT15]..[resultA]", "[OCT20]..[resultJ]", "INTO [BABC19E2]",
-                               "INTO [BABC19E3]", "INTO [BABC19E5]", "INTO [BABC19E6]", "UPDATE [BABC19E6]",
-                               "M1.fmetype, M1.fqpcode, 50321"}) {
+  for (const char* expected :
+       {"INTO [BABC19E1]", "[OCT15]..[resultA]", "[OCT20]..[resultJ]", "INTO [BABC19E2]", "INTO [BABC19E3]",
+        "INTO [BABC19E5]", "INTO [BABC19E6]", "UPDATE [BABC19E6]", "M1.fmetype, M1.fqpcode, 50321"}) {
     EXPECT_NE(std::string::npos, printed.find(expected)) << expected;
   }
   size_t inserts = 0;

@@ -37,9 +37,10 @@ TEST_F(IaMarksTest, MarkIsInProportionToTheIaMarksOfTheGroup) {
   EXPECT_EQ("00000001/S2010 = 54 P; 00000002/S3010 = 67 P; 00000003/S2010 = 0 P; 00000004/S3010 = 0 P",
             written());
   EXPECT_EQ(std::vector<std::string>{"[exclamation] Updated!! 4"}, op_.messages());
-  EXPECT_EQ("fdegree=BA fexamno=B fpacket=C01 fregcode=00000001 fmarks11=54 fmarks12=54 fmarks21=null "
-            "fmarks22=null fqpcode=QS2010 fentord=50321 fdeleted=null",
-            writtenRow("00000001", "S2010", "P"));
+  EXPECT_EQ(
+      "fdegree=BA fexamno=B fpacket=C01 fregcode=00000001 fmarks11=54 fmarks12=54 fmarks21=null "
+      "fmarks22=null fqpcode=QS2010 fentord=50321 fdeleted=null",
+      writtenRow("00000001", "S2010", "P"));
   EXPECT_EQ("Utility", op_.lastCaption());
 }
 
@@ -50,18 +51,23 @@ TEST_F(IaMarksTest, PapersWithoutIaGroupOrWithMarksAreLeftOut) {
     std::function<void(Code018Test&, const std::string&)> arrange;
     const char* written;  // "" when no row
   } cases[] = {
-      {"00000001", "no IA paper in the group", [](Code018Test& t, const std::string& r) {
-         t.student(r).missing("S4010").ia("S2011", 20);
-       }, ""},
-      {"00000002", "marks 0 in TABULATE", [](Code018Test& t, const std::string& r) {
+      {"00000001", "no IA paper in the group",
+       [](Code018Test& t, const std::string& r) { t.student(r).missing("S4010").ia("S2011", 20); }, ""},
+      {"00000002", "marks 0 in TABULATE",
+       [](Code018Test& t, const std::string& r) {
          t.student(r).missing("S2010").ia("S2011", 20).tabulated("S2010", 0);
-       }, ""},
-      {"00000003", "marks -1 in TABULATE", [](Code018Test& t, const std::string& r) {
+       },
+       ""},
+      {"00000003", "marks -1 in TABULATE",
+       [](Code018Test& t, const std::string& r) {
          t.student(r).missing("S2010").ia("S2011", 20).tabulated("S2010", -1);
-       }, "00000003/S2010 = 60 P"},
-      {"00000004", "absent: not consulted in this pass", [](Code018Test& t, const std::string& r) {
+       },
+       "00000003/S2010 = 60 P"},
+      {"00000004", "absent: not consulted in this pass",
+       [](Code018Test& t, const std::string& r) {
          t.student(r).missing("S2010").ia("S2011", 20).absent("S2010");
-       }, "00000004/S2010 = 60 P"},
+       },
+       "00000004/S2010 = 60 P"},
   };
   std::string expected;
   for (const auto& c : cases) {
@@ -76,7 +82,8 @@ TEST_F(IaMarksTest, PapersWithoutIaGroupOrWithMarksAreLeftOut) {
 TEST_F(IaMarksTest, NoIaPapersStopTheRun) {
   student("00000001").missing("S2010");
   EXPECT_EQ(Outcome::Completed, process(/*iaMarksOnly=*/true));
-  EXPECT_EQ(std::vector<std::string>{"[exclamation] No IA marks details found in tabulate!!"}, op_.messages());
+  EXPECT_EQ(std::vector<std::string>{"[exclamation] No IA marks details found in tabulate!!"},
+            op_.messages());
   EXPECT_EQ(1, op_.pointerResets);
   EXPECT_EQ("Step 7", op_.lastCaption());
   EXPECT_FALSE(tableExists("BABC19E6"));
@@ -105,12 +112,14 @@ TEST_F(Code018Test, TheCollegeOfAnIaRowComesFromResultBWhateverTheSemester) {
   IaMarksTest::arrangeGroupsFor(*this);
   student("00000001").missing("S2010").ia("S2011", 20);
   student("00000002").missing("S2010").ia("S2011", 20);
-  exec("INSERT INTO resultB (fdegree, fexamno, fregno, fcollcode, factive) VALUES ('BA', 'B', '00000002', 'C09', 'F')");
+  exec(
+      "INSERT INTO resultB (fdegree, fexamno, fregno, fcollcode, factive) VALUES ('BA', 'B', '00000002', 'C09', 'F')");
   EXPECT_EQ(Outcome::Completed, process(/*iaMarksOnly=*/true));
   EXPECT_EQ("00000002/S2010 = 60 P", written());
-  EXPECT_EQ("fdegree=BA fexamno=C fpacket=C09 fregcode=00000002 fmarks11=60 fmarks12=60 fmarks21=null "
-            "fmarks22=null fqpcode=QS2010 fentord=50321 fdeleted=null",
-            writtenRow("00000002", "S2010", "P"));
+  EXPECT_EQ(
+      "fdegree=BA fexamno=C fpacket=C09 fregcode=00000002 fmarks11=60 fmarks12=60 fmarks21=null "
+      "fmarks22=null fqpcode=QS2010 fentord=50321 fdeleted=null",
+      writtenRow("00000002", "S2010", "P"));
 }
 
 class IaMarksWholeNumberTest : public Code018WholeNumberTest {};

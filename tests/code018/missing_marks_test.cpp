@@ -41,15 +41,17 @@ TEST_F(MissingMarksTest, MarkIsTheBestPercentageOfThePaperRoundedHalfAwayFromZer
 TEST_F(MissingMarksTest, TheMarksRowCarriesCollegeQuestionPaperAndRunDate) {
   student("00000001", "C07").earlier("OCT15", "A", "S1010", 67.5, 100).missing("S2010");
   process();
-  EXPECT_EQ("fdegree=BA fexamno=B fpacket=C07 fregcode=00000001 fmarks11=51 fmarks12=51 fmarks21=null "
-            "fmarks22=null fqpcode=QS2010 fentord=50321 fdeleted=null",
-            writtenRow("00000001", "S2010", "C"));
+  EXPECT_EQ(
+      "fdegree=BA fexamno=B fpacket=C07 fregcode=00000001 fmarks11=51 fmarks12=51 fmarks21=null "
+      "fmarks22=null fqpcode=QS2010 fentord=50321 fdeleted=null",
+      writtenRow("00000001", "S2010", "C"));
 }
 
 TEST_F(MissingMarksTest, PapersWithMarksAbsencesAndIaPapersAreLeftOut) {
   iaPaper("S2011", 25);
-  exec("INSERT INTO subject (fdegree, fexamno, fsubcode, fssubcode, fqpcode, fsmaxmarks, fintass)"
-       " VALUES ('BA', 'B', 'S5010', '', 'QS5010', 100, NULL)");
+  exec(
+      "INSERT INTO subject (fdegree, fexamno, fsubcode, fssubcode, fqpcode, fsmaxmarks, fintass)"
+      " VALUES ('BA', 'B', 'S5010', '', 'QS5010', 100, NULL)");
   // Every student's best percentage is 60.
   static const struct {
     const char* regNo;

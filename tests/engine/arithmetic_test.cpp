@@ -98,8 +98,9 @@ TEST_F(ArithmeticTest, InfiniteResultsAreOverflowErrors) {
   // Infinite in SQLite's arithmetic (an infinite minus an infinite is no number, which SQLite itself
   // turns into null).
   const std::string huge = "(1e308 * 10)";
-  for (const std::string& expression : {"ROUND(" + huge + ", 0)", "ROUND(-" + huge + ", 2)", q.divide(huge, "2"),
-                                        q.divide(huge, huge), q.divide("1e308", "1e-308"), "CEILING(" + huge + ")"}) {
+  for (const std::string& expression :
+       {"ROUND(" + huge + ", 0)", "ROUND(-" + huge + ", 2)", q.divide(huge, "2"), q.divide(huge, huge),
+        q.divide("1e308", "1e-308"), "CEILING(" + huge + ")"}) {
     Status s;
     eval(expression, &s);
     EXPECT_EQ(s.number(), 8115) << expression << ": " << s.report();

@@ -26,16 +26,18 @@ const std::vector<CollationCase>& collationCases() {
   static const std::vector<CollationCase> cases = {
       {"= without regard to case", fromMarks("fmarks", "WHERE fresult = 'w' ORDER BY fmarks"), "30;40"},
       {"= without regard to trailing blanks", fromMarks("fmarks", "WHERE fregno = 'c0004'"), "50"},
-      {"= on a bound value", fromMarks("fmarks", "WHERE fregno = ? ORDER BY fmarks", {std::string("a0001  ")}),
-       "10;20"},
+      {"= on a bound value",
+       fromMarks("fmarks", "WHERE fregno = ? ORDER BY fmarks", {std::string("a0001  ")}), "10;20"},
       {"<>", fromMarks("fmarks", "WHERE fresult <> 'p' ORDER BY fmarks"), "30;40;50"},
-      {"BETWEEN", fromMarks("fmarks", "WHERE fregno BETWEEN 'a0001' AND 'B0002' ORDER BY fmarks"), "10;20;30"},
-      {"< and >", fromMarks("fmarks", "WHERE fcollcode > 'a3' AND fcollcode < 'c5' ORDER BY fmarks"), "10;20;40"},
+      {"BETWEEN", fromMarks("fmarks", "WHERE fregno BETWEEN 'a0001' AND 'B0002' ORDER BY fmarks"),
+       "10;20;30"},
+      {"< and >", fromMarks("fmarks", "WHERE fcollcode > 'a3' AND fcollcode < 'c5' ORDER BY fmarks"),
+       "10;20;40"},
       {"IN a list", fromMarks("fmarks", "WHERE fresult IN ('w', 'f') ORDER BY fmarks"), "30;40;50"},
       {"IN a subquery",
        [](const Sql& q, const CollationTables& t) {
-         return q.statement("SELECT fmarks FROM " + t.marks + " WHERE fregno IN (SELECT fregno FROM " + t.names +
-                            ") ORDER BY fmarks");
+         return q.statement("SELECT fmarks FROM " + t.marks + " WHERE fregno IN (SELECT fregno FROM " +
+                            t.names + ") ORDER BY fmarks");
        },
        "10;20;30;50"},
       {"join",
@@ -50,7 +52,8 @@ const std::vector<CollationCase>& collationCases() {
                             " m ON n.fregno = m.fregno ORDER BY m.fmarks");
        },
        "Anu 10;Anu 20;Bala 30;Chitra 50"},
-      {"GROUP BY", fromMarks("count(*), sum(fmarks)", "GROUP BY fresult ORDER BY sum(fmarks)"), "2 30;1 50;2 70"},
+      {"GROUP BY", fromMarks("count(*), sum(fmarks)", "GROUP BY fresult ORDER BY sum(fmarks)"),
+       "2 30;1 50;2 70"},
       {"DISTINCT",
        [](const Sql& q, const CollationTables& t) {
          return q.statement("SELECT count(*) FROM (SELECT DISTINCT fregno FROM " + t.marks + ") d");
@@ -58,8 +61,8 @@ const std::vector<CollationCase>& collationCases() {
        "4"},
       {"UNION",
        [](const Sql& q, const CollationTables& t) {
-         return q.statement("SELECT count(*) FROM (SELECT fregno FROM " + t.marks + " UNION SELECT fregno FROM " +
-                            t.names + ") u");
+         return q.statement("SELECT count(*) FROM (SELECT fregno FROM " + t.marks +
+                            " UNION SELECT fregno FROM " + t.names + ") u");
        },
        "4"},
       {"ORDER BY", fromMarks("fmarks", "ORDER BY fregno, fmarks"), "10;20;30;40;50"},
@@ -80,16 +83,17 @@ const std::vector<CollationCase>& collationCases() {
        "30;40"},
       {"LEFT",
        [](const Sql& q, const CollationTables& t) {
-         return q.statement("SELECT count(*), sum(fmarks) FROM " + t.marks + " GROUP BY " + q.left("fregno", 1) +
-                            " ORDER BY " + q.left("fregno", 1));
+         return q.statement("SELECT count(*), sum(fmarks) FROM " + t.marks + " GROUP BY " +
+                            q.left("fregno", 1) + " ORDER BY " + q.left("fregno", 1));
        },
        "2 30;2 70;1 50"},
       {"LIKE", fromMarks("fmarks", "WHERE fregno LIKE 'A%' ORDER BY fmarks"), "10;20"},
       // SQL Server leaves out the trailing blanks of the text matched ('w ' LIKE 'W' holds); the test
       // server does so for a variable but not for a column's value.
-      {"LIKE leaves out trailing blanks", fromMarks("fmarks", "WHERE fresult LIKE 'W' ORDER BY fmarks"), "30;40",
-       "40"},
-      {"LIKE with a blank in the pattern", fromMarks("fmarks", "WHERE fresult LIKE 'P ' ORDER BY fmarks"), "20"},
+      {"LIKE leaves out trailing blanks", fromMarks("fmarks", "WHERE fresult LIKE 'W' ORDER BY fmarks"),
+       "30;40", "40"},
+      {"LIKE with a blank in the pattern", fromMarks("fmarks", "WHERE fresult LIKE 'P ' ORDER BY fmarks"),
+       "20"},
   };
   return cases;
 }
@@ -100,24 +104,23 @@ Status layOutCollationTables(Connection& conn) {
   const std::string v4 = q.dialect().columnType(ColumnType::Varchar4);
   const std::string marks = q.table("marks");
   const std::string names = q.table("names");
-  const std::string insertMark = "INSERT INTO " + marks + " (fregno, fresult, fcollcode, fmarks) VALUES (?, ?, ?, ?)";
+  const std::string insertMark =
+      "INSERT INTO " + marks + " (fregno, fresult, fcollcode, fmarks) VALUES (?, ?, ?, ?)";
   const std::string insertName = "INSERT INTO " + names + " (fregno, fname) VALUES (?, ?)";
   auto text = [](const char* s) { return Value(std::string(s)); };
-  return runAll(
-      conn,
-      {q.dropIfExists(kCollationWorkTable), q.dropIfExists("marks"), q.dropIfExists("names"),
-       q.statement("CREATE TABLE " + marks + " (fregno " + v10 + ", fresult " + v4 + ", fcollcode " + v4 +
-                   ", fmarks INTEGER)"),
-       q.statement("CREATE TABLE " + names + " (fregno " + v10 + ", fname " + v10 + ")"),
-       q.statement(insertMark, {text("a0001"), text("P"), text("b1"), 10LL}),
-       q.statement(insertMark, {text("A0001 "), text("p "), text("B2"), 20LL}),
-       q.statement(insertMark, {text("B0002"), text("w "), text("a3"), 30LL}),
-       q.statement(insertMark, {text("b0003"), text("W"), text("C4 "), 40LL}),
-       q.statement(insertMark, {text("C0004 "), text("F"), text("C5"), 50LL}),
-       q.statement(insertName, {text("A0001"), text("Anu")}),
-       q.statement(insertName, {text("b0002 "), text("Bala")}),
-       q.statement(insertName, {text("c0004"), text("Chitra")}),
-       q.selectInto(kCollationWorkTable, "*", "FROM " + marks)});
+  return runAll(conn, {q.dropIfExists(kCollationWorkTable), q.dropIfExists("marks"), q.dropIfExists("names"),
+                       q.statement("CREATE TABLE " + marks + " (fregno " + v10 + ", fresult " + v4 +
+                                   ", fcollcode " + v4 + ", fmarks INTEGER)"),
+                       q.statement("CREATE TABLE " + names + " (fregno " + v10 + ", fname " + v10 + ")"),
+                       q.statement(insertMark, {text("a0001"), text("P"), text("b1"), 10LL}),
+                       q.statement(insertMark, {text("A0001 "), text("p "), text("B2"), 20LL}),
+                       q.statement(insertMark, {text("B0002"), text("w "), text("a3"), 30LL}),
+                       q.statement(insertMark, {text("b0003"), text("W"), text("C4 "), 40LL}),
+                       q.statement(insertMark, {text("C0004 "), text("F"), text("C5"), 50LL}),
+                       q.statement(insertName, {text("A0001"), text("Anu")}),
+                       q.statement(insertName, {text("b0002 "), text("Bala")}),
+                       q.statement(insertName, {text("c0004"), text("Chitra")}),
+                       q.selectInto(kCollationWorkTable, "*", "FROM " + marks)});
 }
 
 Status layOutUniqueKeyTable(Connection& conn) {
@@ -158,9 +161,11 @@ std::string collationMismatches(Connection& conn, bool onTestServer) {
   for (const std::string& marks : {q.table("marks"), q.table(kCollationWorkTable)}) {
     const CollationTables tables{marks, q.table("names")};
     for (const CollationCase& c : collationCases()) {
-      const std::string expected = onTestServer && c.testServerGives != nullptr ? c.testServerGives : c.expected;
+      const std::string expected =
+          onTestServer && c.testServerGives != nullptr ? c.testServerGives : c.expected;
       const std::string rows = queried(conn, c.statement(q, tables));
-      if (rows != expected) mismatches += std::string(c.name) + " on " + marks + ": " + rows + ", not " + expected + "\n";
+      if (rows != expected)
+        mismatches += std::string(c.name) + " on " + marks + ": " + rows + ", not " + expected + "\n";
     }
   }
   return mismatches;

@@ -51,11 +51,11 @@ TEST_F(CollationServerTest, TheServerSortsAsCompareCollated) {
   Status s = db->execute(q.dropIfExists("sorted"));
   if (s.ok()) {
     s = db->execute(q.statement("CREATE TABLE " + q.table("sorted") + " (ftext " +
-                                  q.dialect().columnType(ColumnType::Varchar10) + ", fplace INTEGER)"));
+                                q.dialect().columnType(ColumnType::Varchar10) + ", fplace INTEGER)"));
   }
   for (size_t i = 0; s.ok() && i < texts.size(); ++i) {
     s = db->execute(q.statement("INSERT INTO " + q.table("sorted") + " (ftext, fplace) VALUES (?, ?)",
-                                  {texts[i], static_cast<long long>(i)}));
+                                {texts[i], static_cast<long long>(i)}));
   }
   ASSERT_TRUE(s.ok()) << s.report();
   Rows rows;

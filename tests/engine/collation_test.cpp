@@ -47,15 +47,18 @@ TEST_F(CollationTest, AUniqueKeyTakesTextsDifferingOnlyInCaseOrTrailingBlanksFor
 // arithmetic depends: a whole number put into a decimal column stays a decimal.
 TEST_F(CollationTest, AWorkTableKeepsItsQuerysColumnTypes) {
   const Sql q = conn->sql();
-  ASSERT_TRUE(conn->execute(q.statement("CREATE TABLE src (fregno " + q.dialect().columnType(ColumnType::Varchar10) +
-                                        ", fmarks INTEGER, fper " +
-                                        q.dialect().columnType(ColumnType::Decimal12_2) + ")")).ok());
+  ASSERT_TRUE(
+      conn->execute(q.statement("CREATE TABLE src (fregno " + q.dialect().columnType(ColumnType::Varchar10) +
+                                ", fmarks INTEGER, fper " + q.dialect().columnType(ColumnType::Decimal12_2) +
+                                ")"))
+          .ok());
   ASSERT_TRUE(conn->execute(q.statement("INSERT INTO src VALUES ('a1', 45, 45.5)")).ok());
   long long affected = -1;
-  Status s = conn->execute(q.selectInto("tmpwork", "fregno, fmarks, fper, fmarks * 2 AS doubled, " +
-                                                       q.isnull("fregno", "''") + " AS fkey",
-                                        "FROM " + q.table("src")),
-                           &affected);
+  Status s = conn->execute(
+      q.selectInto("tmpwork",
+                   "fregno, fmarks, fper, fmarks * 2 AS doubled, " + q.isnull("fregno", "''") + " AS fkey",
+                   "FROM " + q.table("src")),
+      &affected);
   ASSERT_TRUE(s.ok()) << s.report();
   EXPECT_EQ(1, affected);
   EXPECT_EQ("fregno TEXT;fmarks INT;fper REAL;doubled ;fkey ",

@@ -34,7 +34,8 @@ TEST(DialectTest, RendersEachHelper) {
       {"add column", ms.addColumn("[t]", "f", ColumnType::Decimal12_2),
        lite.addColumn("main.\"t\"", "f", ColumnType::Decimal12_2), "ALTER TABLE [t] ADD f decimal(12,2)",
        "ALTER TABLE main.\"t\" ADD COLUMN f REAL"},
-      {"index", ms.createIndexIfMissing("T", "IX", {"a", "b"}), lite.createIndexIfMissing("T", "IX", {"a", "b"}),
+      {"index", ms.createIndexIfMissing("T", "IX", {"a", "b"}),
+       lite.createIndexIfMissing("T", "IX", {"a", "b"}),
        "IF NOT EXISTS (SELECT * FROM sys.indexes WHERE name = ? AND object_id = OBJECT_ID(?)) AND NOT EXISTS "
        "(SELECT ic.index_id FROM sys.index_columns ic INNER JOIN sys.columns c ON c.object_id = ic.object_id "
        "AND c.column_id = ic.column_id WHERE ic.object_id = OBJECT_ID(?) AND ((ic.key_ordinal = 1 AND c.name = ?) "
@@ -54,7 +55,8 @@ TEST(DialectTest, RendersEachHelper) {
 
 TEST(DialectTest, PlainIdentifiers) {
   EXPECT_TRUE(isPlainIdentifier("CURR_2021"));
-  for (const char* refused : {"", "a b", "a;b", "a]", "x--", "\xc3\xa9"}) EXPECT_FALSE(isPlainIdentifier(refused)) << refused;
+  for (const char* refused : {"", "a b", "a;b", "a]", "x--", "\xc3\xa9"})
+    EXPECT_FALSE(isPlainIdentifier(refused)) << refused;
 }
 
 TEST(DialectTest, StatementsListTheOtherDatabasesTheyName) {

@@ -19,10 +19,12 @@ class EmbeddedEngineTest : public ::testing::Test {
     sqlite3_close(db);
   }
   void SetUp() override {
-    makeDatabase("EXAM.sqlite", "CREATE TABLE control (funivcode TEXT); INSERT INTO control VALUES ('018');"
-                                "CREATE TABLE t (a INTEGER);");
-    makeDatabase("Curr.sqlite", "CREATE TABLE only_in_curr (a INTEGER); INSERT INTO only_in_curr VALUES (7);"
-                                "CREATE TABLE t (a INTEGER); INSERT INTO t VALUES (1), (2);");
+    makeDatabase("EXAM.sqlite",
+                 "CREATE TABLE control (funivcode TEXT); INSERT INTO control VALUES ('018');"
+                 "CREATE TABLE t (a INTEGER);");
+    makeDatabase("Curr.sqlite",
+                 "CREATE TABLE only_in_curr (a INTEGER); INSERT INTO only_in_curr VALUES (7);"
+                 "CREATE TABLE t (a INTEGER); INSERT INTO t VALUES (1), (2);");
     for (int i = 0; i < 12; ++i)
       makeDatabase("DB" + std::to_string(i) + ".sqlite",
                    "CREATE TABLE t (a INTEGER); INSERT INTO t VALUES (" + std::to_string(i) + ");");
@@ -82,7 +84,8 @@ TEST_F(EmbeddedEngineTest, APrefixNamingTheDefaultDatabaseMeansTheMainDatabase) 
   ASSERT_TRUE(conn->setDefaultDatabase("CURR").ok());
   Sql q = conn->sql();
   long long affected = 0;
-  ASSERT_TRUE(conn->execute(q.statement("INSERT INTO " + q.table("curr", "t") + " VALUES (3)"), &affected).ok());
+  ASSERT_TRUE(
+      conn->execute(q.statement("INSERT INTO " + q.table("curr", "t") + " VALUES (3)"), &affected).ok());
   EXPECT_EQ(affected, 1);
   EXPECT_EQ(scalar(q.statement("SELECT count(*) FROM " + q.table("t"))), 3);
 }
@@ -104,9 +107,14 @@ TEST_F(EmbeddedEngineTest, ExecuteReportsAffectedRowsAndSelectIntoCountsItsRows)
   ASSERT_TRUE(conn->setDefaultDatabase("CURR").ok());
   Sql q = conn->sql();
   long long affected = -1;
-  ASSERT_TRUE(conn->execute(q.selectInto("copy", "a", "FROM " + q.table("t") + " WHERE a > ?", {0LL}), &affected).ok());
+  ASSERT_TRUE(
+      conn->execute(q.selectInto("copy", "a", "FROM " + q.table("t") + " WHERE a > ?", {0LL}), &affected)
+          .ok());
   EXPECT_EQ(affected, 2);
-  ASSERT_TRUE(conn->execute(q.statement("UPDATE " + q.table("copy") + " SET a = a + ? WHERE a = ?", {10LL, 1LL}), &affected).ok());
+  ASSERT_TRUE(
+      conn->execute(q.statement("UPDATE " + q.table("copy") + " SET a = a + ? WHERE a = ?", {10LL, 1LL}),
+                    &affected)
+          .ok());
   EXPECT_EQ(affected, 1);
   ASSERT_TRUE(conn->execute(q.addColumn("copy", "fpercent", ColumnType::Decimal12_2), &affected).ok());
   EXPECT_EQ(affected, 0);
@@ -124,9 +132,10 @@ TEST_F(EmbeddedEngineTest, ASelectIntoReadsDatabasesNotAttachedYet) {
   Sql q = conn->sql();
   for (int i = 0; i < 10; ++i) scalar(q.statement("SELECT a FROM " + q.table("DB" + std::to_string(i), "t")));
   long long affected = -1;
-  Status s = conn->execute(q.selectInto("copy", "x.a + y.a AS a",
-                                        "FROM " + q.table("DB10", "t") + " x, " + q.table("DB11", "t") + " y"),
-                           &affected);
+  Status s =
+      conn->execute(q.selectInto("copy", "x.a + y.a AS a",
+                                 "FROM " + q.table("DB10", "t") + " x, " + q.table("DB11", "t") + " y"),
+                    &affected);
   ASSERT_TRUE(s.ok()) << s.report();
   EXPECT_EQ(affected, 1);
   EXPECT_EQ(scalar(q.statement("SELECT a FROM " + q.table("copy"))), 21);
@@ -150,8 +159,8 @@ TEST_F(EmbeddedEngineTest, QueriesReadFieldsByNameWithNulls) {
 TEST_F(EmbeddedEngineTest, UnionRemovesDuplicates) {
   ASSERT_TRUE(conn->setDefaultDatabase("CURR").ok());
   Sql q = conn->sql();
-  EXPECT_EQ(scalar(q.statement("SELECT count(*) FROM (SELECT a FROM " + q.table("t") + " UNION SELECT a FROM " +
-                               q.table("t") + ")")),
+  EXPECT_EQ(scalar(q.statement("SELECT count(*) FROM (SELECT a FROM " + q.table("t") +
+                               " UNION SELECT a FROM " + q.table("t") + ")")),
             2);
 }
 

@@ -37,14 +37,16 @@ TEST(ExtensionTest, ShellComputesAsTheProgram) {
             SQLITE_OK)
       << sqlite3_errmsg(db);
   EXPECT_EQ(scalar(db, "SELECT count(*) FROM degree WHERE fdegree = 'bsc'"), "1");
-  EXPECT_EQ(scalar(db, "SELECT group_concat(fdegree, '|') FROM (SELECT fdegree FROM degree ORDER BY fdegree)"),
-            "ba|BSC |MA");
+  EXPECT_EQ(
+      scalar(db, "SELECT group_concat(fdegree, '|') FROM (SELECT fdegree FROM degree ORDER BY fdegree)"),
+      "ba|BSC |MA");
   EXPECT_EQ(scalar(db, "SELECT 'w ' LIKE 'W'"), "1");
   // A scalar subquery's one value; a second row is the server's error 512.
   EXPECT_EQ(scalar(db, "SELECT (SELECT sqlsrv_single(x) FROM (SELECT 'S101' AS x))"), "S101");
-  EXPECT_EQ(scalar(db, "SELECT (SELECT sqlsrv_single(x) FROM (SELECT 'S101' AS x UNION ALL SELECT 'S101'))"),
-            "Subquery returned more than 1 value. This is not permitted when the subquery follows =, !=, <, <= "
-            ", >, >= or when the subquery is used as an expression.");
+  EXPECT_EQ(
+      scalar(db, "SELECT (SELECT sqlsrv_single(x) FROM (SELECT 'S101' AS x UNION ALL SELECT 'S101'))"),
+      "Subquery returned more than 1 value. This is not permitted when the subquery follows =, !=, <, <= "
+      ", >, >= or when the subquery is used as an expression.");
   sqlite3_close(db);
 }
 

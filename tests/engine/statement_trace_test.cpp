@@ -36,18 +36,20 @@ TEST(StatementTrace, ScriptReplaysTheStatementsWithTheirValues) {
     static_cast<SqliteConnection&>(*db).traceStatements(trace);
     ASSERT_TRUE(db->setDefaultDatabase("CURR").ok());
     Sql q = db->sql();
-    ASSERT_TRUE(db->execute(q.statement("CREATE TABLE " + q.table("traced") + " (who TEXT, marks INTEGER)")).ok());
+    ASSERT_TRUE(
+        db->execute(q.statement("CREATE TABLE " + q.table("traced") + " (who TEXT, marks INTEGER)")).ok());
     for (const auto& [who, marks] : {std::pair<const char*, long long>{"O'Brien", 42}, {"Rao", 7}}) {
-      ASSERT_TRUE(
-          db->execute(q.statement("INSERT INTO " + q.table("traced") + " (who, marks) VALUES (?, ?)", {who, marks}))
-              .ok());
+      ASSERT_TRUE(db->execute(q.statement("INSERT INTO " + q.table("traced") + " (who, marks) VALUES (?, ?)",
+                                          {who, marks}))
+                      .ok());
     }
   }
   std::fclose(trace);
 
   const std::string script = contents(traceFile);
   EXPECT_NE(std::string::npos, script.find(".open '" + dir.file("CURR.sqlite") + "'\n.load @EXTENSION@\n"));
-  EXPECT_NE(std::string::npos, script.find("INSERT INTO main.\"traced\" (who, marks) VALUES ('O''Brien', 42);\n"));
+  EXPECT_NE(std::string::npos,
+            script.find("INSERT INTO main.\"traced\" (who, marks) VALUES ('O''Brien', 42);\n"));
   EXPECT_NE(std::string::npos, script.find("PRAGMA synchronous=NORMAL;\n"));
 
   // The statements of the script, run on a fresh database, leave what the program left.
@@ -63,8 +65,8 @@ TEST(StatementTrace, ScriptReplaysTheStatementsWithTheirValues) {
     EXPECT_EQ(SQLITE_OK, sqlite3_exec(replay, line.c_str(), nullptr, nullptr, nullptr)) << line;
   }
   sqlite3_stmt* rows = nullptr;
-  ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(replay, "SELECT group_concat(who || '=' || marks, ';') FROM traced", -1,
-                                          &rows, nullptr));
+  ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(replay, "SELECT group_concat(who || '=' || marks, ';') FROM traced",
+                                          -1, &rows, nullptr));
   ASSERT_EQ(SQLITE_ROW, sqlite3_step(rows));
   EXPECT_EQ("O'Brien=42;Rao=7", std::string(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0))));
   sqlite3_finalize(rows);

@@ -17,8 +17,12 @@ TEST(Text, TrimmedTakesOnlyTheGivenBlanksFromBothEnds) {
     const char* blanks;
     const char* expected;
   } cases[] = {
-      {"  BA  ", " ", "BA"},        {"\tBA \r\n", " ", "\tBA \r\n"}, {"\tBA \r\n", " \t\r\n", "BA"},
-      {"   ", " ", ""},             {"", " ", ""},                   {" B A ", " ", "B A"},
+      {"  BA  ", " ", "BA"},
+      {"\tBA \r\n", " ", "\tBA \r\n"},
+      {"\tBA \r\n", " \t\r\n", "BA"},
+      {"   ", " ", ""},
+      {"", " ", ""},
+      {" B A ", " ", "B A"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.expected, trimmed(c.text, c.blanks)) << "'" << c.text << "'";
   EXPECT_EQ("00000001", trimmedSpaces(" 00000001  "));
@@ -43,12 +47,30 @@ TEST(Text, CollatedComparisonIgnoresCaseAndTrailingBlanks) {
     const char* b;
     int expected;  // the sign of compareCollated(a, b)
   } cases[] = {
-      {"t", "T", 0},          {"w ", "W", 0},           {"BSC ", "bsc", 0},       {"", "   ", 0},
-      {"a1234", "A1234", 0},  {" a", "a", -1},          {"a b", "ab", -1},        {"a", "B", -1},
-      {"B", "a", 1},          {"b", "A", 1},            {"Z", "a1", 1},           {"9", "A", -1},
-      {"00000010", "0000009", -1}, {"ab", "abc", -1},  {"abc", "AB", 1},         {"ab", "ab\t", -1},
-      {"-", "0", -1},         {"_", "0", -1},           {"_", "A", -1},           {"~", "1", -1},
-      {"a-b", "ab", -1},      {"\xc3\xa9", "e", 1},     {"\xc3\xa9", "\xc3\x89", 1}, {"e", "f", -1},
+      {"t", "T", 0},
+      {"w ", "W", 0},
+      {"BSC ", "bsc", 0},
+      {"", "   ", 0},
+      {"a1234", "A1234", 0},
+      {" a", "a", -1},
+      {"a b", "ab", -1},
+      {"a", "B", -1},
+      {"B", "a", 1},
+      {"b", "A", 1},
+      {"Z", "a1", 1},
+      {"9", "A", -1},
+      {"00000010", "0000009", -1},
+      {"ab", "abc", -1},
+      {"abc", "AB", 1},
+      {"ab", "ab\t", -1},
+      {"-", "0", -1},
+      {"_", "0", -1},
+      {"_", "A", -1},
+      {"~", "1", -1},
+      {"a-b", "ab", -1},
+      {"\xc3\xa9", "e", 1},
+      {"\xc3\xa9", "\xc3\x89", 1},
+      {"e", "f", -1},
       {"\xc3\xa9", "\xc3\xa9 ", 0},
   };
   for (const auto& c : cases) {
@@ -84,7 +106,10 @@ TEST(Text, ControlCharactersAreShownVisibly) {
       {"an escape sequence", "\x1b[31mRED\x1b[0m", "\\x1b[31mRED\\x1b[0m"},
       {"line ends and tabs", "a\r\nb\tc", "a\\x0d\\x0ab\\x09c"},
       {"NUL and DEL", std::string("a\0b\x7f", 4), "a\\x00b\\x7f"},
-      {"a C1 control in UTF-8", "a\xc2\x9b" "2J", "a\\u009b2J"},
+      {"a C1 control in UTF-8",
+       "a\xc2\x9b"
+       "2J",
+       "a\\u009b2J"},
       {"a letter after C2 stays", "\xc2\xa9", "\xc2\xa9"},
       {"a backslash stays", "EXAMSRV\\SQL", "EXAMSRV\\SQL"},
   };
@@ -96,7 +121,13 @@ TEST(Text, CharactersAreCountedNotBytes) {
     const char* text;
     size_t characters;
   } cases[] = {
-      {"", 0}, {"BSC", 3}, {"\xc3\x84\xc3\x84\xc3\x84", 3}, {"\xe2\x82\xac" "1", 2}, {"\xf0\x9f\x98\x80", 1},
+      {"", 0},
+      {"BSC", 3},
+      {"\xc3\x84\xc3\x84\xc3\x84", 3},
+      {"\xe2\x82\xac"
+       "1",
+       2},
+      {"\xf0\x9f\x98\x80", 1},
   };
   for (const auto& c : cases) EXPECT_EQ(c.characters, characterCount(c.text)) << c.text;
 }

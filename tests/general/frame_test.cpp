@@ -301,8 +301,8 @@ TEST(GeneralFrame, PrintSqlShowsEveryStep) {
        {"USE [CURR]", "SELECT fnoval FROM [degree]", "INTO [tmppromot] FROM [PREV]..[marksA]",
         "ALTER TABLE [tmppromot] ADD fpercent decimal(12,2)", "UPDATE [tmppromot] SET f50per",
         "INTO [TMPTABABS]", "INTO [tmppromot2] FROM [subject] S1 CROSS JOIN [TMPTABABS] M1",
-        "UPDATE [TABULATE] SET FDELETED = 'X' FROM [tmppromot2] R",
-        "DELETE FROM [TABULATE]", "UPDATE [tmppromot2] SET FDELETED = 'X'", "INSERT INTO [TABULATE]"}) {
+        "UPDATE [TABULATE] SET FDELETED = 'X' FROM [tmppromot2] R", "DELETE FROM [TABULATE]",
+        "UPDATE [tmppromot2] SET FDELETED = 'X'", "INSERT INTO [TABULATE]"}) {
     EXPECT_NE(std::string::npos, printed.find(expected)) << expected;
   }
   EXPECT_EQ((std::vector<std::string>{"Step 1", "Step 2", "Step 3", "Step 4", "Utility"}), op.captions());

@@ -67,15 +67,15 @@ Value marks(Picker& p) {
 
 // Codes as TABULATE and the result table hold them: papers, IA components, codes that match the
 // run's only in case or by a trailing blank, and a code no subject has.
-const std::vector<std::string> kRowCodes = {"S1010", "S1011", "S1012", "S1020", "S1021", "S1022",
-                                            "S1030", "S1031", "S1032", "S1033", "S1041", "s1011",
+const std::vector<std::string> kRowCodes = {"S1010", "S1011",  "S1012",  "S1020", "S1021", "S1022",
+                                            "S1030", "S1031",  "S1032",  "S1033", "S1041", "s1011",
                                             "s1010", "S1011 ", "S1010 ", "S1091"};
 
 void createTables(Connection& db) {
   Sql q = db.sql();
   const std::string dec = q.dialect().columnType(ColumnType::Decimal12_2);
   for (std::string_view table : {tables::kSubject, tables::kTabulate, tables::kAbsent, tables::kPercentTable,
-                            tables::kResultTable, tables::kIaTable}) {
+                                 tables::kResultTable, tables::kIaTable}) {
     run(db, q.dropIfExists(table));
   }
   run(db, q.statement("CREATE TABLE " + q.table(tables::kSubject) +
@@ -84,17 +84,21 @@ void createTables(Connection& db) {
                       " fintass varchar(1), fretain varchar(1))"));
   run(db, q.statement("CREATE TABLE " + q.table(tables::kTabulate) +
                       " (fdegree varchar(10), fexamno varchar(1), fregno varchar(10), fsubcode varchar(10),"
-                      " fmetype varchar(1), fmarks11 " + dec + ", fmarks12 " + dec + ", fdeleted varchar(1))"));
-  run(db, q.createIndexIfMissing(tables::kTabulate, "rewritten_tabulate_key", {"fdegree", "fexamno", "fregno", "fsubcode"}));
+                      " fmetype varchar(1), fmarks11 " +
+                      dec + ", fmarks12 " + dec + ", fdeleted varchar(1))"));
+  run(db, q.createIndexIfMissing(tables::kTabulate, "rewritten_tabulate_key",
+                                 {"fdegree", "fexamno", "fregno", "fsubcode"}));
   run(db, q.statement("CREATE TABLE " + q.table(tables::kAbsent) +
                       " (fdegree varchar(10), fexamno varchar(1), fregno varchar(10), fsubcode varchar(10),"
                       " fabstype varchar(1))"));
   run(db, q.statement("CREATE TABLE " + q.table(tables::kPercentTable) +
                       " (fdegree varchar(10), fexamno varchar(1), fregno varchar(10), fcollcode varchar(10),"
-                      " fmaxmarks int, fmarks " + dec + ", fpercent " + dec + ", f50per " + dec +
+                      " fmaxmarks int, fmarks " +
+                      dec + ", fpercent " + dec + ", f50per " + dec +
                       ", fdeleted varchar(1), fnewsub varchar(4))"));
-  run(db, q.statement("CREATE TABLE " + q.table(tables::kResultTable) +
-                      " (FDEGREE varchar(10), FEXAMNO varchar(1), FREGNO varchar(10), FSUBCODE varchar(10))"));
+  run(db,
+      q.statement("CREATE TABLE " + q.table(tables::kResultTable) +
+                  " (FDEGREE varchar(10), FEXAMNO varchar(1), FREGNO varchar(10), FSUBCODE varchar(10))"));
 }
 
 // Per degree, examination and subject: a theory paper (0), for some subjects a practical one (3),
@@ -107,8 +111,8 @@ void writeSubjects(Connection& db, Picker& p) {
     for (const char* exam : {"B", "C"}) {
       for (const char* subject : {"S101", "S102", "S103"}) {
         const std::string code = subject;
-        auto row = [&](const char* sub, long long smax, long long max, long long valmax, const std::string& theory,
-                       const std::string& intass, const std::string& retain) {
+        auto row = [&](const char* sub, long long smax, long long max, long long valmax,
+                       const std::string& theory, const std::string& intass, const std::string& retain) {
           insert(db, tables::kSubject, columns,
                  {deg, exam, code, sub, "Q" + code + sub, smax, max, valmax, text(theory), text(intass),
                   text(retain)});
@@ -126,7 +130,8 @@ void writeSubjects(Connection& db, Picker& p) {
     }
   }
   // A retained IA component without a sub-code: its code is null and matches nothing.
-  insert(db, tables::kSubject, columns, {"BSC", "B", "S104", Value(), "QS104", 30LL, 30LL, 40LL, "T", "T", "T"});
+  insert(db, tables::kSubject, columns,
+         {"BSC", "B", "S104", Value(), "QS104", 30LL, 30LL, 40LL, "T", "T", "T"});
 }
 
 void writeTabulate(Connection& db, Picker& p) {
@@ -134,8 +139,14 @@ void writeTabulate(Connection& db, Picker& p) {
   for (int n = 1; n <= 12; ++n) {
     for (const std::string& code : kRowCodes) {
       if (!p.chance(60)) continue;
-      std::vector<Value> row = {degree(p), examNo(p), regNo(n), code, p.one<std::string>({"M", "M", "C", "P"}),
-                                marks(p), marks(p), text(p.one<std::string>({kNull, kNull, "F", "X"}))};
+      std::vector<Value> row = {degree(p),
+                                examNo(p),
+                                regNo(n),
+                                code,
+                                p.one<std::string>({"M", "M", "C", "P"}),
+                                marks(p),
+                                marks(p),
+                                text(p.one<std::string>({kNull, kNull, "F", "X"}))};
       insert(db, tables::kTabulate, columns, row);
       if (p.chance(15)) insert(db, tables::kTabulate, columns, row);
     }
@@ -151,7 +162,8 @@ void writeAbsences(Connection& db, Picker& p) {
   for (int n = 1; n <= 12; ++n) {
     for (const std::string& code : kRowCodes) {
       if (!p.chance(25)) continue;
-      std::vector<Value> row = {degree(p), examNo(p), regNo(n), code, text(p.one<std::string>({"A", "A", "M", kNull}))};
+      std::vector<Value> row = {degree(p), examNo(p), regNo(n), code,
+                                text(p.one<std::string>({"A", "A", "M", kNull}))};
       insert(db, tables::kAbsent, "fdegree, fexamno, fregno, fsubcode, fabstype", row);
       if (p.chance(15)) insert(db, tables::kAbsent, "fdegree, fexamno, fregno, fsubcode, fabstype", row);
     }
@@ -160,16 +172,19 @@ void writeAbsences(Connection& db, Picker& p) {
 
 // One or two percentage rows per student (code 043 keeps one per previous subject).
 void writePercentages(Connection& db, Picker& p) {
-  insert(db, tables::kPercentTable, "fdegree, fexamno, fregno, fcollcode, fmaxmarks, fmarks, fpercent, f50per, fnewsub",
+  insert(db, tables::kPercentTable,
+         "fdegree, fexamno, fregno, fcollcode, fmaxmarks, fmarks, fpercent, f50per, fnewsub",
          {"BSC", "A", "00000005", "C01", 600LL, 300.0, 50.0, 25.0, "S101"});
   for (int n = 1; n <= 12; ++n) {
     const int rows = p.chance(30) ? 2 : 1;
     for (int r = 0; r < rows; ++r) {
       const long long marksSecured = 200 + static_cast<long long>(p.one<int>({0, 55, 123, 250, 389}));
       const double percent = static_cast<double>(marksSecured * 10000 / 600) / 100.0;
-      insert(db, tables::kPercentTable, "fdegree, fexamno, fregno, fcollcode, fmaxmarks, fmarks, fpercent, f50per, fnewsub",
+      insert(db, tables::kPercentTable,
+             "fdegree, fexamno, fregno, fcollcode, fmaxmarks, fmarks, fpercent, f50per, fnewsub",
              {p.chance(90) ? Value("BSC") : Value("bsc"), "A", regNo(n), "C01", 600LL,
-              static_cast<double>(marksSecured), percent, static_cast<double>(static_cast<long long>(percent * 50)) / 100.0,
+              static_cast<double>(marksSecured), percent,
+              static_cast<double>(static_cast<long long>(percent * 50)) / 100.0,
               text(p.one<std::string>({"S101", "S102", "S103", kNull}))});
     }
   }
@@ -222,7 +237,8 @@ void saveTabulate(Connection& db) {
 void restoreTabulate(Connection& db) {
   Sql q = db.sql();
   run(db, q.statement("DELETE FROM " + q.table(tables::kTabulate)));
-  run(db, q.statement("INSERT INTO " + q.table(tables::kTabulate) + " SELECT * FROM " + q.table(kSavedTabulate)));
+  run(db,
+      q.statement("INSERT INTO " + q.table(tables::kTabulate) + " SELECT * FROM " + q.table(kSavedTabulate)));
 }
 
 namespace {
@@ -301,8 +317,8 @@ Statement formerResultTable(const Sql& q, const Statement& present, const std::s
   EXPECT_NE(std::string::npos, groupBy) << former.sql;
   if (groupBy != std::string::npos) {
     former.sql.resize(groupBy);
-    former.sql += " GROUP BY " + formerGrouping(q, univCode) + " ORDER BY M1.FDEGREE, M1.FEXAMNO, M1.FREGNO, " +
-                  q.concat("S2.FSUBCODE", "S2.FSSUBCODE");
+    former.sql += " GROUP BY " + formerGrouping(q, univCode) +
+                  " ORDER BY M1.FDEGREE, M1.FEXAMNO, M1.FREGNO, " + q.concat("S2.FSUBCODE", "S2.FSSUBCODE");
   }
   former.intoTable = q.table(target);
   return former;
@@ -331,7 +347,8 @@ std::vector<std::string> tableRows(Connection& db, std::string_view table, const
   std::vector<std::string> out;
   for (const auto& row : rows.rows()) {
     std::string line;
-    for (const Value& v : row) line += (isNull(v) ? std::string("null") : "'" + asCompared(toText(v)) + "'") + "|";
+    for (const Value& v : row)
+      line += (isNull(v) ? std::string("null") : "'" + asCompared(toText(v)) + "'") + "|";
     out.push_back(line);
   }
   std::sort(out.begin(), out.end());
@@ -360,8 +377,10 @@ long long rowCount(Connection& db, std::string_view table) {
 // The two tables' rows equal, or the rows of each that the other lacks named.
 void expectSameRows(const std::vector<std::string>& former, const std::vector<std::string>& present) {
   std::vector<std::string> onlyFormer, onlyPresent;
-  std::set_difference(former.begin(), former.end(), present.begin(), present.end(), std::back_inserter(onlyFormer));
-  std::set_difference(present.begin(), present.end(), former.begin(), former.end(), std::back_inserter(onlyPresent));
+  std::set_difference(former.begin(), former.end(), present.begin(), present.end(),
+                      std::back_inserter(onlyFormer));
+  std::set_difference(present.begin(), present.end(), former.begin(), former.end(),
+                      std::back_inserter(onlyPresent));
   std::string report;
   for (const std::string& row : onlyFormer) report += "\n  former only:  " + row;
   for (const std::string& row : onlyPresent) report += "\n  present only: " + row;
@@ -387,7 +406,8 @@ void expectSameIaTable(Connection& db, unsigned seed) {
   expectSameRows(tableRows(db, kFormerTable, columns), present);
   // The fixture leaves rows out as well as taking rows in, or the comparison would prove little.
   EXPECT_GT(present.size(), 0u);
-  EXPECT_LT(static_cast<long long>(present.size()), rowCount(db, tables::kTabulate) + rowCount(db, tables::kAbsent));
+  EXPECT_LT(static_cast<long long>(present.size()),
+            rowCount(db, tables::kTabulate) + rowCount(db, tables::kAbsent));
 }
 
 void expectSameComputedRowsReplaced(Connection& db, unsigned seed) {
@@ -452,8 +472,9 @@ void expectSameResultTable(Connection& db, unsigned seed, const std::string& uni
   if (ordered) {
     // The rows stand in the order of degree, examination, register number and paper.
     Rows rows;
-    s = db.query(q.statement("SELECT FDEGREE, FEXAMNO, FREGNO, FSUBCODE FROM " + q.table(tables::kResultTable)),
-                 &rows);
+    s = db.query(
+        q.statement("SELECT FDEGREE, FEXAMNO, FREGNO, FSUBCODE FROM " + q.table(tables::kResultTable)),
+        &rows);
     ASSERT_TRUE(s.ok()) << s.report();
     std::vector<std::vector<std::string>> keys;
     for (size_t i = 0; i < rows.size(); ++i) {

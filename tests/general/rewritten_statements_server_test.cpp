@@ -34,11 +34,11 @@ std::unique_ptr<Connection> serverDatabase() {
   return s.ok() ? std::move(db) : nullptr;
 }
 
-#define SERVER_OR_SKIP(db)                                                              \
-  std::unique_ptr<Connection> db = serverDatabase();                                    \
-  if (!db) {                                                                            \
-    if (HasFailure()) return;                                                           \
-    GTEST_SKIP() << "no T-SQL server: PROMOTE_TEST_SERVER is not set";                  \
+#define SERVER_OR_SKIP(db)                                             \
+  std::unique_ptr<Connection> db = serverDatabase();                   \
+  if (!db) {                                                           \
+    if (HasFailure()) return;                                          \
+    GTEST_SKIP() << "no T-SQL server: PROMOTE_TEST_SERVER is not set"; \
   }
 
 TEST(RewrittenStatementsOnServer, IaTableByMembershipInTheRetainedComponents) {
@@ -53,7 +53,8 @@ TEST(RewrittenStatementsOnServer, ComputedRowsMarkedAgainThroughAJoin) {
 
 TEST(RewrittenStatementsOnServer, ResultTableOrderedByItsWholeGroupingList) {
   SERVER_OR_SKIP(db);
-  for (const char* code : {"011", "023", "039", "041", "043"}) rewritten::expectSameResultTable(*db, 1, code, false);
+  for (const char* code : {"011", "023", "039", "041", "043"})
+    rewritten::expectSameResultTable(*db, 1, code, false);
 }
 
 // Code 043's percentage table on the server, the previous examination's tables in the same database

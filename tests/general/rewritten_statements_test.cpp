@@ -44,7 +44,8 @@ TEST(RewrittenStatements, ComputedRowsMarkedAgainThroughAJoin) {
 TEST(RewrittenStatements, ResultTableOrderedByItsWholeGroupingList) {
   EmbeddedCurrent curr;
   ASSERT_TRUE(curr.db);
-  for (const char* code : {"001", "011", "017", "020", "023", "029", "036", "039", "040", "041", "043", "045"}) {
+  for (const char* code :
+       {"001", "011", "017", "020", "023", "029", "036", "039", "040", "041", "043", "045"}) {
     for (unsigned seed : {1u, 2u, 3u}) rewritten::expectSameResultTable(*curr.db, seed, code, true);
   }
 }
@@ -52,9 +53,9 @@ TEST(RewrittenStatements, ResultTableOrderedByItsWholeGroupingList) {
 // As SQL Server receives it, for every code: grouped and ordered by one list, which names no column
 // twice (SQL Server refuses an ORDER BY that does, error 169; the test server does not).
 TEST(RewrittenStatements, ResultTableOrderNamesEachColumnOnce) {
-  for (const char* code : {"001", "008", "011", "012", "014", "017", "020", "023", "026", "027", "029", "032",
-                           "033", "034", "035", "036", "037", "039", "040", "041", "042", "043", "044", "045",
-                           "046"}) {
+  for (const char* code :
+       {"001", "008", "011", "012", "014", "017", "020", "023", "026", "027", "029", "032", "033",
+        "034", "035", "036", "037", "039", "040", "041", "042", "043", "044", "045", "046"}) {
     SCOPED_TRACE(code);
     std::FILE* out = std::tmpfile();
     std::unique_ptr<Connection> recorder = makeRecorder(out, "CURR");
@@ -80,8 +81,9 @@ TEST(RewrittenStatements, ResultTableOrderNamesEachColumnOnce) {
     std::vector<std::string> sorted = terms;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(sorted.end(), std::adjacent_find(sorted.begin(), sorted.end())) << order;
-    EXPECT_EQ((std::vector<std::string>{"M1.FDEGREE", "M1.FEXAMNO", "M1.FREGNO", "S2.FSUBCODE + S2.FSSUBCODE"}),
-              std::vector<std::string>(terms.begin(), terms.begin() + 4));
+    EXPECT_EQ(
+        (std::vector<std::string>{"M1.FDEGREE", "M1.FEXAMNO", "M1.FREGNO", "S2.FSUBCODE + S2.FSSUBCODE"}),
+        std::vector<std::string>(terms.begin(), terms.begin() + 4));
   }
 }
 

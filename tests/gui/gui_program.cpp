@@ -22,8 +22,8 @@ QString fromStatus(const Status& s) { return QString::fromStdString(s.report());
 GuiProgram::GuiProgram(const std::string& univCode, int sampleStudents) {
   sample::SampleSummary summary;
   Status s = sampleStudents > 0
-                 ? sample::generateSample({.folder = dir_.str(), .univCode = univCode, .students = sampleStudents},
-                                          &summary)
+                 ? sample::generateSample(
+                       {.folder = dir_.str(), .univCode = univCode, .students = sampleStudents}, &summary)
                  : sample::createExamDatabase(dir_.str(), "EXAM");
   if (!s.ok()) {
     error_ = fromStatus(s);
@@ -35,8 +35,8 @@ GuiProgram::GuiProgram(const std::string& univCode, int sampleStudents) {
     if (s.ok()) s = setup->setDefaultDatabase("EXAM");
     if (s.ok()) {
       Sql q = setup->sql();
-      s = setup->execute(q.statement("INSERT INTO " + q.table("control") + " (funivcode) VALUES (?)",
-                                     {Value(univCode)}));
+      s = setup->execute(
+          q.statement("INSERT INTO " + q.table("control") + " (funivcode) VALUES (?)", {Value(univCode)}));
     }
     if (!s.ok()) {
       error_ = fromStatus(s);

@@ -12,8 +12,8 @@
 
 using quorvex::testing::click;
 using quorvex::testing::control;
-using quorvex::testing::px;
 using quorvex::testing::GuiProgram;
+using quorvex::testing::px;
 using quorvex::testing::shownBoxes;
 namespace gui = quorvex::gui;
 
@@ -60,7 +60,8 @@ class ImportWindowTest : public quorvex::testing::GuiTestCase {
     click(program.import(), "Command2");
     QCOMPARE(path->text(), QDir::toNativeSeparators(chosen));
     // Workbooks are what the import reads.
-    QCOMPARE(gui::FileDialog::lastFilter(), QStringLiteral("Spreadsheet workbooks (*.xlsx *.xls);;All files (*)"));
+    QCOMPARE(gui::FileDialog::lastFilter(),
+             QStringLiteral("Spreadsheet workbooks (*.xlsx *.xls);;All files (*)"));
   }
 
   void cancelledBrowseKeepsThePath_data() {
@@ -85,7 +86,8 @@ class ImportWindowTest : public quorvex::testing::GuiTestCase {
     // The holding table is made all the same, and nothing is written into it.
     quorvex::Rows rows;
     quorvex::Sql q = program.db().sql();
-    quorvex::Status s = program.db().query(q.statement("SELECT COUNT(*) AS n FROM " + q.table("TABUCOLLDATA")), &rows);
+    quorvex::Status s =
+        program.db().query(q.statement("SELECT COUNT(*) AS n FROM " + q.table("TABUCOLLDATA")), &rows);
     QVERIFY2(s.ok(), s.report().c_str());
     QCOMPARE(QString::fromStdString(rows.text(0, "n")), QStringLiteral("0"));
   }
@@ -113,8 +115,10 @@ class ImportWindowTest : public quorvex::testing::GuiTestCase {
     const QStringList shown = shownBoxes();
     QCOMPARE(shown.size(), 2);
     QVERIFY2(shown[0].startsWith("[question] Have you verified the columns"), qPrintable(shown[0]));
-    QCOMPARE(shown[1], "[information] Importing Completed!!|Total Records : 1, Total Imported : 0|"
-                       "Updated : 0, Error Count : 1|Error file saved in " + errorFile);
+    QCOMPARE(shown[1],
+             "[information] Importing Completed!!|Total Records : 1, Total Imported : 0|"
+             "Updated : 0, Error Count : 1|Error file saved in " +
+                 errorFile);
     // The rows checked were shown in the import window's caption, not the promote window's.
     QCOMPARE(program.import()->windowTitle(), QStringLiteral("BSC, QP1, 00000001"));
     QCOMPARE(program.promote()->windowTitle(), QStringLiteral("Promote Utility . . ."));

@@ -83,10 +83,14 @@ class MainWindowTest : public quorvex::testing::GuiTestCase {
   void childrenOnActivation_data() {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("children");
-    QTest::newRow("005 import window last and active") << "005" << "PROMOTE ORVAIMP*";
-    QTest::newRow("029 promote only") << "029" << "PROMOTE*";
-    QTest::newRow("018 promote only") << "018" << "PROMOTE*";
-    QTest::newRow("no control row") << "" << "PROMOTE*";
+    QTest::newRow("005 import window last and active") << "005"
+                                                       << "PROMOTE ORVAIMP*";
+    QTest::newRow("029 promote only") << "029"
+                                      << "PROMOTE*";
+    QTest::newRow("018 promote only") << "018"
+                                      << "PROMOTE*";
+    QTest::newRow("no control row") << ""
+                                    << "PROMOTE*";
   }
   void childrenOnActivation() {
     QFETCH(QString, code);

@@ -120,7 +120,7 @@ class GuiOperatorTest : public quorvex::testing::GuiTestCase {
   void showWorkbook_data() {
     QTest::addColumn<QString>("opener");  // "missing": a program that does not exist
     QTest::addColumn<int>("exitStatus");
-    QTest::addColumn<int>("number");      // 0: the sheet is shown
+    QTest::addColumn<int>("number");  // 0: the sheet is shown
     QTest::addColumn<QString>("reason");
     QTest::newRow("shown") << "script" << 0 << 0 << "";
     QTest::newRow("opener fails") << "script" << 4 << 4 << "opener ended with status 4";
@@ -148,12 +148,12 @@ class GuiOperatorTest : public quorvex::testing::GuiTestCase {
       QCOMPARE(s.number(), number);
       QCOMPARE(QString::fromStdString(s.description()),
                QString::fromStdString("The verification sheet was written to " + path +
-                                      ", but could not be shown: " + program.home().str() + "/") + reason);
+                                      ", but could not be shown: " + program.home().str() + "/") +
+                   reason);
     }
     // The opener had the workbook's path as its one argument, spaces and all.
     if (opener == "script") QCOMPARE(readFile(given), QString::fromStdString(path));
   }
-
 };
 
 QTEST_MAIN(GuiOperatorTest)

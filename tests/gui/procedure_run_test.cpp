@@ -5,8 +5,8 @@
 #include "db/sqlserver_functions.h"
 
 #include <atomic>
-#include <filesystem>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 
@@ -136,8 +136,8 @@ class PaintCounter : public QObject {
 // What the windows do while a statement of `child`'s run is held, seen from the windows' thread.
 struct WhileHeld {
   bool running = false;
-  QString caption;        // of the child window
-  bool repainted = false; // a timer fired and the child window painted
+  QString caption;         // of the child window
+  bool repainted = false;  // a timer fired and the child window painted
   bool typingIgnored = false;
   int boxesAfterSecondClick = -1;  // message boxes shown once its Command1 was clicked again
   bool mainCloseRefused = false;

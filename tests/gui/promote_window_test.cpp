@@ -18,8 +18,8 @@
 
 using quorvex::testing::click;
 using quorvex::testing::control;
-using quorvex::testing::px;
 using quorvex::testing::GuiProgram;
+using quorvex::testing::px;
 using quorvex::testing::shownBoxes;
 namespace gui = quorvex::gui;
 
@@ -108,8 +108,8 @@ class PromoteWindowTest : public quorvex::testing::GuiTestCase {
 
   void focusOrder() {
     GuiProgram program("005");
-    const QStringList expected = {"text0", "text1", "text2", "text3",    "text4", "text5",
-                                  "opt0",  "opt1",  "Command1", "chk0", "chk1"};
+    const QStringList expected = {"text0", "text1", "text2",    "text3", "text4", "text5",
+                                  "opt0",  "opt1",  "Command1", "chk0",  "chk1"};
     QWidget* first = control(program.promote(), "text0");
     QVERIFY(first);
     QStringList order;
@@ -134,12 +134,24 @@ class PromoteWindowTest : public quorvex::testing::GuiTestCase {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("degree upper-cased") << "text0" << "bsc1a" << "BSC1A";
-    QTest::newRow("degree keeps its maximum") << "text0" << "bcomhons" << "BCOMH";
-    QTest::newRow("semester one character") << "text1" << "ab" << "A";
-    QTest::newRow("register digits pass") << "text2" << "0012345x" << "0012345X";
-    QTest::newRow("database upper-cased") << "text5" << "oct_20" << "OCT_20";
-    QTest::newRow("already upper") << "text4" << "APR21" << "APR21";
+    QTest::newRow("degree upper-cased") << "text0"
+                                        << "bsc1a"
+                                        << "BSC1A";
+    QTest::newRow("degree keeps its maximum") << "text0"
+                                              << "bcomhons"
+                                              << "BCOMH";
+    QTest::newRow("semester one character") << "text1"
+                                            << "ab"
+                                            << "A";
+    QTest::newRow("register digits pass") << "text2"
+                                          << "0012345x"
+                                          << "0012345X";
+    QTest::newRow("database upper-cased") << "text5"
+                                          << "oct_20"
+                                          << "OCT_20";
+    QTest::newRow("already upper") << "text4"
+                                   << "APR21"
+                                   << "APR21";
   }
   void typing() {
     QFETCH(QString, box);
@@ -166,7 +178,8 @@ class PromoteWindowTest : public quorvex::testing::GuiTestCase {
     QTest::newRow("five fill it") << int(quorvex::kDegree) << a.repeated(5) << upperA.repeated(5);
     QTest::newRow("the sixth is not taken") << int(quorvex::kDegree) << a.repeated(6) << upperA.repeated(5);
     QTest::newRow("one in the semester box") << int(quorvex::kSemester) << a.repeated(2) << upperA;
-    QTest::newRow("twenty in a database box") << int(quorvex::kPrevDb) << a.repeated(21) << upperA.repeated(20);
+    QTest::newRow("twenty in a database box")
+        << int(quorvex::kPrevDb) << a.repeated(21) << upperA.repeated(20);
   }
   void boxesCountCharacters() {
     QFETCH(int, box);
@@ -260,14 +273,26 @@ class PromoteWindowTest : public quorvex::testing::GuiTestCase {
     QTest::addColumn<QString>("currText");
     QTest::addColumn<bool>("databasesEditable");
 
-    QTest::newRow("005") << "005" << true << true << "Prev. Database" << "Curr. Database" << "" << "" << true;
-    QTest::newRow("017 in both lists") << "017" << true << true << "Prev. Database" << "Curr. Database" << ""
+    QTest::newRow("005") << "005" << true << true << "Prev. Database"
+                         << "Curr. Database"
+                         << ""
+                         << "" << true;
+    QTest::newRow("017 in both lists") << "017" << true << true << "Prev. Database"
+                                       << "Curr. Database"
+                                       << ""
                                        << "" << true;
-    QTest::newRow("008 general only") << "008" << false << true << "Prev. Database" << "Curr. Database"
-                                      << "" << "" << true;
-    QTest::newRow("029") << "029" << false << true << "Prev. Database" << "Curr. Database" << "" << "" << true;
-    QTest::newRow("018") << "018" << false << false << "Starting DB" << "Ending DB" << "OCT15" << "OCT20"
-                         << false;
+    QTest::newRow("008 general only") << "008" << false << true << "Prev. Database"
+                                      << "Curr. Database"
+                                      << ""
+                                      << "" << true;
+    QTest::newRow("029") << "029" << false << true << "Prev. Database"
+                         << "Curr. Database"
+                         << ""
+                         << "" << true;
+    QTest::newRow("018") << "018" << false << false << "Starting DB"
+                         << "Ending DB"
+                         << "OCT15"
+                         << "OCT20" << false;
   }
   void adaptation() {
     QFETCH(QString, code);
@@ -313,8 +338,9 @@ class PromoteWindowTest : public quorvex::testing::GuiTestCase {
   void dispatch_data() {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QStringList>("shown");
-    const QString noDatabase = "[warning] Database 'NOPE' does not exist. Make sure that the name is "
-                               "entered correctly. 911";
+    const QString noDatabase =
+        "[warning] Database 'NOPE' does not exist. Make sure that the name is "
+        "entered correctly. 911";
     QTest::newRow("029 general") << "029" << QStringList{noDatabase};
     QTest::newRow("008 general") << "008" << QStringList{noDatabase};
     QTest::newRow("017 general") << "017" << QStringList{noDatabase};
@@ -351,8 +377,8 @@ class PromoteWindowTest : public quorvex::testing::GuiTestCase {
     QCOMPARE(QApplication::focusWidget(), control(p, "text0"));
     QCOMPARE(control<QLineEdit>(p, "text0")->selectedText(), QStringLiteral("BSC"));
     // The window-level variables keep the run's names.
-    QCOMPARE(QString::fromStdString(p->state().prevDb + "/" + p->state().currDb + "/" + p->state().percentTable +
-                                    "/" + p->state().resultTable),
+    QCOMPARE(QString::fromStdString(p->state().prevDb + "/" + p->state().currDb + "/" +
+                                    p->state().percentTable + "/" + p->state().resultTable),
              QStringLiteral("OCT20/APR21/tmppromot/tmppromot2"));
   }
 
@@ -386,8 +412,9 @@ class PromoteWindowTest : public quorvex::testing::GuiTestCase {
     QCOMPARE(sheet.read(2), QByteArray("PK"));  // a workbook, written before it was opened
     QStringList expected{"[question] Are you sure?"};
     if (exitStatus != 0)
-      expected << QStringLiteral("[warning] The verification sheet was written to %1, but could not be shown: "
-                                 "%2 ended with status 3 3")
+      expected << QStringLiteral(
+                      "[warning] The verification sheet was written to %1, but could not be shown: "
+                      "%2 ended with status 3 3")
                       .arg(workbook, QString::fromStdString(opener));
     QCOMPARE(shownBoxes(), expected);
     QVERIFY(!QApplication::overrideCursor());  // the hourglass is gone with the run

@@ -136,17 +136,17 @@ class CollegeImport : public ::testing::Test {
   // "D1/A/00000001/S1010 qp=QP1 college=C01 entord=50926 C = 46/46".
   std::string held() {
     Rows rows;
-    Status s = db->query(db->sql().statement(
-                             "SELECT fdegree, fexamno, fregno, fregcode, fsubcode, fpacket, fentord, fmetype,"
-                             " fmarks11, fmarks12, fqpcode FROM TABUCOLLDATA ORDER BY rowid"),
-                         &rows);
+    Status s = db->query(
+        db->sql().statement("SELECT fdegree, fexamno, fregno, fregcode, fsubcode, fpacket, fentord, fmetype,"
+                            " fmarks11, fmarks12, fqpcode FROM TABUCOLLDATA ORDER BY rowid"),
+        &rows);
     if (!s.ok()) return "failure: " + s.report();
     std::string out;
     for (size_t i = 0; i < rows.size(); ++i) {
       auto t = [&](const char* c) { return rows.text(i, c); };
       std::string regcode = t("fregcode") == t("fregno") ? "" : " regcode=" + t("fregcode");
-      out += t("fdegree") + "/" + t("fexamno") + "/" + t("fregno") + "/" + t("fsubcode") + " qp=" +
-             t("fqpcode") + " college=" + t("fpacket") + regcode + " entord=" + t("fentord") + " " +
+      out += t("fdegree") + "/" + t("fexamno") + "/" + t("fregno") + "/" + t("fsubcode") +
+             " qp=" + t("fqpcode") + " college=" + t("fpacket") + regcode + " entord=" + t("fentord") + " " +
              t("fmetype") + " = " + t("fmarks11") + "/" + t("fmarks12") + "\n";
     }
     return out;
@@ -162,8 +162,13 @@ class CollegeImport : public ::testing::Test {
   ImportInput input;
 };
 
-const std::vector<Cell> kGoodRow = {std::string("D1"), std::string("A"), std::string("AB1"),
-                                    std::string("00000001"), std::string("QP1"), 45.5, 40.0};
+const std::vector<Cell> kGoodRow = {std::string("D1"),
+                                    std::string("A"),
+                                    std::string("AB1"),
+                                    std::string("00000001"),
+                                    std::string("QP1"),
+                                    45.5,
+                                    40.0};
 
 std::vector<Cell> with(std::vector<Cell> row, size_t column, Cell value) {
   if (row.size() <= column) row.resize(column + 1);
@@ -183,7 +188,8 @@ TEST_F(CollegeImport, EachRowCheckedInOrder) {
     std::string held;
   } cases[] = {
       {"45.5 rounds up to 46", kGoodRow, "", kHeld46},
-      {"45 stays 45", with(kGoodRow, F, 45.0), "", "D1/A/00000001/S1010 qp=QP1 college=C01 entord=50926 C = 45/45\n"},
+      {"45 stays 45", with(kGoodRow, F, 45.0), "",
+       "D1/A/00000001/S1010 qp=QP1 college=C01 entord=50926 C = 45/45\n"},
       {"5.25 as text rounds up to 6", with(kGoodRow, F, std::string("5.25")), "",
        "D1/A/00000001/S1010 qp=QP1 college=C01 entord=50926 C = 6/6\n"},
       {"-0.5 rounds up to 0", with(kGoodRow, F, -0.5), "",
@@ -203,15 +209,18 @@ TEST_F(CollegeImport, EachRowCheckedInOrder) {
       {"third marks are not checked", with(kGoodRow, H, std::string("zz")), "", kHeld46},
       {"empty answer book", with(kGoodRow, C, std::monostate{}), "", kHeld46},
       {"keys trimmed", with(with(kGoodRow, A, std::string(" D1 ")), E, std::string("QP1  ")), "", kHeld46},
-      {"unknown degree", with(kGoodRow, A, std::string("D9")), "D9,A,AB1,00000001,QP1" + kReject + "Invalid Degree or Exam No.", ""},
-      {"unknown examination", with(kGoodRow, B, std::string("C")), "D1,C,AB1,00000001,QP1" + kReject + "Invalid Degree or Exam No.", ""},
+      {"unknown degree", with(kGoodRow, A, std::string("D9")),
+       "D9,A,AB1,00000001,QP1" + kReject + "Invalid Degree or Exam No.", ""},
+      {"unknown examination", with(kGoodRow, B, std::string("C")),
+       "D1,C,AB1,00000001,QP1" + kReject + "Invalid Degree or Exam No.", ""},
       {"examination listed but no plain name", with(kGoodRow, B, std::string("A B")),
        "D1,A B,AB1,00000001,QP1" + kReject + "Invalid Degree or Exam No.", ""},
       {"unknown student", with(kGoodRow, D, std::string("00000009")),
        "D1,A,AB1,00000009,QP1" + kReject + "Invalid Reg.No.", ""},
       {"student of another degree", with(kGoodRow, A, std::string("D2")),
        "D2,A,AB1,00000001,QP1" + kReject + "Invalid Reg.No.", ""},
-      {"unknown QP code", with(kGoodRow, E, std::string("QP9")), "D1,A,AB1,00000001,QP9" + kReject + "Invalid QP Code", ""},
+      {"unknown QP code", with(kGoodRow, E, std::string("QP9")),
+       "D1,A,AB1,00000001,QP9" + kReject + "Invalid QP Code", ""},
       {"QP code of a paper without the student's marks row", with(kGoodRow, D, std::string("00000003")),
        "D1,A,AB1,00000003,QP1" + kReject + "Invalid QP Code", ""},
       {"second paper", with(kGoodRow, E, std::string("QP2")), "",
@@ -242,7 +251,7 @@ TEST_F(CollegeImport, RowsChangedBetweenTwoChecks) {
   EXPECT_EQ(errors(), kHeader + "D1,A,AB1,00000001,QP1,-1,-1,-1,-1,-1,Student has not taken the subject\r\n");
 
   ChangedMeanwhile studentGone(*db, "SELECT fregno, fcollcode FROM", 2,
-                              "DELETE FROM student WHERE fregno = '00000002'");
+                               "DELETE FROM student WHERE fregno = '00000002'");
   EXPECT_EQ(importRows({with(kGoodRow, D, std::string("00000002"))}, &studentGone), Outcome::Completed);
   EXPECT_EQ(errors(), kHeader + "D1,A,AB1,00000002,QP1,-1,-1,-1,-1,-1,Invalid Reg. No.\r\n");
   EXPECT_EQ(held(), "");
@@ -269,8 +278,9 @@ TEST_F(CollegeImport, EmptySecondRowGivesNothingButTheHeader) {
 }
 
 TEST_F(CollegeImport, CaptionForEveryRowPastTheMarksChecks) {
-  EXPECT_EQ(importRows({kGoodRow, with(kGoodRow, F, std::string("bad")), with(kGoodRow, A, std::string("D9"))}),
-            Outcome::Completed);
+  EXPECT_EQ(
+      importRows({kGoodRow, with(kGoodRow, F, std::string("bad")), with(kGoodRow, A, std::string("D9"))}),
+      Outcome::Completed);
   EXPECT_EQ(op.captions(), (std::vector<std::string>{"D1, QP1, 00000001", "D9, QP1, 00000001"}));
   EXPECT_EQ(op.shown().back(), summary(3, 1, 0, 2, errorPath()));
 }
@@ -278,7 +288,8 @@ TEST_F(CollegeImport, CaptionForEveryRowPastTheMarksChecks) {
 // A marks line carries only what this row supplied: fields not read yet are -1, whatever the rows
 // before held.
 TEST_F(CollegeImport, MarksLineNeverCarriesAnEarlierRowsValues) {
-  EXPECT_EQ(importRows({with(kGoodRow, H, 33.0), with(with(kGoodRow, F, std::string("bad")), E, std::string("QP2"))}),
+  EXPECT_EQ(importRows({with(kGoodRow, H, 33.0),
+                        with(with(kGoodRow, F, std::string("bad")), E, std::string("QP2"))}),
             Outcome::Completed);
   EXPECT_EQ(errors(), kHeader + "D1,A,AB1,00000001,QP2,bad,-1,-1,-1,-1,Invalid Marks\r\n");
 }
@@ -328,7 +339,8 @@ TEST_F(CollegeImport, HeldRowOfAnotherExaminationGetsARowOfItsOwn) {
 // and nothing but the rows before it is stored.
 TEST_F(CollegeImport, MarksBeyondTheHoldingColumnsEndTheImport) {
   const std::string k309Digits = "1" + std::string(308, '0');
-  const std::string kOverflow = "[exclamation] Arithmetic overflow error converting expression to data type numeric. 8115";
+  const std::string kOverflow =
+      "[exclamation] Arithmetic overflow error converting expression to data type numeric. 8115";
   const std::string kFirst = "D1/A/00000001/S1010 qp=QP1 college=C01 entord=50926 C = 46/46\n";
   const std::vector<Cell> kSecondPaper = with(kGoodRow, E, std::string("QP2"));
   const struct {
@@ -340,10 +352,12 @@ TEST_F(CollegeImport, MarksBeyondTheHoldingColumnsEndTheImport) {
   } cases[] = {
       {"ten digits fit", std::string("9999999999"), 1.0,
        kFirst + "D1/A/00000002/S1010 qp=QP1 college= entord=50926 C = 9999999999/9999999999\n"
-                "D1/A/00000001/S1020 qp=QP2 college=C01 entord=50926 C = 46/46\n", "", false},
+                "D1/A/00000001/S1020 qp=QP2 college=C01 entord=50926 C = 46/46\n",
+       "", false},
       {"negative ten digits fit", std::string("-9999999999.5"), 1.0,
        kFirst + "D1/A/00000002/S1010 qp=QP1 college= entord=50926 C = -9999999999/-9999999999\n"
-                "D1/A/00000001/S1020 qp=QP2 college=C01 entord=50926 C = 46/46\n", "", false},
+                "D1/A/00000001/S1020 qp=QP2 college=C01 entord=50926 C = 46/46\n",
+       "", false},
       {"rounded up to eleven digits", std::string("9999999999.5"), 1.0, kFirst, "", true},
       {"ten to the tenth", 1e10, 1.0, kFirst, "", true},
       {"negative eleven digits", std::string("-10000000000"), 1.0, kFirst, "", true},
@@ -354,7 +368,8 @@ TEST_F(CollegeImport, MarksBeyondTheHoldingColumnsEndTheImport) {
        "D1,A,AB1,00000002,QP1," + k309Digits + ",,-1,-1,-1,Invalid Marks\r\n", false},
       {"second marks of 400 digits are checked, not stored", 40.0, std::string(400, '9'),
        kFirst + "D1/A/00000002/S1010 qp=QP1 college= entord=50926 C = 40/40\n"
-                "D1/A/00000001/S1020 qp=QP2 college=C01 entord=50926 C = 46/46\n", "", false},
+                "D1/A/00000001/S1020 qp=QP2 college=C01 entord=50926 C = 46/46\n",
+       "", false},
       {"a number cell of 1E+300", 1e300, 1.0,
        kFirst + "D1/A/00000001/S1020 qp=QP2 college=C01 entord=50926 C = 46/46\n",
        "D1,A,AB1,00000002,QP1,1E+300,-1,-1,-1,-1,Invalid Marks\r\n", false},
@@ -366,11 +381,14 @@ TEST_F(CollegeImport, MarksBeyondTheHoldingColumnsEndTheImport) {
     SCOPED_TRACE(c.name);
     sql("DELETE FROM TABUCOLLDATA");
     op = testing::TestOperator();
-    const std::vector<Cell> row = with(with(with(kGoodRow, D, std::string("00000002")), F, c.first), G, c.second);
+    const std::vector<Cell> row =
+        with(with(with(kGoodRow, D, std::string("00000002")), F, c.first), G, c.second);
     EXPECT_EQ(importRows({kGoodRow, row, kSecondPaper}), c.fails ? Outcome::Failed : Outcome::Completed);
     EXPECT_EQ(held(), c.held);
     EXPECT_EQ(errors(), kHeader + c.error);
-    EXPECT_EQ(op.shown().back(), c.fails ? kOverflow : summary(3, c.error.empty() ? 3 : 2, 0, c.error.empty() ? 0 : 1, errorPath()));
+    EXPECT_EQ(
+        op.shown().back(),
+        c.fails ? kOverflow : summary(3, c.error.empty() ? 3 : 2, 0, c.error.empty() ? 0 : 1, errorPath()));
   }
 }
 
@@ -385,18 +403,24 @@ TEST_F(CollegeImport, ErrorFileFieldsCannotStartAFormulaOrALine) {
   } cases[] = {
       {"equals sign", with(kGoodRow, F, std::string("=HYPERLINK(\"http://x\")")),
        "D1,A,AB1,00000001,QP1,'=HYPERLINK(\"http://x\"),-1,-1,-1,-1,Invalid Marks"},
-      {"command formula in a key", with(with(kGoodRow, A, std::string("D9")), C, std::string("=cmd|' /C calc'!A0")),
+      {"command formula in a key",
+       with(with(kGoodRow, A, std::string("D9")), C, std::string("=cmd|' /C calc'!A0")),
        "D9,A,'=cmd|' /C calc'!A0,00000001,QP1,-1,-1,-1,-1,-1,Invalid Degree or Exam No."},
-      {"plus sign", with(kGoodRow, G, std::string("+1+1")), "D1,A,AB1,00000001,QP1,46,'+1+1,-1,-1,-1,Invalid Marks"},
+      {"plus sign", with(kGoodRow, G, std::string("+1+1")),
+       "D1,A,AB1,00000001,QP1,46,'+1+1,-1,-1,-1,Invalid Marks"},
       {"at sign", with(with(kGoodRow, A, std::string("D9")), D, std::string("@SUM(A1)")),
        "D9,A,AB1,'@SUM(A1),QP1,-1,-1,-1,-1,-1,Invalid Degree or Exam No."},
-      {"tab", with(kGoodRow, F, std::string("\t=1")), "D1,A,AB1,00000001,QP1,'\t=1,-1,-1,-1,-1,Invalid Marks"},
-      {"minus not a number", with(kGoodRow, F, std::string("-2+3")), "D1,A,AB1,00000001,QP1,'-2+3,-1,-1,-1,-1,Invalid Marks"},
+      {"tab", with(kGoodRow, F, std::string("\t=1")),
+       "D1,A,AB1,00000001,QP1,'\t=1,-1,-1,-1,-1,Invalid Marks"},
+      {"minus not a number", with(kGoodRow, F, std::string("-2+3")),
+       "D1,A,AB1,00000001,QP1,'-2+3,-1,-1,-1,-1,Invalid Marks"},
       {"minus number stays", with(with(kGoodRow, A, std::string("D9")), C, std::string("-15.5")),
        "D9,A,-15.5,00000001,QP1,-1,-1,-1,-1,-1,Invalid Degree or Exam No."},
-      {"line break inside a field", with(with(kGoodRow, A, std::string("D9")), C, std::string("x\r\nD1,A,,1,QP1")),
+      {"line break inside a field",
+       with(with(kGoodRow, A, std::string("D9")), C, std::string("x\r\nD1,A,,1,QP1")),
        "D9,A,x  D1,A,,1,QP1,00000001,QP1,-1,-1,-1,-1,-1,Invalid Degree or Exam No."},
-      {"carriage return first", with(kGoodRow, F, std::string("\r=1")), "D1,A,AB1,00000001,QP1,' =1,-1,-1,-1,-1,Invalid Marks"},
+      {"carriage return first", with(kGoodRow, F, std::string("\r=1")),
+       "D1,A,AB1,00000001,QP1,' =1,-1,-1,-1,-1,Invalid Marks"},
       {"nothing to change", with(kGoodRow, A, std::string("D9")), kUnknownDegree},
   };
   for (const auto& c : cases) {
@@ -407,7 +431,8 @@ TEST_F(CollegeImport, ErrorFileFieldsCannotStartAFormulaOrALine) {
 }
 
 TEST_F(CollegeImport, CommaInAValueAddsAField) {
-  EXPECT_EQ(importRows({with(with(kGoodRow, C, std::string("A,B")), A, std::string("D9"))}), Outcome::Completed);
+  EXPECT_EQ(importRows({with(with(kGoodRow, C, std::string("A,B")), A, std::string("D9"))}),
+            Outcome::Completed);
   const std::string line = "D9,A,A,B,00000001,QP1,-1,-1,-1,-1,-1,Invalid Degree or Exam No.";
   EXPECT_EQ(errors(), kHeader + line + "\r\n");
   EXPECT_EQ(std::count(line.begin(), line.end(), ','), 11);
@@ -430,7 +455,8 @@ TEST_F(CollegeImport, ReplacesAnEarlierErrorFile) {
 
 TEST_F(CollegeImport, PathRefusedBeforeTheQuestion) {
   fs::create_directory(data.path() / "folder.xlsx");
-  for (const std::string& path : {std::string(), std::string("   "), data.file("none.xlsx"), data.file("folder.xlsx")}) {
+  for (const std::string& path :
+       {std::string(), std::string("   "), data.file("none.xlsx"), data.file("folder.xlsx")}) {
     SCOPED_TRACE("'" + path + "'");
     op = testing::TestOperator();
     input.path = path;
@@ -471,7 +497,8 @@ TEST_F(CollegeImport, WorkbookWithoutSheet1) {
   testing::writeFile(errorPath(), "an earlier import's lines\r\n");
   ASSERT_TRUE(testing::writeXlsx(input.path, {testing::NamedSheet{"Marks", sheet({kGoodRow})}}));
   EXPECT_EQ(import_excel(*db, op, input), Outcome::Failed);
-  EXPECT_EQ(op.shown().back(), "[exclamation] The workbook '" + input.path + "' has no worksheet named 'Sheet1' 9");
+  EXPECT_EQ(op.shown().back(),
+            "[exclamation] The workbook '" + input.path + "' has no worksheet named 'Sheet1' 9");
   EXPECT_EQ(errors(), kHeader);
   EXPECT_EQ(held(), "");
 }
@@ -486,7 +513,8 @@ TEST_F(CollegeImport, PathWithSurroundingBlanksPassesTheTestButDoesNotOpen) {
 }
 
 TEST_F(CollegeImport, FailingStatementStopsAndKeepsWhatWasDone) {
-  EXPECT_EQ(importRows({kGoodRow, with(kGoodRow, A, std::string("D9")), with(kGoodRow, B, std::string("K")), kGoodRow}),
+  EXPECT_EQ(importRows({kGoodRow, with(kGoodRow, A, std::string("D9")), with(kGoodRow, B, std::string("K")),
+                        kGoodRow}),
             Outcome::Failed);
   ASSERT_EQ(op.shown().size(), 2u);
   EXPECT_EQ(op.shown()[1].rfind("[exclamation] Invalid object name 'marksK'. 208", 0), 0u) << op.shown()[1];
@@ -523,10 +551,12 @@ TEST_F(CollegeImport, DateAndTimeMarksAreInvalid) {
     sql("DELETE FROM TABUCOLLDATA");
     op = testing::TestOperator();
     input.path = data.file(name);
-    fs::copy_file(std::string(IMPORT_FIXTURES) + "/" + name, input.path, fs::copy_options::overwrite_existing);
+    fs::copy_file(std::string(IMPORT_FIXTURES) + "/" + name, input.path,
+                  fs::copy_options::overwrite_existing);
     EXPECT_EQ(import_excel(*db, op, input), Outcome::Completed);
-    EXPECT_EQ(errors(), kHeader + "D1,A,AB1,00000001,QP1,15/09/2020,-1,-1,-1,-1,Invalid Marks\r\n"
-                                  "D1,A,AB1,00000002,QP1,45,12:00,-1,-1,-1,Invalid Marks\r\n");
+    EXPECT_EQ(errors(), kHeader +
+                            "D1,A,AB1,00000001,QP1,15/09/2020,-1,-1,-1,-1,Invalid Marks\r\n"
+                            "D1,A,AB1,00000002,QP1,45,12:00,-1,-1,-1,Invalid Marks\r\n");
     EXPECT_EQ(held(), "D1/A/12345678/S1010 qp=QP1 college=C04 entord=50926 C = 46/46\n");
     EXPECT_EQ(op.shown().back(), summary(3, 1, 0, 2, errorPath()));
   }
@@ -549,7 +579,8 @@ TEST(CollegeMarksTable, CreatedOnceWithItsColumnsInOrder) {
                   .ok());
   std::string columns;
   for (size_t i = 0; i < rows.size(); ++i)
-    columns += rows.text(i, "name") + " " + rows.text(i, "type") + (rows.text(i, "nn") == "0" ? "" : " NOT NULL") + "\n";
+    columns += rows.text(i, "name") + " " + rows.text(i, "type") +
+               (rows.text(i, "nn") == "0" ? "" : " NOT NULL") + "\n";
   EXPECT_EQ(columns,
             "fdegree TEXT\nfexamno TEXT\nfregno TEXT\nfregcode TEXT\nfsubcode TEXT\nfpacket TEXT\n"
             "fentord TEXT\nfmetype TEXT\nfmarks11 REAL\nfmarks12 REAL\nfqpcode TEXT\n");
@@ -569,11 +600,12 @@ TEST(CollegeMarksTable, SqlServerDeclaresThePlannedTypes) {
     printed.assign(buffer, size);
     std::free(buffer);
   }
-  EXPECT_NE(printed.find("CREATE TABLE dbo.[TABUCOLLDATA] (fdegree varchar(10) NULL, fexamno varchar(10) NULL,"
-                         " fregno varchar(50) NULL, fregcode varchar(50) NULL, fsubcode varchar(10) NULL,"
-                         " fpacket varchar(10) NULL, fentord varchar(10) NULL, fmetype varchar(10) NULL,"
-                         " fmarks11 decimal(12,2) NULL, fmarks12 decimal(12,2) NULL, fqpcode varchar(10) NULL)"),
-            std::string::npos)
+  EXPECT_NE(
+      printed.find("CREATE TABLE dbo.[TABUCOLLDATA] (fdegree varchar(10) NULL, fexamno varchar(10) NULL,"
+                   " fregno varchar(50) NULL, fregcode varchar(50) NULL, fsubcode varchar(10) NULL,"
+                   " fpacket varchar(10) NULL, fentord varchar(10) NULL, fmetype varchar(10) NULL,"
+                   " fmarks11 decimal(12,2) NULL, fmarks12 decimal(12,2) NULL, fqpcode varchar(10) NULL)"),
+      std::string::npos)
       << printed;
 }
 
@@ -582,11 +614,19 @@ TEST(MarksCeiling, DecimalNumbersOnly) {
     const char* text;
     const char* ceiling;  // nullptr: not numeric
   } cases[] = {
-      {"45", "45"},  {"45.5", "46"}, {"5.25", "6"},  {" 45.0 ", "45"}, {"-1", "-1"},   {"-0.5", "0"},
-      {"-1.5", "-1"}, {"+3", "3"},   {"5.", "5"},    {".5", "1"},      {"0.001", "1"}, {"99.9", "100"},
-      {"007", "7"},  {"45.000000000000001", "46"},   {"", nullptr},    {" ", nullptr}, {"-", nullptr},
-      {".", nullptr}, {"4a", nullptr}, {"1E+20", nullptr}, {"1,000", nullptr}, {"$5", nullptr},
-      {"4 5", nullptr}, {"\t4", nullptr}, {"--4", nullptr},
+      {"45", "45"},       {"45.5", "46"},
+      {"5.25", "6"},      {" 45.0 ", "45"},
+      {"-1", "-1"},       {"-0.5", "0"},
+      {"-1.5", "-1"},     {"+3", "3"},
+      {"5.", "5"},        {".5", "1"},
+      {"0.001", "1"},     {"99.9", "100"},
+      {"007", "7"},       {"45.000000000000001", "46"},
+      {"", nullptr},      {" ", nullptr},
+      {"-", nullptr},     {".", nullptr},
+      {"4a", nullptr},    {"1E+20", nullptr},
+      {"1,000", nullptr}, {"$5", nullptr},
+      {"4 5", nullptr},   {"\t4", nullptr},
+      {"--4", nullptr},
   };
   for (const auto& c : cases) {
     std::string ceiling;

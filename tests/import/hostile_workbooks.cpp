@@ -25,8 +25,7 @@ struct StreamedSource {
 zip_int64_t streamedCallback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
   auto* s = static_cast<StreamedSource*>(userdata);
   switch (cmd) {
-    case ZIP_SOURCE_OPEN:
-      return 0;
+    case ZIP_SOURCE_OPEN: return 0;
     case ZIP_SOURCE_READ: {
       while (s->used == s->pending.size() && !s->done) {
         s->pending.clear();
@@ -38,23 +37,18 @@ zip_int64_t streamedCallback(void* userdata, void* data, zip_uint64_t len, zip_s
       s->used += n;
       return static_cast<zip_int64_t>(n);
     }
-    case ZIP_SOURCE_CLOSE:
-      return 0;
+    case ZIP_SOURCE_CLOSE: return 0;
     case ZIP_SOURCE_STAT: {
       auto* st = static_cast<zip_stat_t*>(data);
       zip_stat_init(st);
       return sizeof(*st);
     }
-    case ZIP_SOURCE_ERROR:
-      return 2 * sizeof(int);
-    case ZIP_SOURCE_FREE:
-      delete s;
-      return 0;
+    case ZIP_SOURCE_ERROR: return 2 * sizeof(int);
+    case ZIP_SOURCE_FREE: delete s; return 0;
     case ZIP_SOURCE_SUPPORTS:
       return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
                                             ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-    default:
-      return -1;
+    default: return -1;
   }
 }
 
@@ -76,7 +70,8 @@ bool writeZipStreamed(const std::string& path, const std::map<std::string, std::
   for (const auto& [name, content] : parts) {
     if (name == streamed) continue;
     zip_source_t* src = zip_source_buffer(z, content.data(), content.size(), 0);
-    if (src == nullptr || zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE) < 0) return fail("adding a part");
+    if (src == nullptr || zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE) < 0)
+      return fail("adding a part");
   }
   auto* state = new StreamedSource{std::move(writer), {}, 0, false};
   zip_source_t* src = zip_source_function(z, streamedCallback, state);
@@ -107,21 +102,24 @@ std::map<std::string, std::string> minimalXlsxParts(const std::string& sheetName
   parts["_rels/.rels"] =
       "<?xml version=\"1.0\"?><Relationships "
       "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
-      "Type=\"" + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+      "Type=\"" +
+      rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
   parts["xl/workbook.xml"] = "<?xml version=\"1.0\"?><workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
                              "\"><sheets><sheet name=\"" + sheetName +
                              "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
   std::string rels =
       "<?xml version=\"1.0\"?><Relationships "
       "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
-      "Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
+      "Type=\"" +
+      rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
   if (!sharedStrings.empty()) {
     rels += "<Relationship Id=\"rId2\" Type=\"" + rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
-    parts["xl/sharedStrings.xml"] = "<?xml version=\"1.0\"?><sst xmlns=\"" + main + "\">" + sharedStrings + "</sst>";
+    parts["xl/sharedStrings.xml"] =
+        "<?xml version=\"1.0\"?><sst xmlns=\"" + main + "\">" + sharedStrings + "</sst>";
   }
   parts["xl/_rels/workbook.xml.rels"] = rels + "</Relationships>";
-  parts["xl/worksheets/sheet1.xml"] = "<?xml version=\"1.0\"?><worksheet xmlns=\"" + main +
-                                      "\"><sheetData>" + sheetData + "</sheetData></worksheet>";
+  parts["xl/worksheets/sheet1.xml"] = "<?xml version=\"1.0\"?><worksheet xmlns=\"" + main + "\"><sheetData>" +
+                                      sheetData + "</sheetData></worksheet>";
   return parts;
 }
 
@@ -137,7 +135,8 @@ PartWriter repeated(std::string head, std::string unit, uint64_t count, std::str
         return true;
       case kBody: {
         // About a mebibyte a piece.
-        const uint64_t n = std::min<uint64_t>(*left, std::max<uint64_t>(1, (1u << 20) / std::max<size_t>(1, unit.size())));
+        const uint64_t n =
+            std::min<uint64_t>(*left, std::max<uint64_t>(1, (1u << 20) / std::max<size_t>(1, unit.size())));
         out->reserve(n * unit.size());
         for (uint64_t i = 0; i < n; ++i) out->append(unit);
         *left -= n;
@@ -148,8 +147,7 @@ PartWriter repeated(std::string head, std::string unit, uint64_t count, std::str
         *out = tail;
         *state = kDone;
         return true;
-      default:
-        return false;
+      default: return false;
     }
   };
 }
@@ -171,8 +169,8 @@ PartWriter collegeRows(uint32_t rows) {
                   "\" t=\"s\"><v>1</v></c><c r=\"C" + r + "\"><v>" + std::to_string(reg % 977) +
                   "</v></c><c r=\"D" + r + "\" t=\"inlineStr\"><is><t>" + std::to_string(10000000 + reg) +
                   "</t></is></c><c r=\"E" + r + "\" t=\"inlineStr\"><is><t>QP" + std::to_string(reg % 7) +
-                  "</t></is></c><c r=\"F" + r + "\"><v>" + std::to_string(reg * 7 % 101) + ".5</v></c><c r=\"G" + r +
-                  "\"><v>" + std::to_string(reg * 13 % 101) + "</v></c></row>");
+                  "</t></is></c><c r=\"F" + r + "\"><v>" + std::to_string(reg * 7 % 101) +
+                  ".5</v></c><c r=\"G" + r + "\"><v>" + std::to_string(reg * 13 % 101) + "</v></c></row>");
     }
     if (*next > rows + 1) out->append(kSheetTail);
     return true;

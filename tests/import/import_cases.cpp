@@ -21,11 +21,13 @@ std::string regNo(int n) {
 
 // INSERT INTO <table> VALUES (...), (...): several hundred rows per statement keep the set-up quick on
 // a server.
-void insertRows(std::vector<std::string>* sql, const std::string& table, const std::vector<std::string>& rows) {
+void insertRows(std::vector<std::string>* sql, const std::string& table,
+                const std::vector<std::string>& rows) {
   constexpr size_t kPerStatement = 400;
   for (size_t at = 0; at < rows.size(); at += kPerStatement) {
     std::string text = "INSERT INTO " + table + " VALUES ";
-    for (size_t i = at; i < std::min(rows.size(), at + kPerStatement); ++i) text += (i == at ? "" : ", ") + rows[i];
+    for (size_t i = at; i < std::min(rows.size(), at + kPerStatement); ++i)
+      text += (i == at ? "" : ", ") + rows[i];
     sql->push_back(text);
   }
 }
@@ -55,7 +57,9 @@ std::vector<Cell> mixedRow(int i, const SheetRows& before) {
   const std::string n = regNo(i);
   switch (i % 20) {
     case 0: return row("D1", "A", book, n, "QP1", (i % 97) + 0.5, 10.0);
-    case 1: return row("D1", "A", book, regNo(i % 3 == 0 ? i + 1 : i), "QP2", std::string(" 33 "), std::string("12"));
+    case 1:
+      return row("D1", "A", book, regNo(i % 3 == 0 ? i + 1 : i), "QP2", std::string(" 33 "),
+                 std::string("12"));
     case 2: return row("D1", "A", book, regNo((i + 4) / 5 * 5), "QP3", 55.25, 40.0);
     case 3: return row("D1", "B", book, regNo(300 + 2 * ((i / 20) % 50)), "QP1", 61.0, 61.0);
     case 4: return row("D1", "A", book, n, "QP1", std::string(" 4a "), 10.0);
@@ -99,9 +103,10 @@ std::vector<std::string> importReferenceData(const Dialect& dialect) {
   const std::string dec = dialect.columnType(ColumnType::Decimal12_2);
   std::vector<std::string> sql = {
       "CREATE TABLE degree (fdegree " + v10 + ", fexamno " + v10 + ", fnoval " + v1 + ")",
-      "CREATE TABLE student (fdegree " + v10 + ", fregno " + v50 + ", fexamno " + v10 + ", fcollcode " + v10 + ")",
-      "CREATE TABLE subject (fdegree " + v10 + ", fexamno " + v10 + ", fsubcode " + v10 + ", fssubcode " + v10 +
-          ", fqpcode " + v10 + ")",
+      "CREATE TABLE student (fdegree " + v10 + ", fregno " + v50 + ", fexamno " + v10 + ", fcollcode " + v10 +
+          ")",
+      "CREATE TABLE subject (fdegree " + v10 + ", fexamno " + v10 + ", fsubcode " + v10 + ", fssubcode " +
+          v10 + ", fqpcode " + v10 + ")",
       "CREATE TABLE marksA (fdegree " + v10 + ", fexamno " + v10 + ", fregno " + v50 + ", fsubcode " + v10 +
           ", fmarks " + dec + ")",
       "CREATE TABLE marksB (fdegree " + v10 + ", fexamno " + v10 + ", fregno " + v50 + ", fsubcode " + v10 +
@@ -127,7 +132,9 @@ std::vector<std::string> importReferenceData(const Dialect& dialect) {
   };
   std::vector<std::string> students, marksA, marksB;
   auto takes = [](const std::string& degree, const std::string& exam, const std::string& reg,
-                  const std::string& paper) { return tuple({quoted(degree), quoted(exam), quoted(reg), quoted(paper), "50"}); };
+                  const std::string& paper) {
+    return tuple({quoted(degree), quoted(exam), quoted(reg), quoted(paper), "50"});
+  };
   for (int n = 1; n <= kStudents; ++n) {
     const std::string reg = regNo(n);
     const std::string college = n % 7 == 0 ? "NULL" : quoted("C0" + std::to_string(n % 9 + 1));
@@ -150,9 +157,10 @@ std::vector<std::string> importReferenceData(const Dialect& dialect) {
 }
 
 std::vector<std::string> earlierHoldingRows() {
-  return {"INSERT INTO TABUCOLLDATA (fdegree, fexamno, fregno, fregcode, fsubcode, fpacket, fentord, fmetype,"
-          " fmarks11, fmarks12, fqpcode) VALUES ('D1', 'A', 'R0020', 'R0020', 'S1010', 'C03', '10126', 'C', 5, 5,"
-          " 'QP1'), ('D1', 'B', 'R0302', 'R0302', 'S2010', 'C06', '10126', 'C', 7, 7, 'QP1')"};
+  return {
+      "INSERT INTO TABUCOLLDATA (fdegree, fexamno, fregno, fregcode, fsubcode, fpacket, fentord, fmetype,"
+      " fmarks11, fmarks12, fqpcode) VALUES ('D1', 'A', 'R0020', 'R0020', 'S1010', 'C03', '10126', 'C', 5, 5,"
+      " 'QP1'), ('D1', 'B', 'R0302', 'R0302', 'S2010', 'C06', '10126', 'C', 7, 7, 'QP1')"};
 }
 
 std::string caseAndBlanksHoldingRow() {
@@ -191,7 +199,8 @@ void compareWithRecorded(const std::string& name, const std::string& results, co
   std::string expected = readFile(recorded + ".txt");
   if (results.find("[exclamation] (failure)") != std::string::npos) expected = withoutFailureText(expected);
   const bool same = expected == results && readFile(recorded + ".csv") == errorFile;
-  EXPECT_TRUE(same) << name << ": results differ from " << recorded << ".txt/.csv; actual in " << actualFolder;
+  EXPECT_TRUE(same) << name << ": results differ from " << recorded << ".txt/.csv; actual in "
+                    << actualFolder;
   if (!same) {
     std::filesystem::create_directories(actualFolder);
     writeFile(actualFolder + "/" + name + ".txt", results);
@@ -219,17 +228,20 @@ ImportInput recordedImportInput(const std::string& path, const std::string& home
 std::string importResults(Connection& db, const TestOperator& op, const std::string& home) {
   std::string out = "== operator\n";
   for (std::string line : op.shown()) {
-    for (size_t at = line.find("\r\n"); at != std::string::npos; at = line.find("\r\n", at)) line.replace(at, 2, "\n    ");
-    for (size_t at = line.find(home); at != std::string::npos; at = line.find(home, at)) line.replace(at, home.size(), "<home>");
+    for (size_t at = line.find("\r\n"); at != std::string::npos; at = line.find("\r\n", at))
+      line.replace(at, 2, "\n    ");
+    for (size_t at = line.find(home); at != std::string::npos; at = line.find(home, at))
+      line.replace(at, home.size(), "<home>");
     out += line + "\n";
   }
   out += "== captions (" + std::to_string(op.captions().size()) + ")\n";
   for (const std::string& caption : op.captions()) out += caption + "\n";
 
   Rows rows;
-  Status s = db.query(db.sql().statement("SELECT fdegree, fexamno, fregno, fregcode, fsubcode, fpacket, fentord,"
-                                         " fmetype, fmarks11, fmarks12, fqpcode FROM TABUCOLLDATA"),
-                      &rows);
+  Status s =
+      db.query(db.sql().statement("SELECT fdegree, fexamno, fregno, fregcode, fsubcode, fpacket, fentord,"
+                                  " fmetype, fmarks11, fmarks12, fqpcode FROM TABUCOLLDATA"),
+               &rows);
   if (!s.ok()) return out + "== holding table: " + s.report() + "\n";
   std::vector<std::string> held;
   for (const auto& r : rows.rows()) {

@@ -8,8 +8,8 @@
 
 #include "import/college_import.h"
 #include "tests/import/import_cases.h"
-#include "tests/support/test_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_server.h"
 
 namespace quorvex {
 namespace {
@@ -58,7 +58,8 @@ class ImportOnServer : public testing::ServerTest {
     for (const std::string& sql : testing::earlierHoldingRows()) run(sql);
     ASSERT_TRUE(testing::writeXlsx(input.path, c.sheet));
     for (int i = 0; i < c.imports; ++i) import_excel(*db, op, input);
-    testing::compareWithRecorded(c.name, testing::withoutFailureText(testing::importResults(*db, op, home.str())),
+    testing::compareWithRecorded(c.name,
+                                 testing::withoutFailureText(testing::importResults(*db, op, home.str())),
                                  errorFile(), IMPORT_RECORDED_ACTUAL);
   }
 
@@ -67,9 +68,9 @@ class ImportOnServer : public testing::ServerTest {
   ImportInput input;
 };
 
-const testing::SheetRows kOneRow = {
-    {std::string("Degree")},
-    {std::string("D1"), std::string("A"), std::string("AB1"), std::string("R0001"), std::string("QP1"), 45.5, 40.0}};
+const testing::SheetRows kOneRow = {{std::string("Degree")},
+                                    {std::string("D1"), std::string("A"), std::string("AB1"),
+                                     std::string("R0001"), std::string("QP1"), 45.5, 40.0}};
 
 // The server refuses UPDATE STATISTICS and lists the index under a name of its own; neither stops an
 // import, the first or the second.
@@ -77,8 +78,9 @@ TEST_F(ImportOnServer, ImportsTwiceDespiteTheIndexNameAndTheStatistics) {
   EXPECT_EQ(importSheet(kOneRow), Outcome::Completed) << op.shown().back();
   EXPECT_EQ(importSheet(kOneRow), Outcome::Completed) << op.shown().back();
   EXPECT_EQ(op.shown().back(), testing::importSummary(1, 0, 1, 0, importErrorFilePath(home.str())));
-  Rows indexes = rowsOf("SELECT COUNT(*) AS n FROM sys.indexes WHERE object_id = OBJECT_ID('dbo.TABUCOLLDATA')"
-                        " AND index_id > 0");
+  Rows indexes = rowsOf(
+      "SELECT COUNT(*) AS n FROM sys.indexes WHERE object_id = OBJECT_ID('dbo.TABUCOLLDATA')"
+      " AND index_id > 0");
   EXPECT_EQ(indexes.text(0, "n"), "1");
 }
 
@@ -88,8 +90,9 @@ TEST_F(ImportOnServer, AnIndexOnTheSameColumnsIsRecognised) {
   run("DROP INDEX IX_TABUCOLLDATA_FREGNO ON dbo.TABUCOLLDATA");
   run("CREATE INDEX by_student ON dbo.TABUCOLLDATA (fdegree, fregno, fqpcode, fexamno)");
   EXPECT_EQ(importSheet(kOneRow), Outcome::Completed) << op.shown().back();
-  Rows indexes = rowsOf("SELECT COUNT(*) AS n FROM sys.indexes WHERE object_id = OBJECT_ID('dbo.TABUCOLLDATA')"
-                        " AND index_id > 0");
+  Rows indexes = rowsOf(
+      "SELECT COUNT(*) AS n FROM sys.indexes WHERE object_id = OBJECT_ID('dbo.TABUCOLLDATA')"
+      " AND index_id > 0");
   EXPECT_EQ(indexes.text(0, "n"), "1");
 }
 
@@ -107,7 +110,8 @@ TEST_F(ImportOnServer, KeysDifferingOnlyInCaseAndTrailingBlanksMatch) {
 // Marks that decimal(12,2) cannot hold end the import with the server's overflow message and number,
 // and the holding table keeps none of them, as on the embedded engine.
 TEST_F(ImportOnServer, MarksBeyondTheHoldingColumnsEndTheImport) {
-  for (const testing::Cell& marks : {testing::Cell(std::string("1") + std::string(308, '0')), testing::Cell(1e10)}) {
+  for (const testing::Cell& marks :
+       {testing::Cell(std::string("1") + std::string(308, '0')), testing::Cell(1e10)}) {
     testing::SheetRows sheet = kOneRow;
     sheet[1][5] = marks;
     EXPECT_EQ(importSheet(sheet), Outcome::Failed);
@@ -131,8 +135,8 @@ TEST_F(ImportOnServer, RecordedResultsOfAFailingLookUp) {
 // after a failed statement.
 TEST_F(ImportOnServer, RecordedResultsOfAWriteRefusedInTheMiddleOfABatch) {
   ASSERT_TRUE(ensureCollegeMarksTable(*db).ok());
-  run("ALTER TABLE dbo.TABUCOLLDATA ADD CONSTRAINT refused CHECK (fregno <> '" + std::string(testing::kRefusedRegNo) +
-      "')");
+  run("ALTER TABLE dbo.TABUCOLLDATA ADD CONSTRAINT refused CHECK (fregno <> '" +
+      std::string(testing::kRefusedRegNo) + "')");
   importAndCompare(testing::failingWrite());
   EXPECT_NE(op.shown().back().find(" 547"), std::string::npos) << op.shown().back();
 }

@@ -13,13 +13,29 @@ TEST(NumberFormat, DateAndTimeCodesToldFromNumberCodes) {
     const char* code;
     bool dateOrTime;
   } cases[] = {
-      {"dd/mm/yy", true},         {"m/d/yyyy", true},     {"h:mm", true},      {"[h]", true},
-      {"[mm]:ss", true},          {"mmm", true},          {"yyyy", true},      {"DD-MM-YYYY", true},
-      {"[$-409]d-mmm-yy;@", true}, {"[$-F800]dddd\\,\\ mmmm\\ dd\\,\\ yyyy", true},
-      {"General", false},         {"0.00", false},        {"0%", false},       {"0.00E+00", false},
-      {"#,##0.00 [$\xE2\x82\xAC-407]", false},            {"\"$\"#,##0.00", false},
-      {"@", false},               {"[Red]0.00", false},   {"\"day\"0", false}, {"# ?/?", false},
-      {"\\d0", false},            {"0.00;[Red]-0.00", false}, {"", false},
+      {"dd/mm/yy", true},
+      {"m/d/yyyy", true},
+      {"h:mm", true},
+      {"[h]", true},
+      {"[mm]:ss", true},
+      {"mmm", true},
+      {"yyyy", true},
+      {"DD-MM-YYYY", true},
+      {"[$-409]d-mmm-yy;@", true},
+      {"[$-F800]dddd\\,\\ mmmm\\ dd\\,\\ yyyy", true},
+      {"General", false},
+      {"0.00", false},
+      {"0%", false},
+      {"0.00E+00", false},
+      {"#,##0.00 [$\xE2\x82\xAC-407]", false},
+      {"\"$\"#,##0.00", false},
+      {"@", false},
+      {"[Red]0.00", false},
+      {"\"day\"0", false},
+      {"# ?/?", false},
+      {"\\d0", false},
+      {"0.00;[Red]-0.00", false},
+      {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(isDateTimeFormat(c.code), c.dateOrTime) << c.code;
 }
@@ -82,10 +98,11 @@ TEST(NumberFormat, CellTextByStyle) {
     uint32_t style;
     const char* text;
   } cases[] = {
-      {44089, 0, "44089"},  {44089, 1, "9/15/2020"}, {44089, 2, "15/09/20"}, {45.5, 3, "45.5"},
-      {0.455, 4, "0.455"},  {45.5, 5, "45.5"},       {44089, 9, "44089"},  // a style the workbook lacks
+      {44089, 0, "44089"}, {44089, 1, "9/15/2020"}, {44089, 2, "15/09/20"}, {45.5, 3, "45.5"},
+      {0.455, 4, "0.455"}, {45.5, 5, "45.5"},       {44089, 9, "44089"},  // a style the workbook lacks
   };
-  for (const auto& c : cases) EXPECT_EQ(formats.cellText(c.value, c.style), c.text) << c.value << " style " << c.style;
+  for (const auto& c : cases)
+    EXPECT_EQ(formats.cellText(c.value, c.style), c.text) << c.value << " style " << c.style;
   formats.setDate1904(true);
   EXPECT_EQ(formats.cellText(42614, 2), "02/09/20");
 }

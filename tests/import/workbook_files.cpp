@@ -34,8 +34,10 @@ struct CellWriter {
   lxw_error operator()(Blank) const { return worksheet_write_blank(sheet, row, col, format); }
   lxw_error operator()(const Formatted& f) const {
     lxw_format* numberFormat = workbook_add_format(book);
-    if (f.builtIn != 0) format_set_num_format_index(numberFormat, f.builtIn);
-    else format_set_num_format(numberFormat, f.numberFormat.c_str());
+    if (f.builtIn != 0)
+      format_set_num_format_index(numberFormat, f.builtIn);
+    else
+      format_set_num_format(numberFormat, f.numberFormat.c_str());
     return worksheet_write_number(sheet, row, col, f.value, numberFormat);
   }
 };
@@ -56,9 +58,9 @@ bool writeXlsx(const std::string& path, const std::vector<NamedSheet>& sheets, c
     lxw_worksheet* sheet = workbook_add_worksheet(book, named.name.c_str());
     for (size_t r = 0; r < named.rows.size(); ++r) {
       for (size_t c = 0; c < named.rows[r].size(); ++c) {
-        lxw_error e = std::visit(CellWriter{book, sheet, bordered, static_cast<lxw_row_t>(r),
-                                            static_cast<lxw_col_t>(c)},
-                                 named.rows[r][c]);
+        lxw_error e = std::visit(
+            CellWriter{book, sheet, bordered, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c)},
+            named.rows[r][c]);
         if (e != LXW_NO_ERROR) {
           ADD_FAILURE() << "libxlsxwriter: " << lxw_strerror(e);
           workbook_close(book);

@@ -13,8 +13,8 @@
 namespace quorvex::testing {
 
 struct Formula {
-  std::string text;                             // "=1+1"
-  std::variant<double, std::string> result;     // the cached result stored with it
+  std::string text;                          // "=1+1"
+  std::variant<double, std::string> result;  // the cached result stored with it
 };
 struct Boolean {
   bool value;
@@ -49,7 +49,6 @@ bool writeXlsx(const std::string& path, const SheetRows& rows);
 
 // A zip archive holding exactly these parts (name -> content).
 bool writeZip(const std::string& path, const std::map<std::string, std::string>& parts);
-
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);

@@ -1,8 +1,8 @@
 // Workbooks beyond what any real one holds are refused with a description, before they cost memory
 // or time: a cell's text over the file format's 32,767 characters, a sheet beyond 1,048,576 rows or
 // column XFD, a part that decompresses beyond 1 GiB or at an implausible ratio or holds a tag of
-// megabytes, a sheet over the cells and text one sheet may keep. A full sheet of real rows stays within them. Every hostile
-// workbook is generated here.
+// megabytes, a sheet over the cells and text one sheet may keep. A full sheet of real rows stays within them.
+// Every hostile workbook is generated here.
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
 
@@ -35,7 +35,8 @@ std::string inlineCell(const std::string& text) {
 void stateSize(std::string* zip, const std::string& part, uint32_t size) {
   const std::string signature("PK\x01\x02", 4);
   for (size_t at = zip->find(signature); at != std::string::npos; at = zip->find(signature, at + 4)) {
-    const size_t nameLength = static_cast<unsigned char>((*zip)[at + 28]) | (static_cast<unsigned char>((*zip)[at + 29]) << 8);
+    const size_t nameLength =
+        static_cast<unsigned char>((*zip)[at + 28]) | (static_cast<unsigned char>((*zip)[at + 29]) << 8);
     if (zip->compare(at + 46, nameLength, part) != 0) continue;
     for (int i = 0; i < 4; ++i) (*zip)[at + 24 + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
     return;
@@ -65,8 +66,9 @@ std::vector<Hostile> hostileXlsx() {
     rels.insert(rels.find("</Relationships>"),
                 "<Relationship Id=\"rId9\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
                 "relationships/styles\" Target=\"styles.xml\"/>");
-    parts["xl/styles.xml"] = "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
-                             styles + "</styleSheet>";
+    parts["xl/styles.xml"] =
+        "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" + styles +
+        "</styleSheet>";
     return parts;
   };
   const auto sheetWith = [](std::string unit, uint64_t count, std::string head, std::string tail) {
@@ -75,7 +77,9 @@ std::vector<Hostile> hostileXlsx() {
   };
   return {
       {"shared string of 32,768 characters",
-       sheet("<row><c t=\"s\"><v>0</v></c></row>", "<si><t>" + std::string(32768, 'a') + "</t></si>"), "", {},
+       sheet("<row><c t=\"s\"><v>0</v></c></row>", "<si><t>" + std::string(32768, 'a') + "</t></si>"),
+       "",
+       {},
        kTooLong},
       {"shared string of 8 MiB, refused as it is read", sheet("<row><c t=\"s\"><v>0</v></c></row>", "<si/>"),
        kStringsPart,
@@ -84,35 +88,65 @@ std::vector<Hostile> hostileXlsx() {
        kTooLong},
       {"inline text of 32,768 characters", sheet(inlineCell(std::string(32768, 'a'))), "", {}, kTooLong},
       {"inline text of 16,384 characters beyond the basic plane (32,768 code units)",
-       sheet(inlineCell(repeat("\xF0\x9F\x98\x80", 16384))), "", {}, kTooLong},
+       sheet(inlineCell(repeat("\xF0\x9F\x98\x80", 16384))),
+       "",
+       {},
+       kTooLong},
       {"rich-text runs that join to 32,768 characters",
        sheet("<row><c t=\"inlineStr\"><is><r><t>" + std::string(16384, 'a') + "</t></r><r><t>" +
-             std::string(16384, 'b') + "</t></r></is></c></row>"), "", {}, kTooLong},
-      {"a number of 300,000 digits", sheet("<row><c><v>" + std::string(300000, '9') + "</v></c></row>"), "", {},
+             std::string(16384, 'b') + "</t></r></is></c></row>"),
+       "",
+       {},
        kTooLong},
-      {"a row numbered 1,048,577", sheet("<row r=\"1048577\"><c><v>1</v></c></row>"), "", {},
+      {"a number of 300,000 digits",
+       sheet("<row><c><v>" + std::string(300000, '9') + "</v></c></row>"),
+       "",
+       {},
+       kTooLong},
+      {"a row numbered 1,048,577",
+       sheet("<row r=\"1048577\"><c><v>1</v></c></row>"),
+       "",
+       {},
        "has a row beyond row 1,048,576, the last a sheet can have"},
       {"1,048,577 rows without numbers", sheet(""), kSheetPart, sheetWith("<row/>", 1048577, "", ""),
        "has a row beyond row 1,048,576, the last a sheet can have"},
-      {"a cell in column XFE", sheet("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>"), "", {}, "has a cell at 'XFE1'"},
+      {"a cell in column XFE",
+       sheet("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>"),
+       "",
+       {},
+       "has a cell at 'XFE1'"},
       {"16,385 cells in a row without addresses", sheet(""), kSheetPart,
        sheetWith("<c><v>1</v></c>", 16385, "<row>", "</row>"),
        "has a row of more than 16,384 cells, beyond column XFD, the last a sheet can have"},
       {"a cell address of 9 MiB", sheet(""), kSheetPart,
        sheetWith("A", 9u << 20, "<row><c r=\"", "\"/></row>"),
        "has a tag of more than 8 MiB, more than any workbook this program reads"},
-      {"a number format of 256 characters", stylesWith("<numFmts><numFmt numFmtId=\"164\" formatCode=\"" +
-                                                       std::string(256, '0') + "\"/></numFmts>"), "", {},
+      {"a number format of 256 characters",
+       stylesWith("<numFmts><numFmt numFmtId=\"164\" formatCode=\"" + std::string(256, '0') +
+                  "\"/></numFmts>"),
+       "",
+       {},
        "has a number format of more than 255 characters"},
-      {"65,537 cell styles", stylesWith("<cellXfs>" + repeat("<xf numFmtId=\"14\"/>", 65537) + "</cellXfs>"), "", {},
+      {"65,537 cell styles",
+       stylesWith("<cellXfs>" + repeat("<xf numFmtId=\"14\"/>", 65537) + "</cellXfs>"),
+       "",
+       {},
        "has more than 65,536 cell styles"},
-      {"65,537 number formats", stylesWith("<numFmts>" + [] {
-         std::string formats;
-         for (int id = 0; id <= 65536; ++id) formats += "<numFmt numFmtId=\"" + std::to_string(id) + "\" formatCode=\"0\"/>";
-         return formats;
-       }() + "</numFmts>"), "", {}, "has more than 65,536 number formats"},
+      {"65,537 number formats",
+       stylesWith("<numFmts>" +
+                  [] {
+                    std::string formats;
+                    for (int id = 0; id <= 65536; ++id)
+                      formats += "<numFmt numFmtId=\"" + std::to_string(id) + "\" formatCode=\"0\"/>";
+                    return formats;
+                  }() +
+                  "</numFmts>"),
+       "",
+       {},
+       "has more than 65,536 number formats"},
       {"a sheet of 64 MiB of blanks, from a few kilobytes", sheet(""), kSheetPart,
-       sheetWith("                ", 4u << 20, "", ""), "more than 100 times its compressed size: it is no real workbook"},
+       sheetWith("                ", 4u << 20, "", ""),
+       "more than 100 times its compressed size: it is no real workbook"},
       {"shared strings of 64 MiB of empty strings, from a few kilobytes", sheet("", "<si/>"), kStringsPart,
        testing::repeated("<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">", "<si/>",
                          (64u << 20) / 5, "</sst>"),
@@ -167,10 +201,13 @@ TEST(WorkbookLimits, AtTheLimitsStillRead) {
     const char* address;
     std::string text;
   } cases[] = {
-      {"inline text of 32,767 characters", inlineCell(std::string(32767, 'a')), "", "A2", std::string(32767, 'a')},
-      {"shared string of 32,767 characters of three bytes", "<row r=\"2\"><c r=\"B2\" t=\"s\"><v>0</v></c></row>",
-       "<si><t>" + repeat(tamil, 32767) + "</t></si>", "B2", repeat(tamil, 32767)},
-      {"32,767 escaped carriage returns", inlineCell(repeat("_x000D_", 32767)), "", "A2", std::string(32767, '\r')},
+      {"inline text of 32,767 characters", inlineCell(std::string(32767, 'a')), "", "A2",
+       std::string(32767, 'a')},
+      {"shared string of 32,767 characters of three bytes",
+       "<row r=\"2\"><c r=\"B2\" t=\"s\"><v>0</v></c></row>", "<si><t>" + repeat(tamil, 32767) + "</t></si>",
+       "B2", repeat(tamil, 32767)},
+      {"32,767 escaped carriage returns", inlineCell(repeat("_x000D_", 32767)), "", "A2",
+       std::string(32767, '\r')},
       {"the last row and the last column", "<row r=\"1048576\"><c r=\"XFD1048576\"><v>7</v></c></row>", "",
        "XFD1048576", "7"},
   };
@@ -198,7 +235,8 @@ TEST(WorkbookLimits, XlsTextBeyondTheLimitRefused) {
       {"text cell of 32,768 characters", label(1, 0, std::string(32768, 'a')), {}, true},
       {"text cell of 32,767 characters", label(1, 0, std::string(32767, 'a')), {}, false},
       {"shared string of 32,768 characters", labelSst(1, 0, 0),
-       record(0x00FC, le32(1) + le32(1) + le16(32768) + std::string(1, '\0') + std::string(32768, 'a')), true},
+       record(0x00FC, le32(1) + le32(1) + le16(32768) + std::string(1, '\0') + std::string(32768, 'a')),
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -227,7 +265,8 @@ TEST(WorkbookLimits, SheetKeepsNoMoreThanItsCellsAndText) {
       for (uint32_t column = 1; column <= 17; ++column)
         if (sheet.putKept(row, column, shared)) ++put;
     EXPECT_EQ(put, workbook_limits::kMaxCells);
-    EXPECT_EQ(sheet.full(), "holds more than 16,777,216 cells and strings, more than this program reads from one sheet");
+    EXPECT_EQ(sheet.full(),
+              "holds more than 16,777,216 cells and strings, more than this program reads from one sheet");
     sheet.finish();
     EXPECT_EQ(sheet.cell(1, 1), "45");
     EXPECT_EQ(sheet.cellCount(), workbook_limits::kMaxCells);

@@ -14,8 +14,8 @@ namespace {
 using testing::Blank;
 using testing::Boolean;
 using testing::Formula;
-using testing::SheetRows;
 using testing::NamedSheet;
+using testing::SheetRows;
 
 struct Expect {
   const char* address;
@@ -38,9 +38,17 @@ TEST(NumberText, AtMostFifteenDigitsAndNoTrailingZeros) {
     double value;
     const char* text;
   } cases[] = {
-      {45, "45"},       {5.25, "5.25"},         {15.000000000000002, "15"}, {0.1 + 0.2, "0.3"},
-      {-0.5, "-0.5"},   {-0.0, "0"},            {1e20, "1E+20"},            {0.00001, "1E-05"},
-      {0.0001, "0.0001"}, {12345678, "12345678"}, {123456789012345678.0, "1.23456789012346E+17"},
+      {45, "45"},
+      {5.25, "5.25"},
+      {15.000000000000002, "15"},
+      {0.1 + 0.2, "0.3"},
+      {-0.5, "-0.5"},
+      {-0.0, "0"},
+      {1e20, "1E+20"},
+      {0.00001, "1E-05"},
+      {0.0001, "0.0001"},
+      {12345678, "12345678"},
+      {123456789012345678.0, "1.23456789012346E+17"},
   };
   for (const auto& c : cases) EXPECT_EQ(numberText(c.value), c.text) << c.value;
 }
@@ -69,10 +77,11 @@ SheetRows valueRows() {
 }
 
 const std::vector<Expect> kValueCells = {
-    {"A1", "Degree"}, {"B1", "Exam"}, {"C1", ""},   {"A2", "45"},       {"B2", "5.25"},
-    {"C2", "15"},     {"D2", "True"}, {"E2", "False"}, {"F2", "2"},      {"G2", "ab"},
-    {"H2", "#N/A"},   {"I2", ""},     {"J2", " padded "}, {"K2", "1E+20"}, {"L2", "-0.5"},
-    {"M2", "00000001"}, {"N2", "12345678"}, {"O2", ""}, {"A3", ""}, {"a2", "45"}, {"not a cell", ""},
+    {"A1", "Degree"},   {"B1", "Exam"},     {"C1", ""},         {"A2", "45"},    {"B2", "5.25"},
+    {"C2", "15"},       {"D2", "True"},     {"E2", "False"},    {"F2", "2"},     {"G2", "ab"},
+    {"H2", "#N/A"},     {"I2", ""},         {"J2", " padded "}, {"K2", "1E+20"}, {"L2", "-0.5"},
+    {"M2", "00000001"}, {"N2", "12345678"}, {"O2", ""},         {"A3", ""},      {"a2", "45"},
+    {"not a cell", ""},
 };
 
 TEST(XlsxReader, EveryValueKindAsText) {
@@ -89,8 +98,8 @@ TEST(XlsxReader, EveryValueKindAsText) {
 TEST(XlsxReader, FindsTheSheetByNameWithoutRegardToCase) {
   testing::TempDir dir;
   const std::string path = dir.file("sheets.xlsx");
-  ASSERT_TRUE(testing::writeXlsx(path, {NamedSheet{"Other", {{std::string("other")}}},
-                                        NamedSheet{"sheet1", {{std::string("mine")}}}}));
+  ASSERT_TRUE(testing::writeXlsx(
+      path, {NamedSheet{"Other", {{std::string("other")}}}, NamedSheet{"sheet1", {{std::string("mine")}}}}));
   auto sheet = open(path);
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->cell("A1"), "mine");
@@ -110,13 +119,22 @@ TEST(XlsxReader, HandWrittenForms) {
     const char* sharedStrings;
     std::vector<Expect> cells;
   } cases[] = {
-      {"cells and rows without r", "<row><c><v>1</v></c><c><v>2</v></c></row><row><c t=\"b\"><v>1</v></c></row>",
-       "", {{"A1", "1"}, {"B1", "2"}, {"A2", "True"}, {"C1", ""}}},
-      {"cell without r after one with r", "<row r=\"2\"><c r=\"C2\"><v>3</v></c><c><v>4</v></c></row>", "",
+      {"cells and rows without r",
+       "<row><c><v>1</v></c><c><v>2</v></c></row><row><c t=\"b\"><v>1</v></c></row>",
+       "",
+       {{"A1", "1"}, {"B1", "2"}, {"A2", "True"}, {"C1", ""}}},
+      {"cell without r after one with r",
+       "<row r=\"2\"><c r=\"C2\"><v>3</v></c><c><v>4</v></c></row>",
+       "",
        {{"C2", "3"}, {"D2", "4"}, {"A2", ""}}},
-      {"error cell", "<row r=\"2\"><c r=\"A2\" t=\"e\"><f>NA()</f><v>#N/A</v></c></row>", "", {{"A2", "#N/A"}}},
-      {"formula with text result", "<row r=\"2\"><c r=\"A2\" t=\"str\"><f>B2&amp;\"x\"</f><v>4x</v></c></row>",
-       "", {{"A2", "4x"}}},
+      {"error cell",
+       "<row r=\"2\"><c r=\"A2\" t=\"e\"><f>NA()</f><v>#N/A</v></c></row>",
+       "",
+       {{"A2", "#N/A"}}},
+      {"formula with text result",
+       "<row r=\"2\"><c r=\"A2\" t=\"str\"><f>B2&amp;\"x\"</f><v>4x</v></c></row>",
+       "",
+       {{"A2", "4x"}}},
       {"formula never calculated", "<row r=\"2\"><c r=\"A2\"><f>1+1</f></c></row>", "", {{"A2", ""}}},
       {"explicit number type", "<row r=\"2\"><c r=\"A2\" t=\"n\"><v>4.5E1</v></c></row>", "", {{"A2", "45"}}},
       {"rich text shared string without its phonetic guide",
@@ -124,9 +142,13 @@ TEST(XlsxReader, HandWrittenForms) {
        "<si><t>plain</t></si><si><r><rPr><b/></rPr><t>bo</t></r><r><t xml:space=\"preserve\">ld </t></r>"
        "<rPh sb=\"0\" eb=\"1\"><t>guide</t></rPh></si>",
        {{"A2", "bold "}, {"B2", "plain"}}},
-      {"inline rich text", "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><r><t>a</t></r><r><t>b</t></r></is></c></row>",
-       "", {{"A2", "ab"}}},
-      {"escaped text", "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>a &amp; b, &lt;c&gt;</t></is></c></row>", "",
+      {"inline rich text",
+       "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><r><t>a</t></r><r><t>b</t></r></is></c></row>",
+       "",
+       {{"A2", "ab"}}},
+      {"escaped text",
+       "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>a &amp; b, &lt;c&gt;</t></is></c></row>",
+       "",
        {{"A2", "a & b, <c>"}}},
       {"boolean false", "<row r=\"2\"><c r=\"A2\" t=\"b\"><v>0</v></c></row>", "", {{"A2", "False"}}},
       // As the spreadsheet application writes a carriage return, a character beyond the basic
@@ -164,14 +186,34 @@ TEST(XlsReader, FixtureMadeByLibreOffice) {
   const std::string path = std::string(IMPORT_FIXTURES) + "/college.xls";
   auto sheet = open(path);
   ASSERT_TRUE(sheet);
-  expectCells(*sheet, {{"A1", "Degree"}, {"A2", "D1"}, {"D2", "00000001"}, {"F2", "45.5"}, {"G2", "40"},
-                       {"H2", ""}, {"C3", ""}, {"F3", "45"}, {"G3", "x"}, {"A4", ""}},
+  expectCells(*sheet,
+              {{"A1", "Degree"},
+               {"A2", "D1"},
+               {"D2", "00000001"},
+               {"F2", "45.5"},
+               {"G2", "40"},
+               {"H2", ""},
+               {"C3", ""},
+               {"F3", "45"},
+               {"G3", "x"},
+               {"A4", ""}},
               "Sheet1");
   auto values = open(path, "VALUES");
   ASSERT_TRUE(values);
-  expectCells(*values, {{"A1", "45"}, {"B1", "5.25"}, {"C1", "15"}, {"D1", "True"}, {"E1", "False"},
-                        {"F1", "2"}, {"G1", "ab"}, {"H1", "#N/A"}, {"I1", " padded "}, {"J1", "1E+20"},
-                        {"K1", "-0.5"}, {"L1", "12345678"}, {"M1", ""}},
+  expectCells(*values,
+              {{"A1", "45"},
+               {"B1", "5.25"},
+               {"C1", "15"},
+               {"D1", "True"},
+               {"E1", "False"},
+               {"F1", "2"},
+               {"G1", "ab"},
+               {"H1", "#N/A"},
+               {"I1", " padded "},
+               {"J1", "1E+20"},
+               {"K1", "-0.5"},
+               {"L1", "12345678"},
+               {"M1", ""}},
               "Values");
   std::unique_ptr<Worksheet> none;
   EXPECT_EQ(openWorkbookSheet(path, "Sheet9", &none).number(), workbook_errnum::kSheetMissing);
@@ -183,8 +225,11 @@ TEST(XlsReader, LongStringTableAndBothNumberForms) {
   auto sheet = open(std::string(IMPORT_FIXTURES) + "/strings.xls");
   ASSERT_TRUE(sheet);
   for (int i = 1; i <= 1500; ++i) {
-    const std::string word = i % 3 == 1 ? "caf\xC3\xA9" : i % 3 == 2 ? "\xE0\xAE\x86\xE0\xAE\xA9\xE0\xAE\xA8\xE0\xAE\xA4\xE0\xAF\x8D" : "plain";
-    const std::string text = "s" + std::to_string(i) + "-" + word + std::string(static_cast<size_t>(i % 40), 'x');
+    const std::string word = i % 3 == 1   ? "caf\xC3\xA9"
+                             : i % 3 == 2 ? "\xE0\xAE\x86\xE0\xAE\xA9\xE0\xAE\xA8\xE0\xAE\xA4\xE0\xAF\x8D"
+                                          : "plain";
+    const std::string text =
+        "s" + std::to_string(i) + "-" + word + std::string(static_cast<size_t>(i % 40), 'x');
     const std::string n = std::to_string(i);
     ASSERT_EQ(sheet->cell("A" + n), text) << n;
     ASSERT_EQ(sheet->cell("B" + n), numberText(i * 0.25)) << n;
@@ -210,42 +255,67 @@ TEST(Workbook, RefusesWhatItCannotRead) {
 
   struct Case {
     std::string name;
-    std::string bytes;                          // written as is, unless parts are given
-    std::map<std::string, std::string> parts;   // a zip of these parts
+    std::string bytes;                         // written as is, unless parts are given
+    std::map<std::string, std::string> parts;  // a zip of these parts
     int number;
     std::string says;
   };
   const std::vector<Case> cases = {
-      {"text file", "Degree,Exam\r\nD1,A\r\n", {}, workbook_errnum::kUnreadable, "is not a spreadsheet workbook"},
+      {"text file",
+       "Degree,Exam\r\nD1,A\r\n",
+       {},
+       workbook_errnum::kUnreadable,
+       "is not a spreadsheet workbook"},
       {"empty file", "", {}, workbook_errnum::kUnreadable, "is not a spreadsheet workbook"},
-      {"zip of other things", "", {{"readme.txt", "hello"}}, workbook_errnum::kUnreadable, "holds no workbook part"},
-      {"xlsx cut in half", xlsxBytes.substr(0, xlsxBytes.size() / 2), {}, workbook_errnum::kUnreadable,
+      {"zip of other things",
+       "",
+       {{"readme.txt", "hello"}},
+       workbook_errnum::kUnreadable,
+       "holds no workbook part"},
+      {"xlsx cut in half",
+       xlsxBytes.substr(0, xlsxBytes.size() / 2),
+       {},
+       workbook_errnum::kUnreadable,
        "cannot be read"},
-      {"xls cut in half", xlsBytes.substr(0, xlsBytes.size() / 2), {}, workbook_errnum::kUnreadable, "cannot be read"},
-      {"compound-file magic then nothing", kOle2Magic + std::string(504, '\0'), {}, workbook_errnum::kUnreadable,
+      {"xls cut in half",
+       xlsBytes.substr(0, xlsBytes.size() / 2),
+       {},
+       workbook_errnum::kUnreadable,
+       "cannot be read"},
+      {"compound-file magic then nothing",
+       kOle2Magic + std::string(504, '\0'),
+       {},
+       workbook_errnum::kUnreadable,
        "cannot be read"},
       {"sheet part not XML", "", withPart("xl/worksheets/sheet1.xml", "<worksheet><sheetData><row>"),
        workbook_errnum::kUnreadable, "is not well-formed XML"},
       {"shared string that is not there", "",
-       withPart("xl/worksheets/sheet1.xml", "<worksheet><sheetData><row><c t=\"s\"><v>3</v></c></row></sheetData></worksheet>"),
+       withPart("xl/worksheets/sheet1.xml",
+                "<worksheet><sheetData><row><c t=\"s\"><v>3</v></c></row></sheetData></worksheet>"),
        workbook_errnum::kUnreadable, "refers to shared string '3'"},
       {"number cell holding text", "",
-       withPart("xl/worksheets/sheet1.xml", "<worksheet><sheetData><row><c><v>abc</v></c></row></sheetData></worksheet>"),
+       withPart("xl/worksheets/sheet1.xml",
+                "<worksheet><sheetData><row><c><v>abc</v></c></row></sheetData></worksheet>"),
        workbook_errnum::kUnreadable, "has a number cell holding 'abc'"},
       {"cell address out of range", "",
-       withPart("xl/worksheets/sheet1.xml", "<worksheet><sheetData><row><c r=\"A0\"><v>1</v></c></row></sheetData></worksheet>"),
+       withPart("xl/worksheets/sheet1.xml",
+                "<worksheet><sheetData><row><c r=\"A0\"><v>1</v></c></row></sheetData></worksheet>"),
        workbook_errnum::kUnreadable, "has a cell at 'A0'"},
-      {"sheet part missing", "", [&] {
+      {"sheet part missing", "",
+       [&] {
          auto p = testing::minimalXlsxParts("Sheet1", "");
          p.erase("xl/worksheets/sheet1.xml");
          return p;
-       }(), workbook_errnum::kUnreadable, "is missing"},
+       }(),
+       workbook_errnum::kUnreadable, "is missing"},
   };
   for (const Case& c : cases) {
     const std::string path = dir.file("case.bin");
     std::filesystem::remove(path);
-    if (c.parts.empty()) testing::writeFile(path, c.bytes);
-    else ASSERT_TRUE(testing::writeZip(path, c.parts)) << c.name;
+    if (c.parts.empty())
+      testing::writeFile(path, c.bytes);
+    else
+      ASSERT_TRUE(testing::writeZip(path, c.parts)) << c.name;
     std::unique_ptr<Worksheet> sheet;
     Status s = openWorkbookSheet(path, "Sheet1", &sheet);
     EXPECT_FALSE(s.ok()) << c.name;
@@ -266,17 +336,16 @@ TEST(Workbook, RefusesWhatItCannotRead) {
 // name must not drive the operator's terminal.
 TEST(Workbook, EchoesNoControlCharacters) {
   testing::TempDir dir;
-  auto sheetOf = [](const std::string& rowXml) {
-    return testing::minimalXlsxParts("Sheet1", rowXml);
-  };
+  auto sheetOf = [](const std::string& rowXml) { return testing::minimalXlsxParts("Sheet1", rowXml); };
   static const struct {
     const char* name;
-    const char* row;   // inside <sheetData>
+    const char* row;  // inside <sheetData>
     const char* says;
   } cases[] = {
       {"number cell holding a line break", "<row><c><v>1&#13;&#10;[end]</v></c></row>",
        "has a number cell holding '1\\x0d\\x0a[end]'"},
-      {"cell address with a line break", "<row><c r=\"A&#10;1\"><v>1</v></c></row>", "has a cell at 'A\\x0a1'"},
+      {"cell address with a line break", "<row><c r=\"A&#10;1\"><v>1</v></c></row>",
+       "has a cell at 'A\\x0a1'"},
       {"row number with a tab", "<row r=\"1&#9;\"><c><v>1</v></c></row>", "has a row numbered '1\\x09'"},
       {"style with a line break", "<row><c s=\"1&#10;\"><v>1</v></c></row>", "has a cell of style '1\\x0a'"},
       {"shared string index with a line break", "<row><c t=\"s\"><v>3&#10;</v></c></row>",
@@ -318,7 +387,8 @@ TEST(Workbook, EchoesNoControlCharacters) {
     Status s = openWorkbookSheet(hostile + p.extension, p.sheet, &sheet);
     EXPECT_EQ(s.number(), p.number) << p.name << ": " << s.report();
     EXPECT_EQ(s.description().find('\x1b'), std::string::npos) << p.name << ": " << s.description();
-    EXPECT_NE(s.description().find(shown + p.extension), std::string::npos) << p.name << ": " << s.description();
+    EXPECT_NE(s.description().find(shown + p.extension), std::string::npos)
+        << p.name << ": " << s.description();
   }
 }
 

@@ -5,7 +5,9 @@
 namespace quorvex::testing {
 
 ByteString le16(uint16_t v) { return ByteString{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
-ByteString le32(uint32_t v) { return le16(static_cast<uint16_t>(v & 0xFFFF)) + le16(static_cast<uint16_t>(v >> 16)); }
+ByteString le32(uint32_t v) {
+  return le16(static_cast<uint16_t>(v & 0xFFFF)) + le16(static_cast<uint16_t>(v >> 16));
+}
 ByteString le64double(double v) {
   uint64_t bits;
   std::memcpy(&bits, &v, sizeof bits);
@@ -28,7 +30,8 @@ ByteString workbookStream(const std::vector<BiffSheet>& sheets, const ByteString
                           const ByteString& sst, uint16_t version) {
   // BOUNDSHEET: offset, state, kind, name as a short string of 8-bit characters.
   auto boundSheet = [](uint32_t offset, const std::string& name) {
-    return record(0x0085, le32(offset) + ByteString{0, 0} + static_cast<char>(name.size()) + ByteString{0} + name);
+    return record(0x0085,
+                  le32(offset) + ByteString{0, 0} + static_cast<char>(name.size()) + ByteString{0} + name);
   };
   size_t globalsSize = bof(version, 5).size() + globalsExtra.size() + sst.size() + kEof.size();
   for (const BiffSheet& s : sheets) globalsSize += boundSheet(0, s.name).size();
@@ -74,10 +77,10 @@ ByteString compoundFile(const ByteString& streamIn, bool loopChain) {
     e.resize(64, '\0');
     e += le16(static_cast<uint16_t>((name.size() + 1) * 2));
     e += static_cast<char>(type);
-    e += '\1';                                             // black
-    e += le32(0xFFFFFFFF) + le32(0xFFFFFFFF);              // siblings
-    e += le32(type == 5 ? 1 : 0xFFFFFFFF);                 // child
-    e += ByteString(16 + 4 + 16, '\0');                    // class, state, times
+    e += '\1';                                 // black
+    e += le32(0xFFFFFFFF) + le32(0xFFFFFFFF);  // siblings
+    e += le32(type == 5 ? 1 : 0xFFFFFFFF);     // child
+    e += ByteString(16 + 4 + 16, '\0');        // class, state, times
     e += le32(start) + le32(size) + le32(0);
     return e;
   };
@@ -91,13 +94,15 @@ ByteString number(uint16_t row, uint16_t column, double value) {
   return record(0x0203, cellHead(row, column) + le64double(value));
 }
 ByteString label(uint16_t row, uint16_t column, const std::string& latin1) {
-  return record(0x0204, cellHead(row, column) + le16(static_cast<uint16_t>(latin1.size())) + ByteString{0} + latin1);
+  return record(0x0204,
+                cellHead(row, column) + le16(static_cast<uint16_t>(latin1.size())) + ByteString{0} + latin1);
 }
 ByteString labelSst(uint16_t row, uint16_t column, uint32_t index) {
   return record(0x00FD, cellHead(row, column) + le32(index));
 }
 ByteString boolErr(uint16_t row, uint16_t column, uint8_t value, bool isError) {
-  return record(0x0205, cellHead(row, column) + ByteString{static_cast<char>(value), static_cast<char>(isError)});
+  return record(0x0205,
+                cellHead(row, column) + ByteString{static_cast<char>(value), static_cast<char>(isError)});
 }
 ByteString mulRk(uint16_t row, uint16_t firstColumn, const std::vector<uint32_t>& rks) {
   ByteString data = le16(row) + le16(firstColumn);

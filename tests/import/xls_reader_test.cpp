@@ -33,16 +33,17 @@ TEST(XlsRecords, EachCellRecordAsText) {
                          record(0x003C, ByteString{1} + ByteString("d\0e\0f\0", 6)) +
                          record(0x003C, le16(2) + ByteString{0} + "gh");
   std::unique_ptr<Worksheet> sheet;
-  Status s = readBytes(compoundFile(workbookStream({{"Other", label(1, 0, "not this")}, {"Sheet1", cells}}, {}, sst)),
-                       &sheet);
+  Status s = readBytes(
+      compoundFile(workbookStream({{"Other", label(1, 0, "not this")}, {"Sheet1", cells}}, {}, sst)), &sheet);
   ASSERT_TRUE(s.ok()) << s.report();
   const struct {
     const char* address;
     const char* text;
   } expected[] = {
-      {"A2", "15"},   {"B2", "caf\xC3\xA9"}, {"C2", "True"}, {"D2", "False"}, {"E2", "#N/A"}, {"F2", "#DIV/0!"},
-      {"A3", "45"},   {"B3", "5.25"},        {"C3", "0.25"}, {"D3", ""},      {"A4", "2"},    {"B4", "ab"},
-      {"C4", "True"}, {"D4", "#N/A"},        {"E4", ""},     {"A5", "abcdef"}, {"B5", "gh"}, {"A1", ""},
+      {"A2", "15"},      {"B2", "caf\xC3\xA9"}, {"C2", "True"}, {"D2", "False"}, {"E2", "#N/A"},
+      {"F2", "#DIV/0!"}, {"A3", "45"},          {"B3", "5.25"}, {"C3", "0.25"},  {"D3", ""},
+      {"A4", "2"},       {"B4", "ab"},          {"C4", "True"}, {"D4", "#N/A"},  {"E4", ""},
+      {"A5", "abcdef"},  {"B5", "gh"},          {"A1", ""},
   };
   for (const auto& e : expected) EXPECT_EQ(sheet->cell(e.address), e.text) << e.address;
 }
@@ -51,10 +52,11 @@ TEST(XlsRecords, EachCellRecordAsText) {
 // sheet's, with its series values in cell records; the sheet's cells around it are read, the
 // chart's are not.
 TEST(XlsRecords, ChartOnTheSheetIsPassedOver) {
-  const ByteString chartBof = record(0x0809, le16(0x0600) + le16(0x0020) + le16(0) + le16(0) + le32(0) + le32(0));
+  const ByteString chartBof =
+      record(0x0809, le16(0x0600) + le16(0x0020) + le16(0) + le16(0) + le32(0) + le32(0));
   const ByteString chartEof = record(0x000A, "");
-  const ByteString cells = label(1, 0, "D1") + chartBof + number(1, 0, 99) + number(5, 5, 7) + chartEof +
-                           number(1, 5, 45.5);
+  const ByteString cells =
+      label(1, 0, "D1") + chartBof + number(1, 0, 99) + number(5, 5, 7) + chartEof + number(1, 5, 45.5);
   std::unique_ptr<Worksheet> sheet;
   Status s = readBytes(compoundFile(workbookStream({{"Sheet1", cells}})), &sheet);
   ASSERT_TRUE(s.ok()) << s.report();
@@ -74,19 +76,24 @@ TEST(XlsRecords, DamageRefusedWithItsDescription) {
     ByteString file;
     const char* says;
   } cases[] = {
-      {"password", compoundFile(workbookStream({{"Sheet1", ""}}, record(0x002F, le16(1)))), "protected by a password"},
+      {"password", compoundFile(workbookStream({{"Sheet1", ""}}, record(0x002F, le16(1)))),
+       "protected by a password"},
       {"Excel 95", compoundFile(workbookStream({{"Sheet1", ""}}, {}, {}, 0x0500)), "older than Excel 97"},
       {"sheet offset outside the stream", compoundFile(farSheet), "does not start where its sheet list says"},
       {"string index outside the table", compoundFile(workbookStream({{"Sheet1", labelSst(1, 0, 3)}})),
        "refers to a string it does not hold"},
       {"record longer than the stream", compoundFile(workbookStream({{"Sheet1", le16(0x0203) + le16(400)}})),
        "cut short"},
-      {"sector chain in a loop", compoundFile(good + ByteString(5000, '\0'), true), "chain of its sectors is damaged"},
-      {"no workbook stream", [&] {
+      {"sector chain in a loop", compoundFile(good + ByteString(5000, '\0'), true),
+       "chain of its sectors is damaged"},
+      {"no workbook stream",
+       [&] {
          ByteString f = compoundFile(good);
-         f.replace(1152, 16, ByteString("B\0o\0o\0k\0s\0\0\0\0\0\0\0", 16));  // renames the second directory entry
+         f.replace(1152, 16,
+                   ByteString("B\0o\0o\0k\0s\0\0\0\0\0\0\0", 16));  // renames the second directory entry
          return f;
-       }(), "holds no workbook stream"},
+       }(),
+       "holds no workbook stream"},
   };
   for (const auto& c : cases) {
     std::unique_ptr<Worksheet> sheet;

@@ -37,14 +37,14 @@ bool testServer(TestServer* server) {
   return true;
 }
 
-#define REQUIRE_TEST_SERVER(server)                                                       \
-  do {                                                                                    \
-    if (!testServer(&(server))) {                                                         \
-      const char* required = std::getenv("PROMOTE_REQUIRE_SQLSERVER");                    \
-      if (required != nullptr && std::string(required) == "1")                            \
-        FAIL() << "PROMOTE_TEST_SERVER is not set but the server is required";            \
+#define REQUIRE_TEST_SERVER(server)                                                        \
+  do {                                                                                     \
+    if (!testServer(&(server))) {                                                          \
+      const char* required = std::getenv("PROMOTE_REQUIRE_SQLSERVER");                     \
+      if (required != nullptr && std::string(required) == "1")                             \
+        FAIL() << "PROMOTE_TEST_SERVER is not set but the server is required";             \
       GTEST_SKIP() << "PROMOTE_TEST_SERVER is not set: no T-SQL test server to log in to"; \
-    }                                                                                     \
+    }                                                                                      \
   } while (0)
 
 using testing::scrambled;
@@ -108,7 +108,8 @@ TEST(ServerLoginTest, ASilentServerEndsStartUpAtTheLoginLimit) {
   SilentServer silent;
   ASSERT_GT(silent.port(), 0);
   testing::TempDir home;
-  std::ofstream(home.file("Quorvex.INI")) << "[APATH]\nSERVERNAME=127.0.0.1\nPASSWORD=" << scrambled("pw") << "\n";
+  std::ofstream(home.file("Quorvex.INI"))
+      << "[APATH]\nSERVERNAME=127.0.0.1\nPASSWORD=" << scrambled("pw") << "\n";
   const char* port = std::getenv("TDSPORT");
   const std::string savedPort = port != nullptr ? port : "";
   ASSERT_EQ(setenv("TDSPORT", std::to_string(silent.port()).c_str(), 1), 0);
@@ -118,11 +119,15 @@ TEST(ServerLoginTest, ASilentServerEndsStartUpAtTheLoginLimit) {
   Status s = startUp(StartOptions{home.str(), ""}, &session);
 
   unsetenv(kLoginTimeoutVariable);
-  if (savedPort.empty()) unsetenv("TDSPORT"); else setenv("TDSPORT", savedPort.c_str(), 1);
+  if (savedPort.empty())
+    unsetenv("TDSPORT");
+  else
+    setenv("TDSPORT", savedPort.c_str(), 1);
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(session.connection, nullptr);
   EXPECT_NE(s.number(), 0) << s.report();
-  EXPECT_NE(s.description().find("imeout"), std::string::npos) << s.report();  // "Login timeout", "Timeout expired"
+  EXPECT_NE(s.description().find("imeout"), std::string::npos)
+      << s.report();  // "Login timeout", "Timeout expired"
 }
 
 TEST(ServerLoginTest, PasswordsHoldingBracesOrSemicolonsLogIn) {
@@ -135,15 +140,17 @@ TEST(ServerLoginTest, PasswordsHoldingBracesOrSemicolonsLogIn) {
     const char* login;
     const char* password;
   } cases[] = {
-      {"promote_brace", "Pw}1x"},         // sent as it is
-      {"promote_brace2", "Pw}}1{x}"},     // braces inside, none at the start
-      {"promote_semicolon", "Pw;1=x"},    // sent in braces
-      {"promote_open_brace", "{Pw1x"},    // a { at the start: in braces
+      {"promote_brace", "Pw}1x"},       // sent as it is
+      {"promote_brace2", "Pw}}1{x}"},   // braces inside, none at the start
+      {"promote_semicolon", "Pw;1=x"},  // sent in braces
+      {"promote_open_brace", "{Pw1x"},  // a { at the start: in braces
   };
   for (const auto& c : cases) {
     // The login's password is a literal in the statement; these test passwords hold no quote.
-    ASSERT_TRUE(run(*sa, std::string("IF EXISTS (SELECT 1 FROM sys.server_principals WHERE name = '") + c.login +
-                             "') DROP LOGIN " + c.login).ok()) << c.login;
+    ASSERT_TRUE(run(*sa, std::string("IF EXISTS (SELECT 1 FROM sys.server_principals WHERE name = '") +
+                             c.login + "') DROP LOGIN " + c.login)
+                    .ok())
+        << c.login;
     s = run(*sa, std::string("CREATE LOGIN ") + c.login + " WITH PASSWORD = '" + c.password + "'");
     ASSERT_TRUE(s.ok()) << c.login << ": " << s.report();
 
@@ -186,7 +193,8 @@ TEST(ServerLoginTest, StatementsHaveNoLimitUnlessOneIsSet) {
   EXPECT_EQ(rows.size(), 1u);
   s = limited->query(slow, &rows);
   EXPECT_FALSE(s.ok());
-  EXPECT_NE(s.description().find("imeout"), std::string::npos) << s.report();  // "Login timeout", "Timeout expired"
+  EXPECT_NE(s.description().find("imeout"), std::string::npos)
+      << s.report();  // "Login timeout", "Timeout expired"
   // The driver gives no number of its own for the time limit: the failure carries ADO's.
   EXPECT_EQ(s.number(), -2147217871) << s.report();
 }

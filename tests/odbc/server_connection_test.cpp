@@ -64,9 +64,7 @@ const Form kForms[] = {
 class ConnectionForms : public testing::ServerTest, public ::testing::WithParamInterface<Form> {};
 
 // The test server by host name: the loopback address as localhost, any other name as given.
-std::string hostName(const std::string& server) {
-  return server == "127.0.0.1" ? "localhost" : server;
-}
+std::string hostName(const std::string& server) { return server == "127.0.0.1" ? "localhost" : server; }
 
 std::string filled(std::string text, const std::string& server, const std::string& port) {
   if (size_t at = text.find('#'); at != std::string::npos) text.replace(at, 1, hostName(server));
@@ -83,8 +81,8 @@ TEST_P(ConnectionForms, ConnectOrFailAsFreeTdsDoes) {
   const Form& f = GetParam();
   const char* port = std::getenv("TDSPORT");
   ASSERT_NE(nullptr, port) << "TDSPORT names the test server's port";
-  const std::string text = "Driver={SQL Server};" + filled(f.server, server.name, port) +
-                           "Uid=SA;Pwd={" + server.password + "};";
+  const std::string text =
+      "Driver={SQL Server};" + filled(f.server, server.name, port) + "Uid=SA;Pwd={" + server.password + "};";
   std::unique_ptr<Connection> conn;
   Status s;
   {
@@ -147,9 +145,8 @@ using RequiredEncryption = testing::ServerTest;
 // With Encryption=require FreeTDS logs in only over TLS: to a server that offers none (the test
 // server) it fails before sending the login, and where it connects the session is encrypted.
 TEST_F(RequiredEncryption, IsAnEncryptedSessionOrNoLogin) {
-  const std::string text =
-      "Driver={SQL Server};Server=" + server.name + ";Encryption=require;Uid=SA;Pwd={" +
-      server.password + "};";
+  const std::string text = "Driver={SQL Server};Server=" + server.name + ";Encryption=require;Uid=SA;Pwd={" +
+                           server.password + "};";
   std::unique_ptr<Connection> conn;
   Status s = openOdbc(text, &conn);
   if (!s.ok()) {

@@ -37,24 +37,27 @@ const std::string kCode005Table =
 const std::string kGeneralCommon =
     "FDEGREE TEXT, FEXAMNO TEXT, FREGNO TEXT, FSUBCODE TEXT, FCOLLCODE TEXT, FREGCODE TEXT,"
     " FMETYPE TEXT, FQPCODE TEXT, FMAXMARKS INTEGER, FTOTMARKS INTEGER, FPERCENT2 REAL, ";
-const std::string kSetATable = kGeneralCommon +
+const std::string kSetATable =
+    kGeneralCommon +
     "FPERCENT REAL, F50PER REAL, FIAMAX INTEGER, FIAMARKS REAL, FIAPER2 REAL, FIAPER REAL,"
     " FIA50PER REAL, F100MARKS REAL, FACTMARKS REAL, FUNIVMARKS REAL, FDELETED TEXT";
-const std::string kSetBTable = kGeneralCommon +
+const std::string kSetBTable =
+    kGeneralCommon +
     "FPERCENT REAL, F50PER REAL, FIAMAX INTEGER, FIAMARKS REAL, FIAPER REAL, FIA50PER REAL,"
     " F100MARKS REAL, FACTMARKS REAL, FUNIVMARKS REAL, FDELETED TEXT";
-const std::string kSetDTable = kGeneralCommon +
+const std::string kSetDTable =
+    kGeneralCommon +
     "FPERCENT REAL, F50PER REAL, FIAMAX INTEGER, FIAMARKS REAL, FIAPER REAL, FIA50PER REAL,"
     " F100MARKS REAL, FACTMARKS REAL, FEXTMARKS2 REAL, FUNIVMARKS REAL, FUNIVMARKS2 REAL, FDELETED TEXT";
 
 // One value per column, each different, so that a column shown in the wrong place shows.
 const std::map<std::string, Value> kStandardRow = {
-    {"FDEGREE", "BSC"},     {"FEXAMNO", "C"},       {"FREGNO", "00000001"}, {"FSUBCODE", "S1010"},
-    {"FCOLLCODE", "C01"},   {"FREGCODE", "00000001"}, {"FMETYPE", "C"},     {"FQPCODE", "Q101"},
-    {"FMAXMARKS", 600LL},   {"FTOTMARKS", 450LL},   {"FPERCENT2", 11.0},    {"FPERCENT", 75.0},
-    {"F50PER", 37.5},       {"FIAMAX", 20LL},       {"FIAMARKS", 15.0},     {"FIAPER2", 12.0},
-    {"FIAPER", 75.25},      {"FIA50PER", 37.63},    {"F100MARKS", 75.13},   {"FSMAXMARKS", 100LL},
-    {"FACTMARKS", 76.0},    {"FEXTMARKS2", 61.0},   {"FUNIVMARKS", 77.0},   {"FUNIVMARKS2", 99.0},
+    {"FDEGREE", "BSC"},   {"FEXAMNO", "C"},         {"FREGNO", "00000001"}, {"FSUBCODE", "S1010"},
+    {"FCOLLCODE", "C01"}, {"FREGCODE", "00000001"}, {"FMETYPE", "C"},       {"FQPCODE", "Q101"},
+    {"FMAXMARKS", 600LL}, {"FTOTMARKS", 450LL},     {"FPERCENT2", 11.0},    {"FPERCENT", 75.0},
+    {"F50PER", 37.5},     {"FIAMAX", 20LL},         {"FIAMARKS", 15.0},     {"FIAPER2", 12.0},
+    {"FIAPER", 75.25},    {"FIA50PER", 37.63},      {"F100MARKS", 75.13},   {"FSMAXMARKS", 100LL},
+    {"FACTMARKS", 76.0},  {"FEXTMARKS2", 61.0},     {"FUNIVMARKS", 77.0},   {"FUNIVMARKS2", 99.0},
     {"FDELETED", "F"},
 };
 
@@ -79,11 +82,11 @@ class VerificationSheetTest : public ::testing::Test {
   }
   void resultTable(const std::string& columns) {
     exec("CREATE TABLE " + conn->sql().table(state.resultTable) + " (" + columns + ")");
-    for (const std::string& column : {"FDEGREE", "FEXAMNO", "FREGNO", "FSUBCODE", "FCOLLCODE", "FMAXMARKS",
-                                      "FTOTMARKS", "FPERCENT", "F50PER", "FIAMAX", "FIA50PER", "F100MARKS",
-                                      "FACTMARKS", "FUNIVMARKS", "FIAMARKS", "FIAPER", "FEXTMARKS2",
-                                      "FSMAXMARKS", "FPERCENT2", "FIAPER2", "FUNIVMARKS2", "FREGCODE",
-                                      "FMETYPE", "FQPCODE", "FDELETED"})
+    for (const std::string& column :
+         {"FDEGREE",  "FEXAMNO", "FREGNO",     "FSUBCODE",   "FCOLLCODE", "FMAXMARKS", "FTOTMARKS",
+          "FPERCENT", "F50PER",  "FIAMAX",     "FIA50PER",   "F100MARKS", "FACTMARKS", "FUNIVMARKS",
+          "FIAMARKS", "FIAPER",  "FEXTMARKS2", "FSMAXMARKS", "FPERCENT2", "FIAPER2",   "FUNIVMARKS2",
+          "FREGCODE", "FMETYPE", "FQPCODE",    "FDELETED"})
       if (columns.find(column + " ") != std::string::npos) columns_.push_back(column);
   }
   void subject(const std::string& degree, const std::string& exam, const std::string& code,
@@ -156,7 +159,7 @@ struct GroupCase {
   std::string firstRecord;
 };
 
-const std::vector<std::string> kFirstNine = {"Degree",   "Exam",      "Reg. No.", "Sub. Code", "Sub. Name",
+const std::vector<std::string> kFirstNine = {"Degree",    "Exam",      "Reg. No.", "Sub. Code", "Sub. Name",
                                              "Max Marks", "Coll Code", "Prev Max", "Prev Sec"};
 std::vector<std::string> headings(std::vector<std::string> rest) {
   std::vector<std::string> all = kFirstNine;
@@ -250,7 +253,8 @@ TEST_F(VerificationSheetTest, RecordsFollowInQueryOrderWithNumbersAsNumbersAndNu
 TEST_F(VerificationSheetTest, RegisterNumbersFollowTheServersOrder) {
   std::string columns = kSetBTable;
   const std::string text = " " + conn->sql().dialect().columnType(ColumnType::Varchar50);
-  for (size_t at = columns.find(" TEXT"); at != std::string::npos; at = columns.find(" TEXT", at + text.size()))
+  for (size_t at = columns.find(" TEXT"); at != std::string::npos;
+       at = columns.find(" TEXT", at + text.size()))
     columns.replace(at, 5, text);
   resultTable(columns);
   for (const char* regNo : {"b0002", "A0003", "a0001", "B0004 "}) result({{"FREGNO", regNo}});
@@ -300,8 +304,8 @@ TEST_F(VerificationSheetTest, WholeSheetIsSizeTenCentredWrappedWithBoldTitleRows
                       (style.wrap ? " wrap " : " ") + std::to_string(int(style.fontSize)) +
                       (col->has("customWidth") ? " width" : ""));
   }
-  EXPECT_EQ(columns, (std::vector<std::string>{"1-4 center wrap 10", "5-5 left wrap 10",
-                                               "6-16384 center wrap 10"}));
+  EXPECT_EQ(columns,
+            (std::vector<std::string>{"1-4 center wrap 10", "5-5 left wrap 10", "6-16384 center wrap 10"}));
 
   for (const testing::XmlElement* row : xlsx.sheet().findAll("row")) {
     SCOPED_TRACE(row->attr("r"));
@@ -380,28 +384,48 @@ bool matches(const std::vector<std::string>& shown, const std::vector<std::strin
 
 TEST_F(VerificationSheetTest, EmptyResultsAndFailuresAreShownAndTheCallerCarriesOn) {
   const RefusalCase cases[] = {
-      {"EmptyResultTable", [](VerificationSheetTest& t) { t.resultTable(kSetBTable); },
-       {"[exclamation] No Records found!!", "[focus] 0"}, false, 0, false},
-      {"ResultTableMissing", [](VerificationSheetTest&) {},
-       {"[exclamation] Invalid object name 'tmppromot2'.*"}, true, 0, false},
-      {"ResultTableLacksAColumnOfTheGroup", [](VerificationSheetTest& t) {
+      {"EmptyResultTable",
+       [](VerificationSheetTest& t) { t.resultTable(kSetBTable); },
+       {"[exclamation] No Records found!!", "[focus] 0"},
+       false,
+       0,
+       false},
+      {"ResultTableMissing",
+       [](VerificationSheetTest&) {},
+       {"[exclamation] Invalid object name 'tmppromot2'.*"},
+       true,
+       0,
+       false},
+      {"ResultTableLacksAColumnOfTheGroup",
+       [](VerificationSheetTest& t) {
          t.resultTable(kSetBTable);  // set B has no FEXTMARKS2, which the extra-marks codes list
          t.result();
          t.univCode_ = "011";
        },
-       {"[exclamation] no such column: a.fextmarks2*"}, true, 0, false},
-      {"WorkbookCannotBeWritten", [](VerificationSheetTest& t) {
+       {"[exclamation] no such column: a.fextmarks2*"},
+       true,
+       0,
+       false},
+      {"WorkbookCannotBeWritten",
+       [](VerificationSheetTest& t) {
          t.resultTable(kSetBTable);
          t.result();
          t.op.setWorkbookPath(t.dir.file("no-such-folder/verification.xlsx"));
        },
-       {"[exclamation] Verification sheet not written to '*"}, true, 75, false},
-      {"WorkbookCannotBeShown", [](VerificationSheetTest& t) {
+       {"[exclamation] Verification sheet not written to '*"},
+       true,
+       75,
+       false},
+      {"WorkbookCannotBeShown",
+       [](VerificationSheetTest& t) {
          t.resultTable(kSetBTable);
          t.result();
          t.op.failShowingWorkbooks(true);
        },
-       {"[exclamation] File not found: *"}, true, 53, true},
+       {"[exclamation] File not found: *"},
+       true,
+       53,
+       true},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -435,7 +459,10 @@ TEST_F(VerificationSheetTest, DecimalsAreTheFifteenDigitValuesTheyStandFor) {
     double value;  // the decimal, as the nearest double
     const char* shortest;
   } cases[] = {
-      {"J3", 77.71, "77.71"}, {"K3", 0.3, "0.3"}, {"N3", 33.675, "33.675"}, {"P3", 0.333333333333333, "0.333333333333333"},
+      {"J3", 77.71, "77.71"},
+      {"K3", 0.3, "0.3"},
+      {"N3", 33.675, "33.675"},
+      {"P3", 0.333333333333333, "0.333333333333333"},
   };
   for (const auto& c : cases) {
     const testing::Cell cell = xlsx.cell(c.cell);
@@ -454,7 +481,8 @@ void expectNoWorkbookLeft(VerificationSheetTest& t, const std::string& path) {
   EXPECT_FALSE(std::filesystem::exists(path + ".part")) << path;
   // Only the examination database (and its journal files) stays in the folder.
   for (const auto& entry : std::filesystem::directory_iterator(t.dir.path()))
-    EXPECT_TRUE(entry.path().filename().string().starts_with("CURR.sqlite")) << "left behind: " << entry.path();
+    EXPECT_TRUE(entry.path().filename().string().starts_with("CURR.sqlite"))
+        << "left behind: " << entry.path();
 }
 
 TEST_F(VerificationSheetTest, AFailedSheetLeavesNoFileAtThePath) {

@@ -82,7 +82,8 @@ std::string decodeEscapes(const std::string& s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '_' && i + 6 < s.size() && s[i + 1] == 'x' && s[i + 6] == '_' &&
-        std::all_of(s.begin() + i + 2, s.begin() + i + 6, [](char c) { return std::isxdigit((unsigned char)c); })) {
+        std::all_of(s.begin() + i + 2, s.begin() + i + 6,
+                    [](char c) { return std::isxdigit((unsigned char)c); })) {
       out += char(std::strtol(s.substr(i + 2, 4).c_str(), nullptr, 16));
       i += 6;
     } else {
@@ -128,7 +129,8 @@ std::vector<const XmlElement*> XmlElement::findAll(const std::string& element) c
 std::pair<int, int> cellPosition(const std::string& ref) {
   int column = 0;
   size_t i = 0;
-  for (; i < ref.size() && std::isalpha((unsigned char)ref[i]); ++i) column = column * 26 + (ref[i] - 'A' + 1);
+  for (; i < ref.size() && std::isalpha((unsigned char)ref[i]); ++i)
+    column = column * 26 + (ref[i] - 'A' + 1);
   return {std::atoi(ref.c_str() + i), column};
 }
 

@@ -115,9 +115,9 @@ TEST_F(Sample, MissingMarksListHoldsExactlyThePapersWithoutMarks) {
                      "SELECT 1 FROM error e JOIN TABULATE t ON t.fdegree = e.fdegree "
                      "AND t.fexamno = e.fexamno AND t.fregno = e.fregno AND t.fsubcode = e.fsubcode "
                      "WHERE t.fmarks11 > -1"));
-  EXPECT_EQ(count("EXAM", "SELECT 1 FROM marksB") -
-                count("EXAM", "SELECT 1 FROM TABULATE WHERE fmarks11 > -1"),
-            count("EXAM", "SELECT 1 FROM error"));
+  EXPECT_EQ(
+      count("EXAM", "SELECT 1 FROM marksB") - count("EXAM", "SELECT 1 FROM TABULATE WHERE fmarks11 > -1"),
+      count("EXAM", "SELECT 1 FROM error"));
 }
 
 TEST_F(Sample, EarlierDatabasesHoldTenExaminationsEachForCode018Only) {
@@ -161,12 +161,13 @@ TEST_F(Sample, CollegeWorkbookHasTitlesAndValidRowsOfKnownPapers) {
   EXPECT_EQ("degree examno ansbook regno qpcode marks1 marks2 marks3 marks4 fmarksd ", titles);
   // The first data row is a real student's paper of the current examination.
   ASSERT_TRUE(conn_->setDefaultDatabase("CURR").ok());
-  EXPECT_EQ(1, count("CURR", "SELECT 1 FROM subject WHERE fdegree = 'BSC' AND fexamno = 'B' "
-                             "AND fqpcode = '" + sheet->cell("E2") + "'"));
+  EXPECT_EQ(1, count("CURR",
+                     "SELECT 1 FROM subject WHERE fdegree = 'BSC' AND fexamno = 'B' "
+                     "AND fqpcode = '" +
+                         sheet->cell("E2") + "'"));
   EXPECT_EQ(1, count("CURR", "SELECT 1 FROM student WHERE fregno = '" + sheet->cell("D2") + "'"));
   // Five papers for each student with an active result, plus the rows the import must reject.
-  const long long active =
-      count("CURR", "SELECT 1 FROM resultB WHERE fdegree = 'BSC' AND factive = 'T'");
+  const long long active = count("CURR", "SELECT 1 FROM resultB WHERE fdegree = 'BSC' AND factive = 'T'");
   EXPECT_EQ(summary_.workbookBadRows + 5 * active, summary_.workbookRows);
   EXPECT_EQ("", sheet->cell(static_cast<uint32_t>(summary_.workbookRows) + 2, 1));
 }

@@ -17,9 +17,8 @@ using sample::SchemaOptions;
 // Declared type of table.column, read through the program's own engine.
 std::string declaredType(Connection& conn, const std::string& table, const std::string& column) {
   Rows rows;
-  Status s = conn.query(conn.sql().statement("SELECT type FROM pragma_table_info(?) WHERE name = ?",
-                                             {table, column}),
-                        &rows);
+  Status s = conn.query(
+      conn.sql().statement("SELECT type FROM pragma_table_info(?) WHERE name = ?", {table, column}), &rows);
   if (!s.ok()) return "failure: " + s.report();
   if (rows.empty()) return "missing";
   return rows.text(0, "type");
@@ -62,15 +61,15 @@ TEST_P(SchemaTypes, DeclaresMarksAndTotalsByOption) {
     const char* column;
     std::string expected;
   } columns[] = {
-      {"marksA", "fmarks", c.marks},          {"marksJ", "fgracemark", c.marks},
-      {"TABULATE", "fmarks11", c.marks},      {"TABULATE", "fmarks22", c.marks},
-      {"credits", "fsecmarks", c.marks},      {"student", "fmarksB", c.totals},
-      {"student", "fmaxmarksJ", c.totals},    {"subject", "fsmaxmarks", c.totals},
-      {"subject", "fmaxmarks", c.totals},     {"subject", "fvalmax", c.totals},
-      {"subject", "fcredits", c.totals},      {"TABULATE", "fentord", "INTEGER"},
-      {"resultC", "factive", "TEXT"},         {"degree", "fnoval", "TEXT"},
-      {"error", "fdeleted", "TEXT"},          {"covid_mapsub", "fprevsub", "TEXT"},
-      {"absent", "fabstype", "TEXT"},         {"control", "funivcode", "TEXT"},
+      {"marksA", "fmarks", c.marks},       {"marksJ", "fgracemark", c.marks},
+      {"TABULATE", "fmarks11", c.marks},   {"TABULATE", "fmarks22", c.marks},
+      {"credits", "fsecmarks", c.marks},   {"student", "fmarksB", c.totals},
+      {"student", "fmaxmarksJ", c.totals}, {"subject", "fsmaxmarks", c.totals},
+      {"subject", "fmaxmarks", c.totals},  {"subject", "fvalmax", c.totals},
+      {"subject", "fcredits", c.totals},   {"TABULATE", "fentord", "INTEGER"},
+      {"resultC", "factive", "TEXT"},      {"degree", "fnoval", "TEXT"},
+      {"error", "fdeleted", "TEXT"},       {"covid_mapsub", "fprevsub", "TEXT"},
+      {"absent", "fabstype", "TEXT"},      {"control", "funivcode", "TEXT"},
   };
   for (const auto& col : columns) {
     EXPECT_EQ(col.expected, declaredType(*conn, col.table, col.column))
@@ -86,9 +85,8 @@ TEST(Schema, LeavesTheHoldingTableToTheProgram) {
   std::unique_ptr<Connection> conn = created(dir, "CURR");
   ASSERT_TRUE(conn);
   Rows rows;
-  ASSERT_TRUE(conn->query(conn->sql().statement(
-                              "SELECT name FROM sqlite_master WHERE type = 'table' AND "
-                              "lower(name) = 'tabucolldata'"),
+  ASSERT_TRUE(conn->query(conn->sql().statement("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                                "lower(name) = 'tabucolldata'"),
                           &rows)
                   .ok());
   EXPECT_TRUE(rows.empty());
@@ -103,9 +101,9 @@ TEST(Schema, KeysAreUniqueWhereTheProductKeepsOneRow) {
         "INSERT INTO student (fdegree, fregno, fexamno) VALUES ('BSC', '20BS0001', 'B')"));
   };
   auto insertTabulate = [&] {
-    return conn->execute(conn->sql().statement(
-        "INSERT INTO TABULATE (fdegree, fexamno, fregno, fsubcode, fmarks11) "
-        "VALUES ('BSC', 'B', '20BS0001', 'S1010', 40)"));
+    return conn->execute(
+        conn->sql().statement("INSERT INTO TABULATE (fdegree, fexamno, fregno, fsubcode, fmarks11) "
+                              "VALUES ('BSC', 'B', '20BS0001', 'S1010', 40)"));
   };
   ASSERT_TRUE(insertStudent().ok());
   EXPECT_FALSE(insertStudent().ok()) << "student key (fdegree, fregno) must be unique";

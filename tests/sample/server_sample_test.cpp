@@ -29,14 +29,14 @@ std::string shown(const Value& v) {
 }
 
 // Every row of the table, each as one line with its columns in the order listed, sorted.
-std::vector<std::string> tableRows(Connection& conn, const std::string& database,
-                                   const std::string& table, const std::vector<std::string>& columns) {
+std::vector<std::string> tableRows(Connection& conn, const std::string& database, const std::string& table,
+                                   const std::vector<std::string>& columns) {
   if (Status s = conn.setDefaultDatabase(database); !s.ok()) return {"failure: " + s.report()};
   std::string list;
   for (const std::string& c : columns) list += (list.empty() ? "" : ", ") + conn.dialect().quote(c);
   Rows rows;
-  Status s = conn.query(conn.sql().statement("SELECT " + list + " FROM " + conn.dialect().quote(table)),
-                        &rows);
+  Status s =
+      conn.query(conn.sql().statement("SELECT " + list + " FROM " + conn.dialect().quote(table)), &rows);
   if (!s.ok()) return {"failure: " + s.report()};
   std::vector<std::string> out;
   for (const auto& row : rows.rows()) {
@@ -50,22 +50,23 @@ std::vector<std::string> tableRows(Connection& conn, const std::string& database
 
 // The tables of an embedded database with their columns, from its catalogue.
 std::vector<std::pair<std::string, std::vector<std::string>>> embeddedTables(Connection& conn,
-                                                                               const std::string& db) {
+                                                                             const std::string& db) {
   std::vector<std::pair<std::string, std::vector<std::string>>> tables;
   EXPECT_TRUE(conn.setDefaultDatabase(db).ok());
   Rows names;
-  EXPECT_TRUE(conn.query(conn.sql().statement(
-                             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
-                             "ORDER BY name"),
-                         &names)
-                  .ok());
+  EXPECT_TRUE(
+      conn.query(conn.sql().statement(
+                     "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
+                     "ORDER BY name"),
+                 &names)
+          .ok());
   for (size_t r = 0; r < names.size(); ++r) {
     const std::string table = names.text(r, "name");
     Rows columns;
-    EXPECT_TRUE(conn.query(conn.sql().statement("SELECT name FROM pragma_table_info(?) ORDER BY cid",
-                                                {table}),
-                           &columns)
-                    .ok());
+    EXPECT_TRUE(
+        conn.query(conn.sql().statement("SELECT name FROM pragma_table_info(?) ORDER BY cid", {table}),
+                   &columns)
+            .ok());
     std::vector<std::string> list;
     for (size_t c = 0; c < columns.size(); ++c) list.push_back(columns.text(c, "name"));
     tables.emplace_back(table, list);
@@ -75,8 +76,7 @@ std::vector<std::pair<std::string, std::vector<std::string>>> embeddedTables(Con
 
 class ServerSample : public testing::ServerTest {
  protected:
-  Status writeToServer(const SampleOptions& o,
-                       sample::ServerRows rows = sample::ServerRows::Detect) {
+  Status writeToServer(const SampleOptions& o, sample::ServerRows rows = sample::ServerRows::Detect) {
     std::string text;
     Status s = testing::connectionTextFor(server, &text);
     if (!s.ok()) return s;
@@ -137,14 +137,11 @@ TEST_P(SameRows, AsTheEmbeddedSampleOfTheSameOptions) {
 INSTANTIATE_TEST_SUITE_P(
     Layouts, SameRows,
     ::testing::Values(SameRowsCase{"code018_merged", "018", true, {}},
-                      SameRowsCase{"code041_separate_decimal_totals", "041", false,
-                                   {.decimalTotals = true}},
-                      SameRowsCase{"code005_merged_whole_marks", "005", true,
-                                   {.wholeNumberMarks = true}},
-                      SameRowsCase{"code011_separate_json_rows", "011", false, {},
-                                   sample::ServerRows::Json},
-                      SameRowsCase{"code041_merged_values_rows", "041", true, {},
-                                   sample::ServerRows::Values}),
+                      SameRowsCase{"code041_separate_decimal_totals", "041", false, {.decimalTotals = true}},
+                      SameRowsCase{"code005_merged_whole_marks", "005", true, {.wholeNumberMarks = true}},
+                      SameRowsCase{"code011_separate_json_rows", "011", false, {}, sample::ServerRows::Json},
+                      SameRowsCase{
+                          "code041_merged_values_rows", "041", true, {}, sample::ServerRows::Values}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The server's own column types and keys, as the README's convention names them in reverse.
@@ -181,8 +178,8 @@ TEST_F(ServerSample, DeclaresServerTypesAndEnforcesTheKeys) {
   ASSERT_EQ(1u, student.size());
   const std::string degree = student[0].substr(0, student[0].find('|'));
   const std::string regno = student[0].substr(student[0].find('|') + 1);
-  Status duplicate = db->execute(db->sql().statement(
-      "INSERT INTO student (fdegree, fregno) VALUES (?, ?)", {degree, regno}));
+  Status duplicate = db->execute(
+      db->sql().statement("INSERT INTO student (fdegree, fregno) VALUES (?, ?)", {degree, regno}));
   EXPECT_FALSE(duplicate.ok()) << "student's key (fdegree, fregno) must be unique on the server";
 }
 
@@ -210,8 +207,9 @@ TEST_F(ServerSample, ReportsARowTheServerRefuses) {
 TEST_F(ServerSample, RefusesADatabaseHoldingTablesUnlessReplacing) {
   exec("IF DB_ID('EXAM') IS NULL CREATE DATABASE [EXAM]");
   ASSERT_TRUE(db->setDefaultDatabase("EXAM").ok());
-  exec("IF OBJECT_ID('examination_of_record') IS NULL "
-       "CREATE TABLE examination_of_record (fregno varchar(50))");
+  exec(
+      "IF OBJECT_ID('examination_of_record') IS NULL "
+      "CREATE TABLE examination_of_record (fregno varchar(50))");
   exec("INSERT INTO examination_of_record (fregno) VALUES ('KEEP0001')");
   const std::vector<std::string> before = lines("SELECT COUNT(*) FROM examination_of_record");
 

@@ -12,8 +12,8 @@
 #include "app/startup.h"
 #include "promote/dispatch.h"
 #include "report/verification_sheet.h"
-#include "tests/support/test_operator.h"
 #include "tests/sqlserver/twin_examination.h"
+#include "tests/support/test_operator.h"
 
 namespace quorvex::testing {
 namespace {
@@ -47,8 +47,9 @@ void expectSameLines(const std::string& what, const std::vector<std::string>& se
   const std::vector<std::string> onlyServer = linesNotIn(server, embedded);
   const std::vector<std::string> onlyEmbedded = linesNotIn(embedded, server);
   EXPECT_TRUE(onlyServer.empty() && onlyEmbedded.empty())
-      << what << ": " << onlyServer.size() + onlyEmbedded.size() << " differing rows\n  only on the test server:"
-      << listed(onlyServer) << "\n  only on the embedded engine:" << listed(onlyEmbedded);
+      << what << ": " << onlyServer.size() + onlyEmbedded.size()
+      << " differing rows\n  only on the test server:" << listed(onlyServer)
+      << "\n  only on the embedded engine:" << listed(onlyEmbedded);
 }
 
 // An operator who, when the run reaches `caption`, stops the server before the step begins.
@@ -107,10 +108,11 @@ class CompareRunsTest : public ServerTest {
   // Runs promote-run on both engines and compares what they showed and did to EXAM's `table`;
   // returns the rows the run added (on the embedded engine).
   std::vector<std::string> compareRun(TwinExamination& exam, const std::string& what, const Args& args,
-                    const std::string& table = "TABULATE") {
+                                      const std::string& table = "TABULATE") {
     const RunSeen server = runOn(exam, Engine::Server, args, table);
     const RunSeen embedded = runOn(exam, Engine::Embedded, args, table);
-    EXPECT_EQ(server.run.exitStatus, embedded.run.exitStatus) << what << "\n" << server.run.out << embedded.run.out;
+    EXPECT_EQ(server.run.exitStatus, embedded.run.exitStatus) << what << "\n"
+                                                              << server.run.out << embedded.run.out;
     EXPECT_EQ(server.run.out, embedded.run.out) << what;
     EXPECT_EQ(server.run.err, embedded.run.err) << what;
     expectSameLines(what + ": rows added to " + table, server.added, embedded.added);
@@ -123,9 +125,14 @@ class CompareRunsTest : public ServerTest {
   }
 
   // A run with the verification list: nothing written, the same sheet from both engines.
-  void compareVerificationSheets(TwinExamination& exam, const std::string& what, const std::vector<std::string>& range) {
+  void compareVerificationSheets(TwinExamination& exam, const std::string& what,
+                                 const std::vector<std::string>& range) {
     auto sheet = [&](Engine e) { return exam.home(e) + "/sheet.xlsx"; };
-    EXPECT_TRUE(compareRun(exam, what, [&](Engine e) { return processArgs(range, {"--verify", sheet(e)}); }).empty())
+    EXPECT_TRUE(compareRun(exam, what,
+                           [&](Engine e) {
+                             return processArgs(range, {"--verify", sheet(e)});
+                           })
+                    .empty())
         << what;
     const std::vector<std::string> server = sheetRows(sheet(Engine::Server));
     const std::vector<std::string> embedded = sheetRows(sheet(Engine::Embedded));
@@ -144,7 +151,8 @@ class CompareRunsTest : public ServerTest {
         ASSERT_TRUE(c) << engineName(engine);
         Status read;
         rows.push_back(tableRows(*c, "EXAM", table, &read));
-        EXPECT_TRUE(read.ok()) << what << ": " << table << " on the " << engineName(engine) << ": " << read.report();
+        EXPECT_TRUE(read.ok()) << what << ": " << table << " on the " << engineName(engine) << ": "
+                               << read.report();
       }
       EXPECT_FALSE(rows[1].empty()) << what << ": " << table << " is empty";
       expectSameLines(what + ": " + table, rows[0], rows[1]);
@@ -200,9 +208,9 @@ class CompareRunsTest : public ServerTest {
     EXPECT_NE(report.find("Communication link failure"), std::string::npos) << report;
     EXPECT_TRUE(std::regex_search(report, std::regex(" -?[0-9]+$"))) << "no number: " << report;
     EXPECT_EQ(op.lastCaption(), "Step 3");
-    EXPECT_FALSE(
-        compareRun(exam, "process after the server came back", [](Engine) { return processArgs(kFirstPart, {}); })
-            .empty());
+    EXPECT_FALSE(compareRun(exam, "process after the server came back", [](Engine) {
+                   return processArgs(kFirstPart, {});
+                 }).empty());
   }
 
   std::unique_ptr<TwinExamination> written(SampleLayout layout) {
@@ -215,7 +223,8 @@ class CompareRunsTest : public ServerTest {
 
 std::vector<std::string> generalCodes() {
   std::vector<std::string> codes;
-  for (size_t at = 0; at + 4 <= kGeneralCodes.size(); at += 4) codes.emplace_back(kGeneralCodes.substr(at, 3));
+  for (size_t at = 0; at + 4 <= kGeneralCodes.size(); at += 4)
+    codes.emplace_back(kGeneralCodes.substr(at, 3));
   return codes;
 }
 
@@ -230,7 +239,8 @@ void CompareRunsTest::generalCodeRuns(TwinExamination& exam, const std::string& 
       compareRun(exam, code + " process", [](Engine) { return processArgs(kFirstPart, {}); });
   EXPECT_FALSE(written.empty()) << code << ": the run wrote no row";
   compareResultTables(exam, code + " process");
-  compareRun(exam, code + " process, IA marks only", [](Engine) { return processArgs(kSecondPart, {"--ia-only"}); });
+  compareRun(exam, code + " process, IA marks only",
+             [](Engine) { return processArgs(kSecondPart, {"--ia-only"}); });
   if (inCodeList(code, kDeleteAndProcessCodes) && !written.empty()) {
     const std::string student = fieldOf(written.front(), "fregno");
     const std::vector<std::string> one = {"--from", student, "--to", student};
@@ -257,7 +267,9 @@ TEST_F(CompareRunsTest, EveryGeneralCodeThenCode005Agree) {
   ASSERT_TRUE(exam->becomeCode("005").ok());
   compareRun(
       *exam, "005 import",
-      [&](Engine) { return std::vector<std::string>{"--yes", "import", "--curr", "EXAM", exam->workbook()}; },
+      [&](Engine) {
+        return std::vector<std::string>{"--yes", "import", "--curr", "EXAM", exam->workbook()};
+      },
       "TABUCOLLDATA");
   generalCodeRuns(*exam, "005");
 }
@@ -267,7 +279,8 @@ TEST_F(CompareRunsTest, Code018BestEarlierPercentageThenIaPassAgree) {
   layout.merged = false;  // its select-intos read EXAM only; the eleven earlier databases are real
   std::unique_ptr<TwinExamination> exam = written(layout);
   ASSERT_TRUE(exam);
-  EXPECT_FALSE(compareRun(*exam, "018 process", [](Engine) { return processArgs(kEveryone, {}, false); }).empty());
+  EXPECT_FALSE(
+      compareRun(*exam, "018 process", [](Engine) { return processArgs(kEveryone, {}, false); }).empty());
   compareRun(*exam, "018 IA pass", [](Engine) { return processArgs(kEveryone, {"--ia-only"}, false); });
 }
 

@@ -9,9 +9,9 @@
 namespace quorvex::testing {
 
 struct DocumentedValue {
-  bool whole = true;      // int; otherwise decimal(precision, scale)
+  bool whole = true;  // int; otherwise decimal(precision, scale)
   bool divideByZero = false;
-  __int128 units = 0;     // the value times 10^scale
+  __int128 units = 0;  // the value times 10^scale
   int precision = 10;
   int scale = 0;
 

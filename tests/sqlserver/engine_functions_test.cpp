@@ -10,8 +10,8 @@
 #include <iostream>
 
 #include "tests/sqlserver/documented_decimal.h"
-#include "tests/support/test_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_server.h"
 
 namespace quorvex::testing {
 namespace {
@@ -27,18 +27,18 @@ struct Operands {
 };
 
 const Operands kOperands[] = {
-    {2, 3, "67.35", "2.00", "0.10"},      {200, 3, "77.40", "3.00", "0.20"},
-    {7, 2, "34.20", "0.30", "0.30"},      {-7, 2, "45.00", "7.00", "0.40"},
-    {450, 600, "-2.50", "2.00", "0.70"},  {41, 120, "-67.35", "2.00", "0.10"},
-    {1, 8, "0.50", "1.00", "0.50"},       {3, 8, "1.50", "4.00", "-0.10"},
-    {5, 8, "2.50", "8.00", "0.90"},       {-5, 8, "12.25", "0.50", "0.10"},
-    {99, 7, "0.10", "0.30", "0.20"},      {100, 6, "99.99", "3.00", "0.60"},
-    {33, 100, "33.33", "0.03", "0.70"},   {1, 0, "10.05", "0.00", "0.10"},
-    {0, 3, "0.00", "3.00", "0.00"},       {-1, 3, "-0.50", "6.00", "-0.50"},
-    {13, 40, "70.00", "40.00", "0.10"},   {27, 40, "67.50", "75.00", "0.20"},
-    {17, 30, "52.50", "30.00", "0.30"},   {81, 150, "-1.50", "150.00", "-0.20"},
-    {250, 80, "0.05", "0.02", "0.05"},    {599, 600, "99.50", "600.00", "0.40"},
-    {1, 3, "0.01", "0.07", "0.30"},       {-450, 7, "-12.35", "-0.70", "-0.70"},
+    {2, 3, "67.35", "2.00", "0.10"},     {200, 3, "77.40", "3.00", "0.20"},
+    {7, 2, "34.20", "0.30", "0.30"},     {-7, 2, "45.00", "7.00", "0.40"},
+    {450, 600, "-2.50", "2.00", "0.70"}, {41, 120, "-67.35", "2.00", "0.10"},
+    {1, 8, "0.50", "1.00", "0.50"},      {3, 8, "1.50", "4.00", "-0.10"},
+    {5, 8, "2.50", "8.00", "0.90"},      {-5, 8, "12.25", "0.50", "0.10"},
+    {99, 7, "0.10", "0.30", "0.20"},     {100, 6, "99.99", "3.00", "0.60"},
+    {33, 100, "33.33", "0.03", "0.70"},  {1, 0, "10.05", "0.00", "0.10"},
+    {0, 3, "0.00", "3.00", "0.00"},      {-1, 3, "-0.50", "6.00", "-0.50"},
+    {13, 40, "70.00", "40.00", "0.10"},  {27, 40, "67.50", "75.00", "0.20"},
+    {17, 30, "52.50", "30.00", "0.30"},  {81, 150, "-1.50", "150.00", "-0.20"},
+    {250, 80, "0.05", "0.02", "0.05"},   {599, 600, "99.50", "600.00", "0.40"},
+    {1, 3, "0.01", "0.07", "0.30"},      {-450, 7, "-12.35", "-0.70", "-0.70"},
 };
 
 // An expression rendered in each engine's dialect, with its value by SQL Server's documented rules.
@@ -57,7 +57,8 @@ Term column(const char* name) {
           }};
 }
 Term whole(long long n) {
-  return {[n](const Sql&) { return std::to_string(n); }, [n](const Operands&) { return DocumentedValue::Int(n); }};
+  return {[n](const Sql&) { return std::to_string(n); },
+          [n](const Operands&) { return DocumentedValue::Int(n); }};
 }
 // A decimal literal such as 100.0, typed as SQL Server types it: decimal(digits, decimals).
 Term literal(const std::string& text) {
@@ -163,7 +164,8 @@ class EngineFunctionsTest : public ServerTest {
     Rows rows;
     Result r;
     r.status = engine.query(
-        q.statement("SELECT " + term.sql(q) + " AS v FROM " + q.table("operands") + " WHERE id = ?", {id}), &rows);
+        q.statement("SELECT " + term.sql(q) + " AS v FROM " + q.table("operands") + " WHERE id = ?", {id}),
+        &rows);
     if (r.status.ok() && !rows.empty()) r.value = rows.field(0, "v");
     return r;
   }

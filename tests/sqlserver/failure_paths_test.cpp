@@ -6,8 +6,8 @@
 
 #include "db/tables.h"
 #include "procedures/frame.h"
-#include "tests/support/test_server.h"
 #include "tests/support/test_operator.h"
+#include "tests/support/test_server.h"
 
 namespace quorvex::testing {
 namespace {
@@ -19,7 +19,8 @@ TEST_F(FailurePathsTest, ALeftoverWorkTableIsDroppedAndTheStatementRepeated) {
   for (const char* table : {"tmppromot2", "tmppromot"}) {
     SCOPED_TRACE(table);
     for (const char* t : {"tmppromot2", "tmppromot"}) {
-      ASSERT_TRUE(executeOnServer(*db, std::string("IF OBJECT_ID('") + t + "') IS NOT NULL DROP TABLE " + t).ok());
+      ASSERT_TRUE(
+          executeOnServer(*db, std::string("IF OBJECT_ID('") + t + "') IS NOT NULL DROP TABLE " + t).ok());
       ASSERT_TRUE(executeOnServer(*db, std::string("CREATE TABLE ") + t + " (old int)").ok());
     }
     TestOperator op;

@@ -3,8 +3,8 @@
 // session's NOCOUNT on, as a server whose user options set it would leave a new connection.
 #include <gtest/gtest.h>
 
-#include "tests/support/test_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_server.h"
 
 namespace quorvex::testing {
 namespace {
@@ -16,33 +16,34 @@ class RowCountTest : public ServerTest {
   void SetUp() override {
     ServerTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    twinDatabase(kDb,
-                 {
-                     "IF OBJECT_ID('counted_copy') IS NOT NULL DROP TABLE counted_copy",
-                     "IF OBJECT_ID('counted') IS NOT NULL DROP TABLE counted",
-                     "IF OBJECT_ID('counted_audit') IS NOT NULL DROP TABLE counted_audit",
-                     "IF OBJECT_ID('counted_source') IS NOT NULL DROP TABLE counted_source",
-                     "CREATE TABLE counted_source (id int, v int)",
-                     "INSERT INTO counted_source VALUES (1, 10), (2, 20), (3, 30)",
-                     "CREATE TABLE counted (id int, v int)",
-                     "CREATE TABLE counted_audit (id int)",
-                     // A product's own audit trigger: two rows of audit for every row written.
-                     "CREATE TRIGGER counted_audit_trail ON counted AFTER INSERT, UPDATE, DELETE AS "
-                     "BEGIN INSERT INTO counted_audit (id) SELECT id FROM inserted; "
-                     "INSERT INTO counted_audit (id) SELECT id FROM inserted; "
-                     "INSERT INTO counted_audit (id) SELECT id FROM deleted; "
-                     "INSERT INTO counted_audit (id) SELECT id FROM deleted; END",
-                 },
-                 "CREATE TABLE counted_source (id INTEGER, v INTEGER);"
-                 "INSERT INTO counted_source VALUES (1, 10), (2, 20), (3, 30);"
-                 "CREATE TABLE counted (id INTEGER, v INTEGER);"
-                 "CREATE TABLE counted_audit (id INTEGER);"
-                 "CREATE TRIGGER counted_in AFTER INSERT ON counted BEGIN "
-                 "INSERT INTO counted_audit VALUES (new.id); INSERT INTO counted_audit VALUES (new.id); END;"
-                 "CREATE TRIGGER counted_up AFTER UPDATE ON counted BEGIN "
-                 "INSERT INTO counted_audit VALUES (new.id); INSERT INTO counted_audit VALUES (old.id); END;"
-                 "CREATE TRIGGER counted_del AFTER DELETE ON counted BEGIN "
-                 "INSERT INTO counted_audit VALUES (old.id); INSERT INTO counted_audit VALUES (old.id); END;");
+    twinDatabase(
+        kDb,
+        {
+            "IF OBJECT_ID('counted_copy') IS NOT NULL DROP TABLE counted_copy",
+            "IF OBJECT_ID('counted') IS NOT NULL DROP TABLE counted",
+            "IF OBJECT_ID('counted_audit') IS NOT NULL DROP TABLE counted_audit",
+            "IF OBJECT_ID('counted_source') IS NOT NULL DROP TABLE counted_source",
+            "CREATE TABLE counted_source (id int, v int)",
+            "INSERT INTO counted_source VALUES (1, 10), (2, 20), (3, 30)",
+            "CREATE TABLE counted (id int, v int)",
+            "CREATE TABLE counted_audit (id int)",
+            // A product's own audit trigger: two rows of audit for every row written.
+            "CREATE TRIGGER counted_audit_trail ON counted AFTER INSERT, UPDATE, DELETE AS "
+            "BEGIN INSERT INTO counted_audit (id) SELECT id FROM inserted; "
+            "INSERT INTO counted_audit (id) SELECT id FROM inserted; "
+            "INSERT INTO counted_audit (id) SELECT id FROM deleted; "
+            "INSERT INTO counted_audit (id) SELECT id FROM deleted; END",
+        },
+        "CREATE TABLE counted_source (id INTEGER, v INTEGER);"
+        "INSERT INTO counted_source VALUES (1, 10), (2, 20), (3, 30);"
+        "CREATE TABLE counted (id INTEGER, v INTEGER);"
+        "CREATE TABLE counted_audit (id INTEGER);"
+        "CREATE TRIGGER counted_in AFTER INSERT ON counted BEGIN "
+        "INSERT INTO counted_audit VALUES (new.id); INSERT INTO counted_audit VALUES (new.id); END;"
+        "CREATE TRIGGER counted_up AFTER UPDATE ON counted BEGIN "
+        "INSERT INTO counted_audit VALUES (new.id); INSERT INTO counted_audit VALUES (old.id); END;"
+        "CREATE TRIGGER counted_del AFTER DELETE ON counted BEGIN "
+        "INSERT INTO counted_audit VALUES (old.id); INSERT INTO counted_audit VALUES (old.id); END;");
   }
 
   // The counts of a run's kinds of counted statement, in order, as "3 2 0 1 3".

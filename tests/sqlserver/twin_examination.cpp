@@ -73,12 +73,14 @@ TwinExamination::TwinExamination(const TestServer& server, SampleLayout layout)
     : server_(server), layout_(std::move(layout)) {
   writeQuorvexIni(serverHome_.str(), server_);
   writeQuorvexIni(embeddedHome_.str(), server_);
-  for (const TempDir* home : {&serverHome_, &embeddedHome_}) std::filesystem::create_directories(home->path() / "CSV");
+  for (const TempDir* home : {&serverHome_, &embeddedHome_})
+    std::filesystem::create_directories(home->path() / "CSV");
 }
 
 Status TwinExamination::write() {
-  std::vector<std::string> common = {"--code",  layout_.code, "--students", std::to_string(layout_.students),
-                                     "--seed", std::to_string(layout_.seed)};
+  std::vector<std::string> common = {"--code",     layout_.code,
+                                     "--students", std::to_string(layout_.students),
+                                     "--seed",     std::to_string(layout_.seed)};
   if (layout_.merged) common.push_back("--merged");
   std::vector<std::string> embedded = {"--data", data_.str()};
   embedded.insert(embedded.end(), common.begin(), common.end());
@@ -100,7 +102,8 @@ Status TwinExamination::becomeCode(const std::string& code) {
     if (!db) return Status::Failure(0, std::string("cannot connect to the ") + engineName(engine));
     Sql q = db->sql();
     Status s = db->execute(q.statement("UPDATE " + q.table("control") + " SET funivcode = ?", {code}));
-    if (s.ok()) s = db->execute(q.statement("DELETE FROM " + q.table("TABULATE") + " WHERE fmetype IN ('C', 'P')"));
+    if (s.ok())
+      s = db->execute(q.statement("DELETE FROM " + q.table("TABULATE") + " WHERE fmetype IN ('C', 'P')"));
     if (!s.ok()) return s;
   }
   layout_.code = code;
@@ -112,8 +115,8 @@ Status TwinExamination::ageComputedRows(const std::string& regno) {
     std::unique_ptr<Connection> db = connect(engine);
     if (!db) return Status::Failure(0, std::string("cannot connect to the ") + engineName(engine));
     Sql q = db->sql();
-    Status s = db->execute(
-        q.statement("UPDATE " + q.table("TABULATE") + " SET fentord = 0 WHERE fregno = ? AND fmetype = 'C'", {regno}));
+    Status s = db->execute(q.statement(
+        "UPDATE " + q.table("TABULATE") + " SET fentord = 0 WHERE fregno = ? AND fmetype = 'C'", {regno}));
     if (!s.ok()) return s;
   }
   return Status::OK();

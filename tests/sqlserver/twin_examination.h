@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "tests/cli/run_program.h"
-#include "tests/support/test_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_server.h"
 
 namespace quorvex::testing {
 
@@ -56,7 +56,9 @@ class TwinExamination {
 
   ProgramRun run(Engine engine, const std::vector<std::string>& args);
   std::unique_ptr<Connection> connect(Engine engine);
-  std::string home(Engine engine) const { return engine == Engine::Server ? serverHome_.str() : embeddedHome_.str(); }
+  std::string home(Engine engine) const {
+    return engine == Engine::Server ? serverHome_.str() : embeddedHome_.str();
+  }
   std::string workbook() const { return embeddedHome_.str() + "/college-marks.xlsx"; }
   const SampleLayout& layout() const { return layout_; }
 

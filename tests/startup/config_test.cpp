@@ -83,10 +83,13 @@ TEST(ConfigTest, ValuesAreEnclosedInBracesOnlyWhenTheyNeedThem) {
     std::string text;  // or "refused" and the word the message names
   } cases[] = {
       {"a } alone passes as it is", "EXAMSRV", "pw}", "Driver={SQL Server};Server=EXAMSRV;Uid=SA;Pwd=pw};"},
-      {"a { inside passes as it is", "EXAMSRV", "p{w}", "Driver={SQL Server};Server=EXAMSRV;Uid=SA;Pwd=p{w};"},
+      {"a { inside passes as it is", "EXAMSRV", "p{w}",
+       "Driver={SQL Server};Server=EXAMSRV;Uid=SA;Pwd=p{w};"},
       {"a ; is enclosed", "EXAMSRV", "p;w", "Driver={SQL Server};Server=EXAMSRV;Uid=SA;Pwd={p;w};"},
-      {"a { at the start is enclosed", "EXAMSRV", "{pw", "Driver={SQL Server};Server=EXAMSRV;Uid=SA;Pwd={{pw};"},
-      {"blanks at the ends are enclosed", " srv\t", "pw", "Driver={SQL Server};Server={ srv\t};Uid=SA;Pwd=pw;"},
+      {"a { at the start is enclosed", "EXAMSRV", "{pw",
+       "Driver={SQL Server};Server=EXAMSRV;Uid=SA;Pwd={{pw};"},
+      {"blanks at the ends are enclosed", " srv\t", "pw",
+       "Driver={SQL Server};Server={ srv\t};Uid=SA;Pwd=pw;"},
       {"a server name that would add attributes", "srv;Database=master", "pw",
        "Driver={SQL Server};Server={srv;Database=master};Uid=SA;Pwd=pw;"},
       {"; with } cannot be enclosed", "EXAMSRV", "p;w}d", "refused PASSWORD"},
@@ -129,7 +132,8 @@ TEST(ConfigTest, QuotesAroundAValueAndOnlyTheFirstSection) {
   }
 
   testing::TempDir home;
-  writeIni(home, "[APATH]\nSERVERNAME=FIRST\n[OTHER]\nPASSWORD=x\n[apath]\nSERVERNAME=SECOND\nPASSWORD=later\n");
+  writeIni(home,
+           "[APATH]\nSERVERNAME=FIRST\n[OTHER]\nPASSWORD=x\n[apath]\nSERVERNAME=SECOND\nPASSWORD=later\n");
   const std::string path = home.file("Quorvex.INI");
   EXPECT_EQ(readProfileString(path, "APATH", "SERVERNAME"), "FIRST");
   EXPECT_EQ(readProfileString(path, "APATH", "PASSWORD"), "") << "a second [APATH] section is not read";
@@ -162,7 +166,8 @@ TEST(ConfigTest, ByteOrderMarksAreReadAsTheText) {
   }
   // A letter beyond ASCII in UTF-16 reads as the same text in UTF-8.
   testing::TempDir home;
-  static const char kLatinLetter[] = "\xff\xfe[\0A\0P\0A\0T\0H\0]\0\n\0S\0E\0R\0V\0E\0R\0N\0A\0M\0E\0=\0\xc4\0\n\0";
+  static const char kLatinLetter[] =
+      "\xff\xfe[\0A\0P\0A\0T\0H\0]\0\n\0S\0E\0R\0V\0E\0R\0N\0A\0M\0E\0=\0\xc4\0\n\0";
   writeIni(home, std::string(kLatinLetter, sizeof kLatinLetter - 1));
   EXPECT_EQ(readProfileString(home.file("Quorvex.INI"), "APATH", "SERVERNAME"), "\xc3\x84");
 }

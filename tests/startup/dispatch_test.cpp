@@ -24,10 +24,8 @@ TEST(DispatchTest, LayoutPerCode) {
     const char* prevLabel;
     const char* prevText;
   } cases[] = {
-      {"005", true, true, true, "Prev. Database", ""},
-      {"017", true, true, true, "Prev. Database", ""},
-      {"008", false, true, true, "Prev. Database", ""},
-      {"018", false, false, false, "Starting DB", "OCT15"},
+      {"005", true, true, true, "Prev. Database", ""},  {"017", true, true, true, "Prev. Database", ""},
+      {"008", false, true, true, "Prev. Database", ""}, {"018", false, false, false, "Starting DB", "OCT15"},
       {"", false, true, true, "Prev. Database", ""},
   };
   for (const auto& c : cases) {
@@ -49,10 +47,14 @@ TEST(DispatchTest, BoxLengthsAreCountedInCharacters) {
     std::string text;
     bool fits;
   } cases[] = {
-      {kDegree, a + a + a, true},          {kDegree, a + a + a + a + a, true},
-      {kDegree, a + a + a + a + a + a, false}, {kDegree, "BSCHON", false},
-      {kSemester, a, true},                {kSemester, "AB", false},
-      {kCurrDb, std::string(20, 'X'), true}, {kCurrDb, std::string(21, 'X'), false},
+      {kDegree, a + a + a, true},
+      {kDegree, a + a + a + a + a, true},
+      {kDegree, a + a + a + a + a + a, false},
+      {kDegree, "BSCHON", false},
+      {kSemester, a, true},
+      {kSemester, "AB", false},
+      {kCurrDb, std::string(20, 'X'), true},
+      {kCurrDb, std::string(21, 'X'), false},
   };
   for (const auto& c : cases) EXPECT_EQ(fitsInBox(c.box, c.text), c.fits) << c.box << " " << c.text;
 }

@@ -65,7 +65,8 @@ TEST(StartupTest, AnEmbeddedRunUsesNoPassword) {
   testing::TempDir home, data;
   makeExam(data, "CREATE TABLE control (funivcode TEXT); INSERT INTO control VALUES ('041');");
   // Three characters moved down by three cannot form a character: decoding it would fail.
-  std::ofstream(home.file("Quorvex.INI"), std::ios::binary) << "[APATH]\nSERVERNAME=EXAMSRV\nPASSWORD=\x01\x02\x03\n";
+  std::ofstream(home.file("Quorvex.INI"), std::ios::binary)
+      << "[APATH]\nSERVERNAME=EXAMSRV\nPASSWORD=\x01\x02\x03\n";
   Session session;
   Status s = startUp(StartOptions{home.str(), data.str()}, &session);
   ASSERT_TRUE(s.ok()) << s.report();
@@ -83,7 +84,7 @@ TEST(StartupTest, TimeoutsFromTheEnvironmentMustBeWholeSeconds) {
     const char* variable;
     const char* value;
   } cases[] = {
-      {kLoginTimeoutVariable, "thirty"}, {kLoginTimeoutVariable, "-1"}, {kLoginTimeoutVariable, "2.5"},
+      {kLoginTimeoutVariable, "thirty"}, {kLoginTimeoutVariable, "-1"},      {kLoginTimeoutVariable, "2.5"},
       {kQueryTimeoutVariable, "10s"},    {kQueryTimeoutVariable, "\x1b[2J"},
   };
   testing::TempDir home;

@@ -29,7 +29,8 @@ std::string scrambledPassword(const std::string& plain) {
 std::optional<TestServer> testServerFromEnvironment(std::string* reason) {
   TestServer server{environment("PROMOTE_TEST_SERVER"), environment("PROMOTE_TEST_PASSWORD")};
   if (server.name.empty()) {
-    *reason = "no T-SQL test server: PROMOTE_TEST_SERVER is not set (see README, running the SQL Server tests)";
+    *reason =
+        "no T-SQL test server: PROMOTE_TEST_SERVER is not set (see README, running the SQL Server tests)";
     return std::nullopt;
   }
   return server;
