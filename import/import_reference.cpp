@@ -153,7 +153,11 @@ void ImportReference::readDegrees(Connection& db, const std::vector<const SheetK
 
 void ImportReference::readStudents(Connection& db, const std::map<std::string, std::set<std::string>>& regNos,
                                    Status* status, std::unordered_map<std::string, std::string>* colleges) {
-  for (const auto& [degree, ofDegree] : regNos) {
+  // Plain names for the pair, not a structured binding: the lambdas capture them, which clang takes
+  // only from version 16.
+  for (const auto& entry : regNos) {
+    const std::string& degree = entry.first;
+    const std::set<std::string>& ofDegree = entry.second;
     *status = inChunks(
         db, ofDegree,
         [&](std::vector<Value> chunk) { return studentsOfDegree(db.sql(), degree, std::move(chunk)); },
@@ -172,7 +176,9 @@ void ImportReference::readExam(Connection& db, const std::string& degree, const 
                                ExamData* exam) {
   const std::string marksTable = tables::marks(examNo);
   std::map<std::string, std::set<std::string>> regNosByPaper;
-  for (const auto& [qpCode, regNos] : regNosByQp) {
+  for (const auto& entry : regNosByQp) {
+    const std::string& qpCode = entry.first;
+    const std::set<std::string>& regNos = entry.second;
     exam->papersRead = inChunks(
         db, regNos,
         [&](std::vector<Value> chunk) {
@@ -188,7 +194,9 @@ void ImportReference::readExam(Connection& db, const std::string& degree, const 
         });
     if (!exam->papersRead.ok()) return;
   }
-  for (const auto& [paper, regNos] : regNosByPaper) {
+  for (const auto& entry : regNosByPaper) {
+    const std::string& paper = entry.first;
+    const std::set<std::string>& regNos = entry.second;
     exam->marksRowsRead = inChunks(
         db, regNos,
         [&](std::vector<Value> chunk) {
@@ -205,7 +213,9 @@ void ImportReference::readExam(Connection& db, const std::string& degree, const 
 }
 
 void ImportReference::readHeld(Connection& db, const std::map<std::string, std::set<std::string>>& regNos) {
-  for (const auto& [degree, ofDegree] : regNos) {
+  for (const auto& entry : regNos) {
+    const std::string& degree = entry.first;
+    const std::set<std::string>& ofDegree = entry.second;
     heldRead_ = inChunks(
         db, ofDegree,
         [&](std::vector<Value> chunk) { return heldRowsOfStudents(db.sql(), degree, std::move(chunk)); },
