@@ -12,7 +12,6 @@
 #include <set>
 
 #include "app/config.h"
-#include "bench/quiet_operator.h"
 #include "db/dialect.h"
 #include "import/college_import.h"
 #include "import/workbook.h"

@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <string>
 
-#include "bench/quiet_operator.h"
 #include "db/tables.h"
 #include "report/verification_sheet.h"
 #include "sample/schema.h"
+#include "tests/support/yes_operator.h"
 
 namespace quorvex {
 namespace {
@@ -79,7 +79,7 @@ int run(int argc, char** argv) {
   }
   const double before = peakMegabytes();
 
-  QuietOperator op;
+  testing::YesOperator op;
   op.workbook = work + "/verification.xlsx";
   PromoteControls controls;
   controls.text = {"BSC", "C", "20BS000000", "20BS999999", "PREV", "CURR"};

@@ -19,9 +19,10 @@ class YesOperator : public Operator {
   void pointer(Pointer) override {}
   void focus(int) override {}
   void endProgram() override {}
-  std::string workbookPath() override { return {}; }
+  std::string workbookPath() override { return workbook; }
   Status showWorkbook(const std::string&) override { return Status::OK(); }
   std::string last;
+  std::string workbook;  // where a verification workbook is written; shown nowhere
 };
 
 }  // namespace quorvex::testing
