@@ -21,6 +21,10 @@ struct RunInputs {
   std::string currDb;
 };
 
+// The degree, examination and register range as the statements name them: :degree, :examNo,
+// :regNoFrom and :regNoTo.
+Params rangeOf(const RunInputs& inputs);
+
 // "Information should be entered!!" (exclamation) and the focus on the first empty or blank box;
 // false when a box is empty.
 bool inputsEntered(ProcedureContext& context);
