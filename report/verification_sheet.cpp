@@ -14,10 +14,6 @@ namespace quorvex {
 
 namespace {
 
-// The codes whose result table carries the marks less the IA marks (fextmarks2).
-constexpr std::string_view kExtraMarksCodes = "008*011*012*014*017*027*034*037*043*045*046*";
-constexpr std::string_view kScaledHeadingCodes = "023*";
-
 constexpr const char* kTitleTail = " - MARKS VERIFICATION SHEET - CALCULATED BASED ON COVID GUIDELINES";
 
 // Visual Basic's "Path/File access error": the workbook file could not be written.
@@ -312,12 +308,7 @@ class SheetWriter {
 
 }  // namespace
 
-SheetGroup sheetGroup(std::string_view univCode) {
-  if (univCode == "005") return SheetGroup::Code005;
-  if (inCodeList(univCode, kExtraMarksCodes)) return SheetGroup::ExtraMarks;
-  if (inCodeList(univCode, kScaledHeadingCodes)) return SheetGroup::Code023;
-  return SheetGroup::Other;
-}
+SheetGroup sheetGroup(std::string_view univCode) { return universityRules(univCode).sheet; }
 
 std::vector<SheetColumn> sheetColumns(SheetGroup group) {
   const bool scaled = group == SheetGroup::Code023;

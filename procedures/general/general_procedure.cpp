@@ -7,6 +7,7 @@
 #include "db/tables.h"
 #include "procedures/frame.h"
 #include "procedures/general/steps.h"
+#include "procedures/university_rules.h"
 
 namespace quorvex {
 
@@ -36,7 +37,7 @@ Status computeMarks(ProcedureContext& context, StatementRunner& runner, const Ru
   if (s.ok()) s = buildPercentTable(runner, run);
   if (s.ok()) s = buildIaTable(runner, run);
   if (s.ok()) s = buildResultTable(runner, run, results);
-  if (s.ok() && run.univCode == "020") s = addUnretainedIaPapers(runner, run);
+  if (s.ok() && universityRules(run.univCode).addsUnretainedIaPapers) s = addUnretainedIaPapers(runner, run);
   return s;
 }
 
@@ -45,7 +46,7 @@ Status computeMarks(ProcedureContext& context, StatementRunner& runner, const Ru
 Status writeMarks(ProcedureContext& context, StatementRunner& runner, const RunParameters& run,
                   long long* created) {
   Status s = frame::deleteAndProcess(context, runner);
-  if (s.ok() && (run.univCode == "023" || run.univCode == "035")) {
+  if (s.ok() && universityRules(run.univCode).replacesComputedRows) {
     context.op.caption("Step 2");
     s = replaceComputedRows(runner, run);
   }

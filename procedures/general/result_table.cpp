@@ -23,15 +23,12 @@ std::string commonColumns(const Sql& q) {
 // The grouping that makes one row per student and paper, term by term. The lists are the product's
 // own: some codes group by columns that others do not, which decides which columns their formulas
 // may name. Some name a column twice, which grouping allows.
-std::vector<std::string> grouping(const Sql& q, const std::string& code) {
+std::vector<std::string> grouping(const Sql& q, const UniversityRules& rules) {
   std::vector<std::string> g = {"M1.FDEGREE",   "M1.FEXAMNO", "M1.FREGNO", paperCode(q),
                                 "P1.FCOLLCODE", "M1.FREGNO",  "S2.FQPCODE"};
-  g.push_back(inCodeList(code, "020*023*026*029*032*03*3*035*036*039*040*041*042*044*") ? "S2.FSMAXMARKS"
-                                                                                        : "S2.FMAXMARKS");
+  g.push_back(rules.groupsBySubjectMaxMarks ? "S2.FSMAXMARKS" : "S2.FMAXMARKS");
   g.insert(g.end(), {"P1.FMAXMARKS", "P1.FMARKS", "P1.FPERCENT", "P1.F50PER"});
-  if (inCodeList(code,
-                 "001*008*011*012*014*017*020*026*027*029*032*033*034*035*037*039*040*041*042*043*044*"
-                 "045*046*")) {
+  if (rules.groupsByPaperMaxima) {
     g.insert(g.end(), {"S2.FTHEORY", "S2.FMAXMARKS", "S2.FSMAXMARKS", "S2.FVALMAX"});
   } else {
     g.push_back("S2.FSMAXMARKS");
@@ -65,55 +62,69 @@ std::vector<std::string> withoutRepeats(const std::vector<std::string>& terms) {
 // The rows are grouped and asked for in the order of one list, the grouping less its repeats: it
 // begins with degree, examination, register number and paper, the order the table is read in, and
 // with grouping and order the same the engine sorts once instead of sorting the groups again.
-Statement resultTable(const Sql& q, FormulaSet set, const RunParameters& run) {
-  const auto& in = run.inputs;
-  const std::string& code = run.univCode;
-  std::string columns = commonColumns(q);
-  for (const Column& c : formulaColumns(q, set, run)) columns += ", " + c.value + " AS " + c.name;
-  columns += ", 'F' AS FDELETED";
+Statement resultTable(const Sql& q, const UniversityRules& rules, const RunParameters& run) {
+  std::string formulas;
+  for (const Column& c : formulaColumns(q, rules, run)) {
+    formulas += (formulas.empty() ? "" : ", ") + c.value + " AS " + c.name;
+  }
+  const std::string terms = joinedTerms(withoutRepeats(grouping(q, rules)));
   // Code 043 takes the previous figures of the subject mapped to the paper; for code 039 an IA
   // component counts only for the papers of its own kind (theory or practical).
-  const std::string terms = joinedTerms(withoutRepeats(grouping(q, code)));
-  const std::string mappedSubject = code == "043" ? " AND S2.FSUBCODE = P1.FNEWSUB" : "";
-  const std::string sameKind = code == "039" ? " AND S1.FTHEORY = S2.FTHEORY" : "";
-  return q.selectInto(
-      tables::kResultTable, columns,
-      "FROM " + q.table(tables::kSubject) + " S1 CROSS JOIN " + q.table(tables::kIaTable) +
-          " M1 CROSS JOIN " + q.table(tables::kSubject) + " S2 CROSS JOIN " + q.table(tables::kPercentTable) +
-          " P1 WHERE S1.FDEGREE = M1.FDEGREE AND S1.FEXAMNO = M1.FEXAMNO AND M1.FSUBCODE = " +
-          q.concat("S1.FSUBCODE", "S1.FSSUBCODE") + " AND P1.FDEGREE = M1.FDEGREE AND P1.FREGNO = M1.FREGNO" +
-          mappedSubject +
-          " AND S2.FDEGREE = M1.FDEGREE AND S2.FEXAMNO = M1.FEXAMNO AND S1.FSUBCODE = S2.FSUBCODE" +
-          sameKind + " AND " + q.isnull("S2.FINTASS", "''") +
-          " <> 'T' AND S1.FINTASS = 'T' AND S1.FRETAIN = 'T'"
-          " AND M1.FDEGREE = ? AND M1.FEXAMNO = ? AND M1.FREGNO BETWEEN ? AND ?"
-          " GROUP BY " +
-          terms + " ORDER BY " + terms,
-      {in.degree, in.examNo, in.regNoFrom, in.regNoTo});
+  const std::string mappedSubject = rules.mapsSubjects ? " AND S2.FSUBCODE = P1.FNEWSUB" : "";
+  const std::string sameKind = rules.iaOfSameTheoryOnly ? " AND S1.FTHEORY = S2.FTHEORY" : "";
+  return q.render(
+      "SELECT {common}, {formulas}, 'F' AS FDELETED"
+      " INTO {result}"
+      " FROM {subject} S1 CROSS JOIN {ia} M1 CROSS JOIN {subject} S2 CROSS JOIN {percent} P1"
+      " WHERE S1.FDEGREE = M1.FDEGREE AND S1.FEXAMNO = M1.FEXAMNO AND M1.FSUBCODE = {component}"
+      " AND P1.FDEGREE = M1.FDEGREE AND P1.FREGNO = M1.FREGNO{mappedSubject}"
+      " AND S2.FDEGREE = M1.FDEGREE AND S2.FEXAMNO = M1.FEXAMNO AND S1.FSUBCODE = S2.FSUBCODE{sameKind}"
+      " AND {paperKind} <> 'T' AND S1.FINTASS = 'T' AND S1.FRETAIN = 'T'"
+      " AND M1.FDEGREE = :degree AND M1.FEXAMNO = :examNo AND M1.FREGNO BETWEEN :regNoFrom AND :regNoTo"
+      " GROUP BY {terms} ORDER BY {terms}",
+      {{"common", Slot::sql(commonColumns(q))},
+       {"formulas", Slot::sql(formulas)},
+       {"result", Slot::table(tables::kResultTable)},
+       {"subject", Slot::table(tables::kSubject)},
+       {"ia", Slot::table(tables::kIaTable)},
+       {"percent", Slot::table(tables::kPercentTable)},
+       {"component", Slot::sql(q.concat("S1.FSUBCODE", "S1.FSSUBCODE"))},
+       {"mappedSubject", Slot::sql(mappedSubject)},
+       {"sameKind", Slot::sql(sameKind)},
+       {"paperKind", Slot::sql(q.isnull("S2.FINTASS", "''"))},
+       {"terms", Slot::sql(terms)}},
+      frame::rangeOf(run.inputs));
 }
 
 // Code 020's IA-type papers whose marks are not retained: one row per marks row of such a paper,
-// marked from the previous percentage alone. The percentage table limits it to the run's students.
+// marked from the previous percentage alone; the IA figures are 0. The percentage table limits it
+// to the run's students.
 Statement unretainedIaPapers(const Sql& q, const RunParameters& run) {
-  return q.statement(
-      "INSERT INTO " + q.table(tables::kResultTable) + " SELECT " + commonColumns(q) +
-      ", P1.FPERCENT, P1.F50PER, 0, 0, 0, 0, 0, 0, ROUND(" + q.divide("P1.FPERCENT * S2.FSMAXMARKS", "100") +
-      ", 0), 'F' FROM " + q.table(tables::marks(run.inputs.examNo)) + " M1 INNER JOIN " +
-      q.table(tables::kSubject) + " S2 ON S2.FDEGREE = M1.FDEGREE AND S2.FEXAMNO = M1.FEXAMNO AND " +
-      paperCode(q) + " = M1.FSUBCODE INNER JOIN " + q.table(tables::kPercentTable) +
-      " P1 ON P1.FDEGREE = M1.FDEGREE AND P1.FREGNO = M1.FREGNO WHERE S2.FINTASS = 'T' AND " +
-      q.isnull("S2.FRETAIN", "''") + " <> 'T'");
+  return q.render(
+      "INSERT INTO {result} SELECT {common}, P1.FPERCENT, P1.F50PER, 0, 0, 0, 0, 0, 0, ROUND({share}, 0), 'F'"
+      " FROM {marks} M1"
+      " INNER JOIN {subject} S2 ON S2.FDEGREE = M1.FDEGREE AND S2.FEXAMNO = M1.FEXAMNO AND {paper} = M1.FSUBCODE"
+      " INNER JOIN {percent} P1 ON P1.FDEGREE = M1.FDEGREE AND P1.FREGNO = M1.FREGNO"
+      " WHERE S2.FINTASS = 'T' AND {retained} <> 'T'",
+      {{"result", Slot::table(tables::kResultTable)},
+       {"common", Slot::sql(commonColumns(q))},
+       {"share", Slot::sql(q.divide("P1.FPERCENT * S2.FSMAXMARKS", "100"))},
+       {"marks", Slot::table(tables::marks(run.inputs.examNo))},
+       {"subject", Slot::table(tables::kSubject)},
+       {"paper", Slot::sql(paperCode(q))},
+       {"percent", Slot::table(tables::kPercentTable)},
+       {"retained", Slot::sql(q.isnull("S2.FRETAIN", "''"))}});
 }
 
 }  // namespace
 
 Status buildResultTable(StatementRunner& runner, const RunParameters& run, long long* rows) {
-  const std::optional<FormulaSet> set = formulaSet(run.univCode);
-  if (!set) {
+  const UniversityRules rules = universityRules(run.univCode);
+  if (!rules.formulaSet) {
     return Status::Failure(errnum::kInvalidProcedureCall,
                            "University code " + run.univCode + " has no formula set");
   }
-  return runner.execute(resultTable(runner.sql(), *set, run), rows);
+  return runner.execute(resultTable(runner.sql(), rules, run), rows);
 }
 
 Status addUnretainedIaPapers(StatementRunner& runner, const RunParameters& run) {
