@@ -59,7 +59,8 @@ Status allEarlierExams(const Sql& q, const RunParameters& run, Statement* statem
       "FROM " + q.table(tables::kStudent) +
           " S WHERE S.fdegree = ? AND S.fregno BETWEEN ? AND ? AND S.fregno IN (SELECT C.fregno FROM " +
           q.table(tables::result(examNo)) + " C WHERE C.fdegree = ? AND C.fexamno = ?)",
-      {run.degreeBox, run.regNoFromBox, run.regNoToBox, run.degreeBox, examNo});
+      {run.inputs.typed.degree, run.inputs.typed.regNoFrom, run.inputs.typed.regNoTo, run.inputs.typed.degree,
+       examNo});
   return Status::OK();
 }
 

@@ -107,13 +107,13 @@ Statement unretainedIaPapers(const Sql& q, const RunParameters& run) {
 
 }  // namespace
 
-Status buildResultTable(StatementRunner& runner, const RunParameters& run, long long* rows) {
+Counted buildResultTable(StatementRunner& runner, const RunParameters& run) {
   const std::optional<FormulaSet> set = formulaSet(run.univCode);
   if (!set) {
-    return Status::Failure(errnum::kInvalidProcedureCall,
-                           "University code " + run.univCode + " has no formula set");
+    return {Status::Failure(errnum::kInvalidProcedureCall,
+                            "University code " + run.univCode + " has no formula set")};
   }
-  return runner.execute(resultTable(runner.sql(), *set, run), rows);
+  return executeCounted(runner, resultTable(runner.sql(), *set, run));
 }
 
 Status addUnretainedIaPapers(StatementRunner& runner, const RunParameters& run) {

@@ -127,9 +127,8 @@ TEST(GeneralFrame, PreviousExaminationIsTheLetterBefore) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.examNo);
     GeneralExam exam("011", c.examNo);
-    ProcedureContext context{*exam.db, exam.op, "011", exam.controls, exam.state};
-    frame::RunInputs inputs = frame::readInputs(context);
-    EXPECT_EQ(c.prev, general::runParameters(context, inputs).prevExamNo);
+    const frame::RunInputs inputs = frame::readInputs(exam.controls);
+    EXPECT_EQ(c.prev, general::runParameters(inputs, "011").prevExamNo);
   }
 }
 
