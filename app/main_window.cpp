@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "import/import_window.h"
+#include "procedures/university_rules.h"
 #include "promote/child_window.h"
 #include "promote/promote_window.h"
 
@@ -53,7 +54,7 @@ void MainWindow::MDIForm_Activate() {
     promote_->show();
     opened = true;
   }
-  if (session_.univCode != "005") return;
+  if (!universityRules(session_.univCode).collegeMarksImport) return;
   if (!isOpen(import_)) {
     import_ = new ImportWindow(area_, *session_.connection, session_.univCode, home_);
     import_->show();

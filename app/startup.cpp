@@ -62,7 +62,8 @@ Status openConnection(const StartOptions& options, std::unique_ptr<Connection>* 
 Status readUniversityCode(Connection& db, std::string* univCode) {
   Sql q = db.sql();
   Rows rows;
-  Status s = db.query(q.statement("SELECT funivcode FROM " + q.table(tables::kControl)), &rows);
+  Status s = db.query(
+      q.render("SELECT funivcode FROM {control}", {{"control", Slot::table(tables::kControl)}}), &rows);
   if (!s.ok()) return s;
   univCode->clear();
   if (!rows.empty()) *univCode = withoutPadding(rows.text(0, "funivcode"));

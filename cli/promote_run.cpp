@@ -19,6 +19,7 @@
 #include "db/sqlite_connection.h"
 #include "db/text.h"
 #include "import/college_import.h"
+#include "procedures/university_rules.h"
 #include "promote/dispatch.h"
 
 namespace quorvex {
@@ -211,7 +212,7 @@ int runProcess(const Options& o, Session& session, CliOperator& op) {
 }
 
 int runImport(const Options& o, Session& session, CliOperator& op) {
-  if (session.univCode != "005")
+  if (!universityRules(session.univCode).collegeMarksImport)
     return usage("import is refused: the import window opens for university code 005 only");
   Connection& db = *session.connection;
   if (auto curr = o.values.find("--curr"); curr != o.values.end()) {

@@ -66,8 +66,8 @@ class Connection {
   // An engine may send several in one request; this one sends them one by one.
   virtual Status executeEach(const std::vector<Statement>& statements, size_t* done);
 
-  // A statement builder for this connection's dialect.
-  Sql sql() const { return Sql(dialect()); }
+  // A statement builder for this connection's dialect and its present default database.
+  Sql sql() const { return Sql(dialect(), defaultDatabase()); }
 };
 
 // Every engine's answer, before anything is sent, to a default database named by input: OK for a

@@ -45,6 +45,9 @@ class SqlServerDialect : public Dialect {
   std::string table(std::string_view db, std::string_view name) const override {
     return quote(db) + ".." + quote(name);
   }
+  std::string tableOf(std::string_view db, std::string_view name, std::string_view) const override {
+    return table(db, name);
+  }
   std::string concat(std::string_view a, std::string_view b) const override { return joined({a, " + ", b}); }
   std::string isnull(std::string_view a, std::string_view b) const override {
     return joined({"ISNULL(", a, ", ", b, ")"});
@@ -130,6 +133,9 @@ class SqliteDialect : public Dialect {
   std::string table(std::string_view db, std::string_view name) const override {
     // The embedded engine attaches each database under its name in capitals.
     return quote(upperCase(db)) + "." + quote(name);
+  }
+  std::string tableOf(std::string_view db, std::string_view name, std::string_view defaultDb) const override {
+    return sameIgnoringCase(db, defaultDb) ? table(name) : table(db, name);
   }
   std::string concat(std::string_view a, std::string_view b) const override {
     return collated(joined({"(", a, " || ", b, ")"}));

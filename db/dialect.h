@@ -26,6 +26,11 @@ class Dialect {
   virtual std::string table(std::string_view name) const = 0;
   // A table of another database on the same server: [DB]..[name], or "DB"."name" on the embedded engine.
   virtual std::string table(std::string_view database, std::string_view name) const = 0;
+  // A table of `database` while `defaultDatabase` is the connection's default: SQL Server writes
+  // [DB]..[name] either way; the embedded engine, whose default database is its main one, writes a
+  // table of the default database in the default form.
+  virtual std::string tableOf(std::string_view database, std::string_view name,
+                              std::string_view defaultDatabase) const = 0;
 
   // Text concatenation; a null operand gives null on both engines.
   virtual std::string concat(std::string_view a, std::string_view b) const = 0;

@@ -143,17 +143,6 @@ void SqliteConnection::gatherStatistics(const std::string& schema) {
   clearCache();
 }
 
-std::string SqliteConnection::localText(const Statement& statement) const {
-  std::string text = statement.sql;
-  if (defaultAlias_.empty()) return text;
-  const std::string own = "\"" + defaultAlias_ + "\".";
-  for (size_t at = text.find(own); at != std::string::npos; at = text.find(own, at)) {
-    text.replace(at, own.size(), "main.");
-    at += 5;
-  }
-  return text;
-}
-
 Status SqliteConnection::attachDatabasesOf(const Statement& statement) {
   std::vector<std::string> needed;
   for (const std::string& db : statement.databases) {
@@ -312,7 +301,7 @@ Status SqliteConnection::run(const Statement& statement, std::vector<std::string
   Status s = attachDatabasesOf(statement);
   if (!s.ok()) return s;
   sqlite3_stmt* stmt = nullptr;
-  s = prepared(localText(statement), &stmt);
+  s = prepared(statement.sql, &stmt);
   if (!s.ok()) return s;
   s = bind(stmt, statement);
   if (!s.ok()) return s;

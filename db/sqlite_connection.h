@@ -1,8 +1,10 @@
 // The embedded engine: SQLite behind the program's Connection. The "server" is a folder holding one
 // file <NAME>.sqlite per database, names matched without regard to case. The default database is the
-// main database; a table of another database (written "NAME"."table" by the dialect) reaches a file
-// attached on demand under its name in capitals. A database without a file is an error and is never
-// created. SQL Server's arithmetic comes from the functions of db/sqlserver_functions.h.
+// main database, and its tables are written main."table" even where a statement names the database
+// (Sql writes them so); a table of another database (written "NAME"."table" by the dialect) reaches
+// a file attached on demand under its name in capitals, from the databases the statement lists. A database
+// without a file is an error and is never created. SQL Server's arithmetic comes from the functions of
+// db/sqlserver_functions.h.
 #pragma once
 
 #include <sqlite3.h>
@@ -43,8 +45,6 @@ class SqliteConnection : public Connection {
   Status databaseFile(std::string_view name, std::string* file) const;
   Status attachDatabasesOf(const Statement& statement);
   Status attach(const std::string& alias, const std::vector<std::string>& needed);
-  // The statement's text with the default database's own prefix turned into main.
-  std::string localText(const Statement& statement) const;
   Status prepared(const std::string& text, sqlite3_stmt** stmt);
   Status bind(sqlite3_stmt* stmt, const Statement& statement);
   // Gathers the planner's statistics of a database (main or an attached alias) that has none.

@@ -6,11 +6,227 @@
 
 namespace quorvex {
 
-std::string Sql::table(std::string_view database, std::string_view name) const {
-  auto known = std::find_if(databases_.begin(), databases_.end(),
+namespace {
+
+bool isNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9'); }
+
+// The end of the quoted part that begins at `at` ('..' or ".." with the quote doubled inside, or
+// [..] with ] doubled), just past its closing quote; npos when it is not closed.
+size_t endOfQuoted(std::string_view text, size_t at) {
+  const char close = text[at] == '[' ? ']' : text[at];
+  for (size_t i = at + 1; i < text.size(); ++i) {
+    if (text[i] != close) continue;
+    if (i + 1 < text.size() && text[i + 1] == close) {
+      ++i;  // a doubled quote stands for itself
+      continue;
+    }
+    return i + 1;
+  }
+  return std::string_view::npos;
+}
+
+bool opensQuoted(char c) { return c == '\'' || c == '"' || c == '['; }
+
+[[noreturn]] void refuse(const std::string& what, std::string_view text) {
+  throw StatementTextError(what + " in: " + std::string(text));
+}
+
+// True when `text` holds a ? outside quotes.
+bool holdsMarker(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (opensQuoted(text[i])) {
+      size_t end = endOfQuoted(text, i);
+      if (end == std::string_view::npos) return false;
+      i = end - 1;
+    } else if (text[i] == '?') {
+      return true;
+    }
+  }
+  return false;
+}
+
+void recordDatabase(std::vector<std::string>* databases, std::string_view database) {
+  auto known = std::find_if(databases->begin(), databases->end(),
                             [&](const std::string& d) { return sameIgnoringCase(d, database); });
-  if (known == databases_.end()) databases_.emplace_back(database);
-  return dialect_->table(database, name);
+  if (known == databases->end()) databases->emplace_back(database);
+}
+
+// True when `text`, leading blanks aside, begins with the word SELECT.
+bool beginsWithSelect(std::string_view text) {
+  size_t start = text.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos) return false;
+  text.remove_prefix(start);
+  return text.size() > 6 && sameIgnoringCase(text.substr(0, 6), "SELECT") && !isNameChar(text[6]);
+}
+
+// True when `out` ends with the word INTO and one blank.
+bool endsWithInto(std::string_view out) {
+  return out.size() >= 5 && sameIgnoringCase(out.substr(out.size() - 5), "INTO ") &&
+         (out.size() == 5 || !isNameChar(out[out.size() - 6]));
+}
+
+}  // namespace
+
+Slot Slot::table(std::string_view name) {
+  Slot s;
+  s.kind_ = Kind::DefaultTable;
+  s.name_ = std::string(name);
+  return s;
+}
+
+Slot Slot::table(std::string_view database, std::string_view name) {
+  Slot s;
+  s.kind_ = Kind::OtherTable;
+  s.database_ = std::string(database);
+  s.name_ = std::string(name);
+  return s;
+}
+
+Slot Slot::name(std::string_view identifier) {
+  Slot s;
+  s.kind_ = Kind::Name;
+  s.name_ = std::string(identifier);
+  return s;
+}
+
+Slot Slot::sql(std::string text) {
+  if (holdsMarker(text)) refuse("A ? in a slot's SQL (bind the value through a :name or a Fragment)", text);
+  Slot s;
+  s.kind_ = Kind::Text;
+  s.fragment_.sql = std::move(text);
+  return s;
+}
+
+Slot Slot::sql(Fragment fragment) {
+  Slot s;
+  s.kind_ = Kind::Text;
+  s.fragment_ = std::move(fragment);
+  return s;
+}
+
+std::string Sql::tableText(const Slot& slot) const {
+  if (slot.kind_ == Slot::Kind::DefaultTable) return dialect_->table(slot.name_);
+  return dialect_->tableOf(slot.database_, slot.name_, defaultDatabase_);
+}
+
+Fragment Sql::renderText(std::string_view text, const Slots& slots, const Params& params,
+                         Statement* selectInto) const {
+  std::vector<bool> slotUsed(slots.size()), paramUsed(params.size());
+  auto nameAt = [&](size_t at) {
+    size_t end = at;
+    while (end < text.size() && isNameChar(text[end])) ++end;
+    return text.substr(at, end - at);
+  };
+  const bool select = selectInto != nullptr && beginsWithSelect(text);
+  Fragment out;
+  int depth = 0;
+  size_t listEnd = std::string::npos, restStart = std::string::npos;
+  std::string target;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (opensQuoted(c)) {
+      size_t end = endOfQuoted(text, i);
+      if (end == std::string_view::npos) refuse("An unclosed quote", text);
+      out.sql.append(text.substr(i, end - i));
+      i = end - 1;
+    } else if (c == '?') {
+      refuse("A ? written in a statement text (name the value :name)", text);
+    } else if (c == '{') {
+      std::string_view name = isNameStart(i + 1 < text.size() ? text[i + 1] : ' ') ? nameAt(i + 1) : "";
+      if (name.empty() || i + 1 + name.size() >= text.size() || text[i + 1 + name.size()] != '}')
+        refuse("A { that opens no {name} slot", text);
+      auto it = std::find_if(slots.begin(), slots.end(), [&](const auto& s) { return s.first == name; });
+      if (it == slots.end()) refuse("The slot {" + std::string(name) + "} is not given", text);
+      slotUsed[static_cast<size_t>(it - slots.begin())] = true;
+      const Slot& slot = it->second;
+      const bool intoTarget = select && depth == 0 && listEnd == std::string::npos && endsWithInto(out.sql);
+      if (intoTarget && slot.kind_ != Slot::Kind::DefaultTable)
+        refuse("The table a select-into creates must be a table of the default database", text);
+      switch (slot.kind_) {
+        case Slot::Kind::DefaultTable:
+        case Slot::Kind::OtherTable:
+          if (slot.kind_ == Slot::Kind::OtherTable && !sameIgnoringCase(slot.database_, defaultDatabase_))
+            recordDatabase(&out.databases, slot.database_);
+          if (intoTarget) {
+            listEnd = out.sql.size() - 5;
+            target = tableText(slot);
+            out.sql += target;
+            restStart = out.sql.size();
+          } else {
+            out.sql += tableText(slot);
+          }
+          break;
+        case Slot::Kind::Name: out.sql += dialect_->quote(slot.name_); break;
+        case Slot::Kind::Text:
+          out.sql += slot.fragment_.sql;
+          out.params.insert(out.params.end(), slot.fragment_.params.begin(), slot.fragment_.params.end());
+          for (const std::string& db : slot.fragment_.databases) {
+            if (!sameIgnoringCase(db, defaultDatabase_)) recordDatabase(&out.databases, db);
+          }
+          break;
+      }
+      i += name.size() + 1;
+    } else if (c == ':' && i + 1 < text.size() && isNameStart(text[i + 1])) {
+      std::string_view name = nameAt(i + 1);
+      auto it = std::find_if(params.begin(), params.end(), [&](const auto& p) { return p.first == name; });
+      if (it == params.end()) refuse("The parameter :" + std::string(name) + " is not given", text);
+      paramUsed[static_cast<size_t>(it - params.begin())] = true;
+      out.sql += '?';
+      out.params.push_back(it->second);
+      i += name.size();
+    } else {
+      if (c == '(') ++depth;
+      if (c == ')') --depth;
+      out.sql += c;
+    }
+  }
+  for (size_t k = 0; k < slots.size(); ++k) {
+    if (!slotUsed[k]) refuse("The slot {" + std::string(slots[k].first) + "} is given but not used", text);
+  }
+  for (size_t k = 0; k < params.size(); ++k) {
+    if (!paramUsed[k])
+      refuse("The parameter :" + std::string(params[k].first) + " is given but not used", text);
+  }
+  if (listEnd != std::string::npos) {
+    // SELECT <list> INTO <target> <rest>, as the dialect writes it.
+    const size_t listStart = out.sql.find_first_not_of(" \t\r\n") + 6;
+    std::string list = trimmed(std::string_view(out.sql).substr(listStart, listEnd - listStart), " ");
+    std::string rest = std::string(std::string_view(out.sql).substr(restStart));
+    if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+    out.sql = dialect_->selectInto(target, list, rest);
+    selectInto->intoTable = target;
+  }
+  return out;
+}
+
+Statement Sql::render(std::string_view text, const Slots& slots, const Params& params) const {
+  Statement s;
+  Fragment f = renderText(text, slots, params, &s);
+  s.sql = std::move(f.sql);
+  s.params = std::move(f.params);
+  s.databases = std::move(f.databases);
+  return s;
+}
+
+Fragment Sql::fragment(std::string_view text, const Slots& slots, const Params& params) const {
+  return renderText(text, slots, params, nullptr);
+}
+
+Fragment Sql::joined(const std::vector<Fragment>& parts, std::string_view separator) {
+  Fragment all;
+  for (const Fragment& part : parts) {
+    if (&part != &parts.front()) all.sql += separator;
+    all.sql += part.sql;
+    all.params.insert(all.params.end(), part.params.begin(), part.params.end());
+    for (const std::string& db : part.databases) recordDatabase(&all.databases, db);
+  }
+  return all;
+}
+
+std::string Sql::table(std::string_view database, std::string_view name) const {
+  if (!sameIgnoringCase(database, defaultDatabase_)) recordDatabase(&databases_, database);
+  return dialect_->tableOf(database, name, defaultDatabase_);
 }
 
 Statement Sql::statement(std::string sql, std::vector<Value> params) const {

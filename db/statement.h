@@ -2,7 +2,10 @@
 // parameters (written ? in the text, in order), and the other databases it names.
 #pragma once
 
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "db/dialect.h"
@@ -21,17 +24,87 @@ struct Statement {
   long long recordedAffected = 1;
 };
 
-// Builds statements for one connection state: the dialect to render and the databases named so far.
-// Procedures write their statements through one of these so that every qualified name is recorded.
+// A piece of SQL set into a slot of a statement with the values its own markers take and the other
+// databases it names: what Sql::fragment() renders, for a statement made of several alike parts
+// (a UNION over examination letters).
+struct Fragment {
+  std::string sql;
+  std::vector<Value> params;
+  std::vector<std::string> databases;
+};
+
+// What fills one {name} slot of a statement text.
+class Slot {
+ public:
+  // A table of the connection's default database (SQL Server [name], the embedded engine main."name").
+  static Slot table(std::string_view name);
+  // A table of `database` on the same server ([DB]..[name]); the database is recorded in the
+  // statement's databases so that the embedded engine attaches it. The default database itself is
+  // written as the default table form on the embedded engine, and as [DB]..[name] on SQL Server.
+  static Slot table(std::string_view database, std::string_view name);
+  // One identifier quoted through the dialect (a column named after the examination letter).
+  static Slot name(std::string_view identifier);
+  // SQL that a dialect helper or a formula builder wrote. It must hold no ? of its own: a value is
+  // bound through a :name marker of the statement, or travels in a Fragment.
+  static Slot sql(std::string text);
+  static Slot sql(Fragment fragment);
+
+ private:
+  friend class Sql;
+  enum class Kind { DefaultTable, OtherTable, Name, Text };
+  Kind kind_ = Kind::Text;
+  std::string database_;
+  std::string name_;
+  Fragment fragment_;
+};
+
+// The slots and the named values of one statement, each by the name its text uses.
+using Slots = std::vector<std::pair<std::string_view, Slot>>;
+using Params = std::vector<std::pair<std::string_view, Value>>;
+
+// A slot or parameter named in a text but not given, given but not used, or a text that cannot be
+// rendered (a stray ?, an unclosed literal): a fault of the program, never of its input.
+class StatementTextError : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
+// Builds statements for one connection state: the dialect to render, the connection's default
+// database, and (for the older table(database, name) below) the databases named so far.
+//
+// A statement is written as one text in SQL Server's terms and rendered by render():
+//
+//   q.render("UPDATE {percent} SET fpercent = ROUND({ratio}, 2) WHERE fdegree = :degree",
+//            {{"percent", Slot::table(tables::kPercentTable)},
+//             {"ratio", Slot::sql(q.divide("fmarks * 100", "fmaxmarks"))}},
+//            {{"degree", in.degree}});
+//
+// - {name} outside quotes ('..', "..", [..]) is replaced by its slot.
+// - :name outside quotes becomes ? with its value bound in the order the markers stand; a name
+//   used twice is bound twice. The value keeps its type: a whole number is bound as one.
+// - "SELECT <list> INTO {target} <rest>", {target} a table of the default database, is a
+//   select-into: rendered through the dialect (CREATE TABLE .. AS on the embedded engine), with
+//   Statement::intoTable set.
+// - Markers inside quotes are left as they are; a ? written in the text is refused, as is any slot
+//   or parameter missing or left unused (StatementTextError).
 class Sql {
  public:
-  explicit Sql(const Dialect& dialect) : dialect_(&dialect) {}
+  explicit Sql(const Dialect& dialect, std::string defaultDatabase = {})
+      : dialect_(&dialect), defaultDatabase_(std::move(defaultDatabase)) {}
 
   const Dialect& dialect() const { return *dialect_; }
+  const std::string& defaultDatabase() const { return defaultDatabase_; }
+
+  Statement render(std::string_view text, const Slots& slots = {}, const Params& params = {}) const;
+  // A part of a statement, rendered as render() does but never as a select-into.
+  Fragment fragment(std::string_view text, const Slots& slots = {}, const Params& params = {}) const;
+  // The parts one after another with `separator` between them, their values in the same order.
+  static Fragment joined(const std::vector<Fragment>& parts, std::string_view separator);
 
   std::string quote(std::string_view identifier) const { return dialect_->quote(identifier); }
   std::string table(std::string_view name) const { return dialect_->table(name); }
-  // Remembers `database` for the next statement() call.
+  // Remembers `database` for the next statement() call. (Statements rendered by render() name their
+  // databases through Slot::table instead.)
   std::string table(std::string_view database, std::string_view name) const;
 
   std::string concat(std::string_view a, std::string_view b) const { return dialect_->concat(a, b); }
@@ -40,7 +113,8 @@ class Sql {
   std::string left(std::string_view text, int count) const { return dialect_->left(text, count); }
   std::string singleValue(std::string_view expression) const { return dialect_->singleValue(expression); }
 
-  // The statement with the given text and values, naming the databases remembered since the last call.
+  // The statement with the given text (? markers) and values, naming the databases remembered since
+  // the last call.
   Statement statement(std::string sql, std::vector<Value> params = {}) const;
   // A select-into statement: SELECT <selectList> INTO <target> <rest>, <target> in the default database.
   Statement selectInto(std::string_view target, std::string_view selectList, std::string_view rest,
@@ -58,7 +132,12 @@ class Sql {
   }
 
  private:
+  Fragment renderText(std::string_view text, const Slots& slots, const Params& params,
+                      Statement* selectInto) const;
+  std::string tableText(const Slot& slot) const;
+
   const Dialect* dialect_;
+  std::string defaultDatabase_;
   mutable std::vector<std::string> databases_;
 };
 

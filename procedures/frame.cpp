@@ -65,6 +65,13 @@ bool examNoAccepted(ProcedureContext& context, const std::string& examNo) {
   return false;
 }
 
+Params rangeOf(const RunInputs& inputs) {
+  return {{"degree", inputs.degree},
+          {"examNo", inputs.examNo},
+          {"regNoFrom", inputs.regNoFrom},
+          {"regNoTo", inputs.regNoTo}};
+}
+
 Status switchToCurrentDatabase(ProcedureContext& context, const RunInputs& inputs) {
   return context.db.setDefaultDatabase(inputs.currDb);
 }
@@ -72,10 +79,11 @@ Status switchToCurrentDatabase(ProcedureContext& context, const RunInputs& input
 StepResult<std::string> lookUpNumberOfValuations(StatementRunner& runner, const RunInputs& inputs) {
   Sql q = runner.sql();
   Rows rows;
-  Status s = runner.query(
-      q.statement("SELECT fnoval FROM " + q.table(tables::kDegree) + " WHERE fdegree = ? AND fexamno = ?",
-                  {inputs.degree, inputs.examNo}),
-      &rows);
+  Status s =
+      runner.query(q.render("SELECT fnoval FROM {degrees} WHERE fdegree = :degree AND fexamno = :examNo",
+                            {{"degrees", Slot::table(tables::kDegree)}},
+                            {{"degree", inputs.degree}, {"examNo", inputs.examNo}}),
+                   &rows);
   if (!s.ok()) return {s};
   if (rows.empty()) return {};
   const Value& value = rows.field(0, "fnoval");
@@ -116,22 +124,23 @@ Status deleteAndProcess(StatementRunner& runner, const RunInputs& inputs) {
   const std::string& to = inputs.typed.regNoTo;
   if (!inputs.deleteAndProcess || from != to || from.size() != 8) return Status::OK();
   Sql q = runner.sql();
-  return runner.execute(q.statement(
-      "DELETE FROM " + q.table(tables::kTabulate) + " WHERE FREGNO = ? AND FMETYPE = 'C'", {from}));
+  return runner.execute(q.render("DELETE FROM {tabulate} WHERE FREGNO = :regNo AND FMETYPE = 'C'",
+                                 {{"tabulate", Slot::table(tables::kTabulate)}}, {{"regNo", from}}));
 }
 
 Status markRowsWithMarks(ProcedureContext& context, StatementRunner& runner, const RunInputs& inputs) {
   Sql q = runner.sql();
-  const std::string result = q.table(context.state.resultTable);
-  return runner.execute(q.statement(
-      "UPDATE " + result + " SET FDELETED = 'X' WHERE EXISTS (SELECT * FROM " + q.table(tables::kTabulate) +
-          " T1 WHERE T1.FDEGREE = " + result + ".FDEGREE AND T1.FEXAMNO = " + result +
-          ".FEXAMNO AND T1.FREGNO = " + result + ".FREGNO AND T1.FSUBCODE = " + result +
-          ".FSUBCODE AND T1.FDEGREE = ? AND T1.FEXAMNO = ? AND T1.FREGNO BETWEEN ? AND ?"
-          " AND T1.FREGNO IS NOT NULL AND T1.FREGNO <> '' AND T1.FSUBCODE IS NOT NULL"
-          " AND T1.FSUBCODE <> '' AND " +
-          q.isnull("T1.FMARKS11", "-1") + " > -1)",
-      {inputs.degree, inputs.examNo, inputs.regNoFrom, inputs.regNoTo}));
+  return runner.execute(q.render(
+      "UPDATE {result} SET FDELETED = 'X' WHERE EXISTS (SELECT * FROM {tabulate} T1"
+      " WHERE T1.FDEGREE = {result}.FDEGREE AND T1.FEXAMNO = {result}.FEXAMNO"
+      " AND T1.FREGNO = {result}.FREGNO AND T1.FSUBCODE = {result}.FSUBCODE"
+      " AND T1.FDEGREE = :degree AND T1.FEXAMNO = :examNo AND T1.FREGNO BETWEEN :regNoFrom AND :regNoTo"
+      " AND T1.FREGNO IS NOT NULL AND T1.FREGNO <> '' AND T1.FSUBCODE IS NOT NULL"
+      " AND T1.FSUBCODE <> '' AND {marks} > -1)",
+      {{"result", Slot::table(context.state.resultTable)},
+       {"tabulate", Slot::table(tables::kTabulate)},
+       {"marks", Slot::sql(q.isnull("T1.FMARKS11", "-1"))}},
+      rangeOf(inputs)));
 }
 
 Counted insertComputedRows(ProcedureContext& context, StatementRunner& runner, const std::string& noVal,
@@ -141,14 +150,18 @@ Counted insertComputedRows(ProcedureContext& context, StatementRunner& runner, c
   const std::string secondValuation = noVal == "2" ? "funivmarks" : "-1";
   return executeCounted(
       runner,
-      q.statement("INSERT INTO " + q.table(tables::kTabulate) +
-                      " (FDEGREE, FEXAMNO, FREGNO, FSUBCODE, FPACKET, FREGCODE, FMETYPE, FENTORD,"
-                      " FQPCODE, FMARKS11, FMARKS12, FMARKS21, FMARKS22)"
-                      " SELECT DISTINCT fdegree, fexamno, fregno, fsubcode, fcollcode, fregcode, fmetype,"
-                      " ?, fqpcode, funivmarks, funivmarks, " +
-                      secondValuation + ", " + secondValuation + " FROM " +
-                      q.table(context.state.resultTable) + " WHERE " + q.isnull("fdeleted", "''") + " <> 'X'",
-                  {dayMonthNumber(runDate)}));
+      q.render("INSERT INTO {tabulate}"
+               " (FDEGREE, FEXAMNO, FREGNO, FSUBCODE, FPACKET, FREGCODE, FMETYPE, FENTORD,"
+               " FQPCODE, FMARKS11, FMARKS12, FMARKS21, FMARKS22)"
+               " SELECT DISTINCT fdegree, fexamno, fregno, fsubcode, fcollcode, fregcode, fmetype,"
+               " :entryOrder, fqpcode, funivmarks, funivmarks, {secondValuation}, {secondValuation}"
+               " FROM {result} WHERE {deleted} <> 'X'",
+               {{"tabulate", Slot::table(tables::kTabulate)},
+                {"secondValuation", Slot::sql(secondValuation)},
+                {"result", Slot::table(context.state.resultTable)},
+                {"deleted", Slot::sql(q.isnull("fdeleted", "''"))}},
+               {{"entryOrder", dayMonthNumber(runDate)}}),
+      created);
 }
 
 Counted writeUnmarkedRows(ProcedureContext& context, StatementRunner& runner, const RunInputs& inputs,

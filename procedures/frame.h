@@ -44,6 +44,10 @@ struct RunInputs {
 // The boxes as typed and trimmed, and the options; nothing is checked.
 RunInputs readInputs(const PromoteControls& controls);
 
+// The degree, examination and register range as the statements name them: :degree, :examNo,
+// :regNoFrom and :regNoTo.
+Params rangeOf(const RunInputs& inputs);
+
 // "Information should be entered!!" (exclamation) and the focus on the first empty or blank box;
 // false when a box is empty.
 bool inputsEntered(ProcedureContext& context, const RunInputs& inputs);

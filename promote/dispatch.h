@@ -8,6 +8,7 @@
 
 #include "app/operator.h"
 #include "db/connection.h"
+#include "procedures/university_rules.h"
 #include "promote/controls.h"
 
 namespace quorvex {
@@ -21,15 +22,6 @@ struct ProcedureContext {
   const PromoteControls& controls;
   PromoteState& state;
 };
-
-// A code list is a text of three-character codes each followed by "*". A code belongs to it when it
-// is exactly three characters long and the list contains it; an empty code or one of another length
-// is in no list (a bare substring search would find "" everywhere).
-bool inCodeList(std::string_view code, std::string_view list);
-
-inline constexpr std::string_view kDeleteAndProcessCodes = "005*017*040*041*023*027*001*044*045*";
-inline constexpr std::string_view kGeneralCodes =
-    "001*008*011*012*014*017*020*023*026*027*029*032*033*034*035*036*037*039*040*041*042*043*044*045*046*";
 
 // How the promote window looks for a university code.
 struct PromoteLayout {

@@ -14,10 +14,6 @@ namespace quorvex {
 
 namespace {
 
-// The codes whose result table carries the marks less the IA marks (fextmarks2).
-constexpr std::string_view kExtraMarksCodes = "008*011*012*014*017*027*034*037*043*045*046*";
-constexpr std::string_view kScaledHeadingCodes = "023*";
-
 constexpr const char* kTitleTail = " - MARKS VERIFICATION SHEET - CALCULATED BASED ON COVID GUIDELINES";
 
 // Visual Basic's "Path/File access error": the workbook file could not be written.
@@ -30,16 +26,17 @@ constexpr double kFontSize = 10;
 constexpr lxw_col_t kNameColumn = 4;  // column 5, the subject name, reads from the left
 
 // The rows the sheet lists: the result table with the subject's name and maximum; a row whose paper
-// has no subject row is still listed.
-std::string listedRows(const Sql& q, std::string_view resultTable) {
-  return " FROM " + q.table(resultTable) +
-         " a"
-         " LEFT OUTER JOIN " +
-         q.table(tables::kSubject) +
-         " s"
-         " ON a.fdegree = s.fdegree AND a.fexamno = s.fexamno"
-         " AND a.fsubcode = " +
-         q.concat("s.fsubcode", "s.fssubcode");
+// has no subject row is still listed. The listing and its count read the same rows.
+constexpr std::string_view kListedRows =
+    " FROM {result} a"
+    " LEFT OUTER JOIN {subject} s"
+    " ON a.fdegree = s.fdegree AND a.fexamno = s.fexamno"
+    " AND a.fsubcode = {paper}";
+
+Slots listedRowsSlots(const Sql& q, std::string_view resultTable) {
+  return {{"result", Slot::table(resultTable)},
+          {"subject", Slot::table(tables::kSubject)},
+          {"paper", Slot::sql(q.concat("s.fsubcode", "s.fssubcode"))}};
 }
 
 // The whole listing in one statement.
@@ -47,13 +44,16 @@ Statement verificationQuery(const Sql& q, std::string_view resultTable,
                             const std::vector<SheetColumn>& columns) {
   std::string selectList;
   for (const SheetColumn& column : columns) selectList += (selectList.empty() ? "" : ", ") + column.select;
-  return q.statement("SELECT " + selectList + listedRows(q, resultTable) +
-                     " ORDER BY a.fdegree, a.fexamno, a.fregno, a.fsubcode");
+  Slots slots = listedRowsSlots(q, resultTable);
+  slots.emplace_back("columns", Slot::sql(selectList));
+  return q.render(
+      "SELECT {columns}" + std::string(kListedRows) + " ORDER BY a.fdegree, a.fexamno, a.fregno, a.fsubcode",
+      slots);
 }
 
 // The number of records the listing gives.
 Statement recordCountQuery(const Sql& q, std::string_view resultTable) {
-  return q.statement("SELECT COUNT(*) AS records" + listedRows(q, resultTable));
+  return q.render("SELECT COUNT(*) AS records" + std::string(kListedRows), listedRowsSlots(q, resultTable));
 }
 
 // The cell formats of the sheet: everything size 10, centred both ways and wrapped; the title and
@@ -308,12 +308,7 @@ class SheetWriter {
 
 }  // namespace
 
-SheetGroup sheetGroup(std::string_view univCode) {
-  if (univCode == "005") return SheetGroup::Code005;
-  if (inCodeList(univCode, kExtraMarksCodes)) return SheetGroup::ExtraMarks;
-  if (inCodeList(univCode, kScaledHeadingCodes)) return SheetGroup::Code023;
-  return SheetGroup::Other;
-}
+SheetGroup sheetGroup(std::string_view univCode) { return universityRules(univCode).sheet; }
 
 std::vector<SheetColumn> sheetColumns(SheetGroup group) {
   const bool scaled = group == SheetGroup::Code023;

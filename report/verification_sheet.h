@@ -10,18 +10,13 @@
 
 #include "app/operator.h"
 #include "db/connection.h"
+#include "procedures/university_rules.h"
 #include "promote/controls.h"
 #include "promote/dispatch.h"
 
 namespace quorvex {
 
-// The column set and headings of the sheet, by university code.
-enum class SheetGroup {
-  Code005,     // 15 columns, the college-marks headings
-  ExtraMarks,  // 19 columns: "Less IA" (fextmarks2) before the university marks
-  Code023,     // 18 columns, the scaled headings
-  Other,       // 18 columns
-};
+// The column set and headings of the sheet, by university code (its rule in the code table).
 SheetGroup sheetGroup(std::string_view univCode);
 
 // One sheet column: the result-set column that fills it and its heading in row 2 (a line break in a

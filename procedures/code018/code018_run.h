@@ -28,11 +28,6 @@ struct WorkTables {
 };
 WorkTables workTablesFor(const Inputs& in);
 
-// The bound values of every filter on degree, semester and register range, in that order.
-inline std::vector<Value> degreeSemesterRange(const Inputs& in) {
-  return {in.degree, in.semester, in.regNoFrom, in.regNoTo};
-}
-
 // The earlier examination databases, oldest first.
 const std::vector<std::string>& earlierDatabases();
 // The examination letters that have their own result and marks tables, in order.

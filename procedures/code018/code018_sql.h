@@ -1,22 +1,13 @@
-// Pieces of text that several code-018 statements share, so that they read alike and cannot drift
-// apart: the marks row written into TABULATE, the paper join and the filter on degree, semester and
-// register range (bound as degreeSemesterRange()).
+// What several code-018 statements share: the paper join, written by the dialect's concatenation,
+// and the values of every filter on degree, semester and register range.
 #pragma once
 
 #include <string>
 
 #include "db/statement.h"
-#include "db/tables.h"
+#include "procedures/code018/code018_run.h"
 
 namespace quorvex::code018 {
-
-// INSERT INTO TABULATE with the columns a marks row of this procedure fills, in the order of its
-// select list.
-inline std::string insertMarksRow(const Sql& q) {
-  return "INSERT INTO " + q.table(tables::kTabulate) +
-         " (FDEGREE, FEXAMNO, FREGNO, FSUBCODE, FPACKET, FREGCODE, FMARKS11, FMARKS12, FMETYPE, FQPCODE,"
-         " FENTORD) ";
-}
 
 // A paper code row `m` (joined code) meets its subject row `s` (code and sub-code apart).
 inline std::string samePaper(const Sql& q, const std::string& m, const std::string& s) {
@@ -24,9 +15,10 @@ inline std::string samePaper(const Sql& q, const std::string& m, const std::stri
          ".fsubcode = " + q.concat(s + ".fsubcode", s + ".fssubcode");
 }
 
-// Four ? in the order of degreeSemesterRange().
-inline std::string inDegreeSemesterRange(const std::string& alias) {
-  return alias + ".fdegree = ? AND " + alias + ".fexamno = ? AND " + alias + ".fregno BETWEEN ? AND ?";
+// The boxes as the statements name them: :degree, :semester, :regNoFrom and :regNoTo.
+inline Params degreeSemesterRange(const Inputs& in) {
+  return {
+      {"degree", in.degree}, {"semester", in.semester}, {"regNoFrom", in.regNoFrom}, {"regNoTo", in.regNoTo}};
 }
 
 }  // namespace quorvex::code018

@@ -6,69 +6,52 @@
 namespace quorvex::code018 {
 
 Statement copyErrorList(const Sql& q, const WorkTables& t) {
-  return q.selectInto(t.e3, "*", "FROM " + q.table(tables::kError));
+  return q.render("SELECT * INTO {missing} FROM {error}",
+                  {{"missing", Slot::table(t.e3)}, {"error", Slot::table(tables::kError)}});
 }
 
 Statement markPapersWithMarks(const Sql& q, const Inputs& in, const std::string& table) {
-  const std::string m = q.table(table);
-  return q.statement(
-      "UPDATE " + m + " SET fdeleted = 'X' WHERE EXISTS (SELECT * FROM " + q.table(tables::kTabulate) +
-          " t1 "
-          "WHERE t1.fdegree = " +
-          m + ".fdegree AND t1.fexamno = " + m +
-          ".fexamno "
-          "AND t1.fregno = " +
-          m + ".fregno AND t1.fsubcode = " + m +
-          ".fsubcode "
-          "AND " +
-          inDegreeSemesterRange("t1") +
-          " "
-          "AND t1.fregno IS NOT NULL AND t1.fregno <> '' AND t1.fsubcode IS NOT NULL AND t1.fsubcode <> '' "
-          "AND t1.fmarks11 IS NOT NULL AND t1.fmarks11 > -1)",
-      degreeSemesterRange(in));
+  return q.render(
+      "UPDATE {m} SET fdeleted = 'X' WHERE EXISTS (SELECT * FROM {tabulate} t1 "
+      "WHERE t1.fdegree = {m}.fdegree AND t1.fexamno = {m}.fexamno "
+      "AND t1.fregno = {m}.fregno AND t1.fsubcode = {m}.fsubcode "
+      "AND t1.fdegree = :degree AND t1.fexamno = :semester AND t1.fregno BETWEEN :regNoFrom AND :regNoTo "
+      "AND t1.fregno IS NOT NULL AND t1.fregno <> '' AND t1.fsubcode IS NOT NULL AND t1.fsubcode <> '' "
+      "AND t1.fmarks11 IS NOT NULL AND t1.fmarks11 > -1)",
+      {{"m", Slot::table(table)}, {"tabulate", Slot::table(tables::kTabulate)}}, degreeSemesterRange(in));
 }
 
 Statement markAbsentPapers(const Sql& q, const Inputs& in, const WorkTables& t) {
-  const std::string m = q.table(t.e3);
-  return q.statement("UPDATE " + m + " SET fdeleted = 'X' WHERE EXISTS (SELECT * FROM " +
-                         q.table(tables::kAbsent) +
-                         " t1 "
-                         "WHERE t1.fdegree = " +
-                         m + ".fdegree AND t1.fexamno = " + m +
-                         ".fexamno "
-                         "AND t1.fregno = " +
-                         m + ".fregno AND t1.fsubcode = " + m +
-                         ".fsubcode "
-                         "AND " +
-                         inDegreeSemesterRange("t1") + ")",
-                     degreeSemesterRange(in));
+  return q.render(
+      "UPDATE {m} SET fdeleted = 'X' WHERE EXISTS (SELECT * FROM {absent} t1 "
+      "WHERE t1.fdegree = {m}.fdegree AND t1.fexamno = {m}.fexamno "
+      "AND t1.fregno = {m}.fregno AND t1.fsubcode = {m}.fsubcode "
+      "AND t1.fdegree = :degree AND t1.fexamno = :semester AND t1.fregno BETWEEN :regNoFrom AND :regNoTo)",
+      {{"m", Slot::table(t.e3)}, {"absent", Slot::table(tables::kAbsent)}}, degreeSemesterRange(in));
 }
 
 Statement insertFromBestPercentage(const Sql& q, const Inputs& in, const WorkTables& t, long long stamp) {
-  const std::string mark = "ROUND(" + q.divide("p4.fper * S1.fsmaxmarks", "100") + ", 0)";
-  return q.statement(
-      insertMarksRow(q) +
-          "SELECT DISTINCT M1.fdegree, M1.fexamno, M1.fregno, M1.fsubcode, R1.fcollcode, M1.fregno, " + mark +
-          ", " + mark + ", 'C', S1.fqpcode, " + std::to_string(stamp) +
-          " "
-          "FROM " +
-          q.table(t.e3) +
-          " M1 "
-          "INNER JOIN " +
-          q.table(tables::kSubject) + " S1 ON " + samePaper(q, "M1", "S1") +
-          " "
-          "INNER JOIN " +
-          q.table(t.e2) +
-          " p4 ON M1.fdegree = p4.fdegree AND M1.fregno = p4.fregno "
-          "INNER JOIN " +
-          q.table(tables::result(in.semester)) +
-          " R1 "
-          "ON R1.fdegree = M1.fdegree AND R1.fregno = M1.fregno "
-          "WHERE " +
-          inDegreeSemesterRange("M1") +
-          " "
-          "AND (S1.fintass IS NULL OR S1.fintass <> 'T') AND (M1.fdeleted IS NULL OR M1.fdeleted <> 'X')",
-      degreeSemesterRange(in));
+  Params values = degreeSemesterRange(in);
+  values.emplace_back("stamp", stamp);
+  return q.render(
+      "INSERT INTO {tabulate} (FDEGREE, FEXAMNO, FREGNO, FSUBCODE, FPACKET, FREGCODE, FMARKS11, FMARKS12,"
+      " FMETYPE, FQPCODE, FENTORD) "
+      "SELECT DISTINCT M1.fdegree, M1.fexamno, M1.fregno, M1.fsubcode, R1.fcollcode, M1.fregno, "
+      "{mark}, {mark}, 'C', S1.fqpcode, :stamp "
+      "FROM {missing} M1 "
+      "INNER JOIN {subject} S1 ON {samePaper} "
+      "INNER JOIN {best} p4 ON M1.fdegree = p4.fdegree AND M1.fregno = p4.fregno "
+      "INNER JOIN {current} R1 ON R1.fdegree = M1.fdegree AND R1.fregno = M1.fregno "
+      "WHERE M1.fdegree = :degree AND M1.fexamno = :semester AND M1.fregno BETWEEN :regNoFrom AND :regNoTo "
+      "AND (S1.fintass IS NULL OR S1.fintass <> 'T') AND (M1.fdeleted IS NULL OR M1.fdeleted <> 'X')",
+      {{"tabulate", Slot::table(tables::kTabulate)},
+       {"mark", Slot::sql("ROUND(" + q.divide("p4.fper * S1.fsmaxmarks", "100") + ", 0)")},
+       {"missing", Slot::table(t.e3)},
+       {"subject", Slot::table(tables::kSubject)},
+       {"samePaper", Slot::sql(samePaper(q, "M1", "S1"))},
+       {"best", Slot::table(t.e2)},
+       {"current", Slot::table(tables::result(in.semester))}},
+      values);
 }
 
 Counted copyMissingList(Run& run) {

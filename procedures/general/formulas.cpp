@@ -57,15 +57,13 @@ std::vector<Column> previousShareColumns(const Ia& ia, bool valuation, const Sha
   return columns;
 }
 
-bool firstExamOnIaOnly(const RunParameters& run) { return run.iaOnly && run.inputs.examNo == "A"; }
-
 // Set A: both percentages are first scaled to the paper's own maximum.
-std::vector<Column> setA(const Sql& q, const Ia& ia, const RunParameters& run) {
+std::vector<Column> setA(const Sql& q, const Ia& ia, bool firstCase) {
   const std::string prevOfPaper = q.divide("P1.FPERCENT * S2.FSMAXMARKS", "100");
   const std::string iaOfPaper = q.divide(ia.pct + " * S2.FSMAXMARKS", "100");
   const std::string hA = parens(round(q.divide(parens(prevOfPaper), "2"), "2"));
-  const std::string iA = firstExamOnIaOnly(run) ? parens(round(iaOfPaper, "2"))
-                                                : parens(round(q.divide(parens(iaOfPaper), "2"), "2"));
+  const std::string iA =
+      firstCase ? parens(round(iaOfPaper, "2")) : parens(round(q.divide(parens(iaOfPaper), "2"), "2"));
   return {
       {"FPERCENT", round(prevOfPaper, "2")},
       {"F50PER", hA},
@@ -80,25 +78,23 @@ std::vector<Column> setA(const Sql& q, const Ia& ia, const RunParameters& run) {
   };
 }
 
-// Set B: for code 001 the sum out of 100 keeps two decimals of the IA share.
-std::vector<Column> setB(const Sql& q, const Ia& ia, const RunParameters& run) {
-  const bool whole = firstExamOnIaOnly(run);
-  const std::string iaShare = whole ? ia.pct : q.divide(ia.pct, "2");
+// Set B: for some codes the sum out of 100 keeps decimals of the IA share that the marks do not.
+std::vector<Column> setB(const Sql& q, const Ia& ia, bool firstCase, int shareDecimals) {
+  const std::string iaShare = firstCase ? ia.pct : q.divide(ia.pct, "2");
   const std::string qB = parens(round(iaShare, "0"));
-  const char* d = run.univCode == "001" ? "2" : "0";
+  const std::string d = std::to_string(shareDecimals);
   const std::string act = round(q.divide("(P1.F50PER + " + qB + ") * S2.FMAXMARKS", "100"), "0");
   Shares s;
   s.ia50per = qB;
-  s.marks100 = "P1.F50PER + " + round(iaShare, d);
+  s.marks100 = "P1.F50PER + " + round(iaShare, d.c_str());
   s.actMarks = act;
   s.univMarks = round(q.divide(parens(act) + " * S2.FSMAXMARKS", "S2.FMAXMARKS"), "0");
   return previousShareColumns(ia, false, s);
 }
 
 // Set C: two decimals throughout, the mark rounded up.
-std::vector<Column> setC(const Sql& q, const Ia& ia, const RunParameters& run) {
-  const std::string rC =
-      firstExamOnIaOnly(run) ? parens(round(ia.pct, "2")) : parens(round(q.divide(ia.pct, "2"), "2"));
+std::vector<Column> setC(const Sql& q, const Ia& ia, bool firstCase) {
+  const std::string rC = firstCase ? parens(round(ia.pct, "2")) : parens(round(q.divide(ia.pct, "2"), "2"));
   const std::string act = round(q.divide("(P1.F50PER + " + rC + ") * S2.FMAXMARKS", "100"), "2");
   Shares s;
   s.ia50per = rC;
@@ -191,24 +187,14 @@ std::vector<Column> setG(const Sql& q, const Ia& ia) {
 
 }  // namespace
 
-std::optional<FormulaSet> formulaSet(const std::string& univCode) {
-  if (inCodeList(univCode, "023*03*3*036*")) return FormulaSet::A;
-  if (inCodeList(univCode, "001*020*029*035*041*042*044*")) return FormulaSet::B;
-  if (inCodeList(univCode, "039*")) return FormulaSet::C;
-  if (inCodeList(univCode, "008*011*012*014*026*027*032*033*034*037*043*046*")) return FormulaSet::D;
-  if (inCodeList(univCode, "017*")) return FormulaSet::E;
-  if (inCodeList(univCode, "040*")) return FormulaSet::F;
-  if (inCodeList(univCode, "045*")) return FormulaSet::G;
-  return std::nullopt;
-}
-
-std::vector<Column> formulaColumns(const Sql& q, FormulaSet set, const RunParameters& run) {
+std::vector<Column> formulaColumns(const Sql& q, const UniversityRules& rules, const RunParameters& run) {
   const Ia ia = iaQuantities(q);
-  switch (set) {
-    case FormulaSet::A: return setA(q, ia, run);
-    case FormulaSet::B: return setB(q, ia, run);
-    case FormulaSet::C: return setC(q, ia, run);
-    case FormulaSet::D: return run.iaOnly && run.univCode == "033" ? setD1(q, ia) : setD2(q, ia);
+  const bool firstCase = takesFirstFormulaCase(rules, run.iaOnly, run.inputs.examNo);
+  switch (*rules.formulaSet) {
+    case FormulaSet::A: return setA(q, ia, firstCase);
+    case FormulaSet::B: return setB(q, ia, firstCase, rules.setBIaShareDecimals);
+    case FormulaSet::C: return setC(q, ia, firstCase);
+    case FormulaSet::D: return firstCase ? setD1(q, ia) : setD2(q, ia);
     case FormulaSet::E: return setE(q, ia);
     case FormulaSet::F: return setF(q, ia);
     case FormulaSet::G: return setG(q, ia);

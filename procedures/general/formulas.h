@@ -3,26 +3,21 @@
 // rows, S1 their components, S2 the paper, P1 the student's percentage row).
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "db/statement.h"
 #include "procedures/general/run_parameters.h"
+#include "procedures/university_rules.h"
 
 namespace quorvex::general {
-
-enum class FormulaSet { A, B, C, D, E, F, G };
-
-// The set of a university code; none for a code outside the general procedure's codes.
-std::optional<FormulaSet> formulaSet(const std::string& univCode);
 
 struct Column {
   std::string name;
   std::string value;  // SQL expression
 };
 
-// Columns 12 onward, in table order, for the set and case in force.
-std::vector<Column> formulaColumns(const Sql& q, FormulaSet set, const RunParameters& run);
+// Columns 12 onward, in table order, for the code's set (which it must have) and the case in force.
+std::vector<Column> formulaColumns(const Sql& q, const UniversityRules& rules, const RunParameters& run);
 
 }  // namespace quorvex::general

@@ -7,6 +7,7 @@
 #include "db/tables.h"
 #include "procedures/frame.h"
 #include "procedures/general/steps.h"
+#include "procedures/university_rules.h"
 
 namespace quorvex {
 
@@ -34,7 +35,7 @@ Counted computeMarks(ProcedureContext& context, StatementRunner& runner, const R
   if (!s.ok()) return {s};
   const Counted results = buildResultTable(runner, run);
   if (!results.ok()) return results;
-  if (run.univCode == "020") s = addUnretainedIaPapers(runner, run);
+  if (universityRules(run.univCode).addsUnretainedIaPapers) s = addUnretainedIaPapers(runner, run);
   return {s, results.value};
 }
 
@@ -42,7 +43,7 @@ Counted computeMarks(ProcedureContext& context, StatementRunner& runner, const R
 // written.
 Counted writeMarks(ProcedureContext& context, StatementRunner& runner, const RunParameters& run) {
   Status s = frame::deleteAndProcess(runner, run.inputs);
-  if (s.ok() && (run.univCode == "023" || run.univCode == "035")) {
+  if (s.ok() && universityRules(run.univCode).replacesComputedRows) {
     context.op.caption("Step 2");
     s = replaceComputedRows(runner, run);
   }

@@ -4,21 +4,11 @@
 
 #include "db/tables.h"
 #include "procedures/general/steps.h"
+#include "procedures/university_rules.h"
 
 namespace quorvex::general {
 
 namespace {
-
-enum class TotalsGroup { StudentTotals, AllEarlierExams, PapersScaledTo50, PerSubject, Credits, Marks };
-
-TotalsGroup totalsGroup(const std::string& code) {
-  if (inCodeList(code, "026*032*")) return TotalsGroup::StudentTotals;
-  if (code == "029") return TotalsGroup::AllEarlierExams;
-  if (code == "040") return TotalsGroup::PapersScaledTo50;
-  if (code == "043") return TotalsGroup::PerSubject;
-  if (code == "045") return TotalsGroup::Credits;
-  return TotalsGroup::Marks;
-}
 
 std::string percentTable(const Sql& q) { return q.table(tables::kPercentTable); }
 
@@ -65,16 +55,18 @@ Status allEarlierExams(const Sql& q, const RunParameters& run, Statement* statem
 }
 
 // The condition by which the marks group keeps a previous marks row.
-std::string marksGroupCondition(const std::string& code) {
-  if (inCodeList(code, "023*03*3*035*")) return " AND M.fpass = 'T'";
-  if (inCodeList(code, "026*029*032*036*041*042*044*")) return "";
-  if (inCodeList(code, "001*011*012*014*017*020*034*037*039*045*046*")) return " AND R.fresult = 'P'";
+std::string marksGroupCondition(MarksRowFilter filter) {
+  switch (filter) {
+    case MarksRowFilter::None: return "";
+    case MarksRowFilter::PassedPaper: return " AND M.fpass = 'T'";
+    case MarksRowFilter::PassedResult: return " AND R.fresult = 'P'";
+  }
   return "";
 }
 
 // The four groups that total the previous examination's marks (or credits) rows of the students
 // registered for the current one.
-Statement previousMarksRows(const Sql& q, const RunParameters& run, TotalsGroup group) {
+Statement previousMarksRows(const Sql& q, const RunParameters& run, const UniversityRules& rules) {
   const auto& in = run.inputs;
   const std::string& p = run.prevExamNo;
   const std::string gracedMarks = "M.fmarks + " + q.isnull("M.fgracemark", "0");
@@ -83,7 +75,7 @@ Statement previousMarksRows(const Sql& q, const RunParameters& run, TotalsGroup 
   std::string paper = "M.fsubcode = " + q.concat("SB.fsubcode", "SB.fssubcode");
   std::string condition = " AND " + q.isnull("M.fpassmth", "''") + " <> 'SUB-EX'";
   std::string groupBy = "M.fexamno, M.fregno, R.fcollcode";
-  switch (group) {
+  switch (rules.totals) {
     case TotalsGroup::PapersScaledTo50:
       columns += "SUM(50) AS fmaxmarks, SUM(CEILING(" +
                  q.divide("(" + gracedMarks + ") * 50", "SB.fsmaxmarks") + ")) AS fmarks";
@@ -104,7 +96,7 @@ Statement previousMarksRows(const Sql& q, const RunParameters& run, TotalsGroup 
       break;
     default:
       columns += "SUM(SB.fsmaxmarks) AS fmaxmarks, SUM(" + gracedMarks + ") AS fmarks";
-      condition += marksGroupCondition(run.univCode);
+      condition += marksGroupCondition(rules.marksRowFilter);
       break;
   }
   // With IA marks only, no previous row may count: a degree that never exists keeps the table empty.
@@ -123,27 +115,28 @@ Statement previousMarksRows(const Sql& q, const RunParameters& run, TotalsGroup 
       {in.degree, p, in.regNoFrom, in.regNoTo, in.degree, in.examNo, in.regNoFrom, in.regNoTo});
 }
 
-Status percentTableStatement(const Sql& q, const RunParameters& run, Statement* statement) {
-  const TotalsGroup group = totalsGroup(run.univCode);
-  switch (group) {
+Status percentTableStatement(const Sql& q, const RunParameters& run, const UniversityRules& rules,
+                             Statement* statement) {
+  switch (rules.totals) {
     case TotalsGroup::StudentTotals: *statement = studentTotals(q, run); return Status::OK();
     case TotalsGroup::AllEarlierExams: return allEarlierExams(q, run, statement);
-    default: *statement = previousMarksRows(q, run, group); return Status::OK();
+    default: *statement = previousMarksRows(q, run, rules); return Status::OK();
   }
 }
 
-Statement fillPercent(const Sql& q, const std::string& code) {
+Statement fillPercent(const Sql& q, PercentRounding rounding) {
   const std::string percent = q.divide("fmarks * 100", "fmaxmarks");
-  const std::string value = code == "040" ? "CEILING(" + percent + ")" : "ROUND(" + percent + ", 2)";
+  const std::string value =
+      rounding == PercentRounding::UpToWhole ? "CEILING(" + percent + ")" : "ROUND(" + percent + ", 2)";
   return q.statement("UPDATE " + percentTable(q) + " SET fpercent = " + value);
 }
 
-Statement fillHalfPercent(const Sql& q, const std::string& code) {
+Statement fillHalfPercent(const Sql& q, HalfPercentRounding rounding) {
   const std::string half = q.divide("fpercent", "2");
   std::string value = "ROUND(" + half + ", 2)";
-  if (inCodeList(code, "029*041*042*044*")) {
+  if (rounding == HalfPercentRounding::Whole) {
     value = "ROUND(" + half + ", 0)";
-  } else if (code == "040") {
+  } else if (rounding == HalfPercentRounding::UpToWhole) {
     value = "CEILING(" + half + ")";
   }
   return q.statement("UPDATE " + percentTable(q) + " SET f50per = " + value);
@@ -179,16 +172,17 @@ Statement mapSubjects(const Sql& q) {
 
 Status buildPercentTable(StatementRunner& runner, const RunParameters& run) {
   Sql q = runner.sql();
+  const UniversityRules rules = universityRules(run.univCode);
   Statement select;
-  Status s = percentTableStatement(q, run, &select);
+  Status s = percentTableStatement(q, run, rules, &select);
   if (s.ok()) s = runner.execute(select);
   if (s.ok()) s = runner.execute(q.addColumn(tables::kPercentTable, "fpercent", ColumnType::Decimal12_2));
   if (s.ok()) s = runner.execute(q.addColumn(tables::kPercentTable, "f50per", ColumnType::Decimal12_2));
   if (s.ok()) s = runner.execute(q.addColumn(tables::kPercentTable, "fdeleted", ColumnType::Varchar1));
-  if (s.ok()) s = runner.execute(fillPercent(q, run.univCode));
-  if (s.ok()) s = runner.execute(fillHalfPercent(q, run.univCode));
+  if (s.ok()) s = runner.execute(fillPercent(q, rules.percent));
+  if (s.ok()) s = runner.execute(fillHalfPercent(q, rules.halfPercent));
   if (s.ok() && run.iaOnly) s = runner.execute(zeroRowsForIaOnly(q, run));
-  if (s.ok() && run.univCode == "043") {
+  if (s.ok() && rules.mapsSubjects) {
     s = runner.execute(q.addColumn(tables::kPercentTable, "fnewsub", ColumnType::Varchar4));
     if (s.ok()) s = runner.execute(mapSubjects(q));
   }

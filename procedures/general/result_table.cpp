@@ -23,15 +23,12 @@ std::string commonColumns(const Sql& q) {
 // The grouping that makes one row per student and paper, term by term. The lists are the product's
 // own: some codes group by columns that others do not, which decides which columns their formulas
 // may name. Some name a column twice, which grouping allows.
-std::vector<std::string> grouping(const Sql& q, const std::string& code) {
+std::vector<std::string> grouping(const Sql& q, const UniversityRules& rules) {
   std::vector<std::string> g = {"M1.FDEGREE",   "M1.FEXAMNO", "M1.FREGNO", paperCode(q),
                                 "P1.FCOLLCODE", "M1.FREGNO",  "S2.FQPCODE"};
-  g.push_back(inCodeList(code, "020*023*026*029*032*03*3*035*036*039*040*041*042*044*") ? "S2.FSMAXMARKS"
-                                                                                        : "S2.FMAXMARKS");
+  g.push_back(rules.groupsBySubjectMaxMarks ? "S2.FSMAXMARKS" : "S2.FMAXMARKS");
   g.insert(g.end(), {"P1.FMAXMARKS", "P1.FMARKS", "P1.FPERCENT", "P1.F50PER"});
-  if (inCodeList(code,
-                 "001*008*011*012*014*017*020*026*027*029*032*033*034*035*037*039*040*041*042*043*044*"
-                 "045*046*")) {
+  if (rules.groupsByPaperMaxima) {
     g.insert(g.end(), {"S2.FTHEORY", "S2.FMAXMARKS", "S2.FSMAXMARKS", "S2.FVALMAX"});
   } else {
     g.push_back("S2.FSMAXMARKS");
@@ -65,17 +62,16 @@ std::vector<std::string> withoutRepeats(const std::vector<std::string>& terms) {
 // The rows are grouped and asked for in the order of one list, the grouping less its repeats: it
 // begins with degree, examination, register number and paper, the order the table is read in, and
 // with grouping and order the same the engine sorts once instead of sorting the groups again.
-Statement resultTable(const Sql& q, FormulaSet set, const RunParameters& run) {
+Statement resultTable(const Sql& q, const UniversityRules& rules, const RunParameters& run) {
   const auto& in = run.inputs;
-  const std::string& code = run.univCode;
   std::string columns = commonColumns(q);
-  for (const Column& c : formulaColumns(q, set, run)) columns += ", " + c.value + " AS " + c.name;
+  for (const Column& c : formulaColumns(q, rules, run)) columns += ", " + c.value + " AS " + c.name;
   columns += ", 'F' AS FDELETED";
   // Code 043 takes the previous figures of the subject mapped to the paper; for code 039 an IA
   // component counts only for the papers of its own kind (theory or practical).
-  const std::string terms = joinedTerms(withoutRepeats(grouping(q, code)));
-  const std::string mappedSubject = code == "043" ? " AND S2.FSUBCODE = P1.FNEWSUB" : "";
-  const std::string sameKind = code == "039" ? " AND S1.FTHEORY = S2.FTHEORY" : "";
+  const std::string terms = joinedTerms(withoutRepeats(grouping(q, rules)));
+  const std::string mappedSubject = rules.mapsSubjects ? " AND S2.FSUBCODE = P1.FNEWSUB" : "";
+  const std::string sameKind = rules.iaOfSameTheoryOnly ? " AND S1.FTHEORY = S2.FTHEORY" : "";
   return q.selectInto(
       tables::kResultTable, columns,
       "FROM " + q.table(tables::kSubject) + " S1 CROSS JOIN " + q.table(tables::kIaTable) +
@@ -108,12 +104,12 @@ Statement unretainedIaPapers(const Sql& q, const RunParameters& run) {
 }  // namespace
 
 Counted buildResultTable(StatementRunner& runner, const RunParameters& run) {
-  const std::optional<FormulaSet> set = formulaSet(run.univCode);
-  if (!set) {
+  const UniversityRules rules = universityRules(run.univCode);
+  if (!rules.formulaSet) {
     return {Status::Failure(errnum::kInvalidProcedureCall,
                             "University code " + run.univCode + " has no formula set")};
   }
-  return executeCounted(runner, resultTable(runner.sql(), *set, run));
+  return executeCounted(runner, resultTable(runner.sql(), rules, run));
 }
 
 Status addUnretainedIaPapers(StatementRunner& runner, const RunParameters& run) {

@@ -28,6 +28,8 @@ void Code005Test::SetUp() {
   }
   Status s = openEmbedded(dir_.str(), &db_);
   ASSERT_TRUE(s.ok()) << s.report();
+  s = openEmbedded(dir_.str(), &setup_);
+  ASSERT_TRUE(s.ok()) << s.report();
   s = db_->setDefaultDatabase("CURR");
   ASSERT_TRUE(s.ok()) << s.report();
   s = ensureCollegeMarksTable(*db_);
@@ -44,7 +46,7 @@ void Code005Test::exec(const std::string& sql, std::vector<Value> params) {
   s.sql = sql;
   s.params = std::move(params);
   s.databases = {"EXAM", "CURR"};
-  Status status = db_->execute(s);
+  Status status = setup_->execute(s);
   ASSERT_TRUE(status.ok()) << status.report() << "\n" << sql;
 }
 
@@ -53,7 +55,7 @@ Rows Code005Test::rowsOf(const std::string& sql) {
   s.sql = sql;
   s.databases = {"EXAM", "CURR"};
   Rows rows;
-  Status status = db_->query(s, &rows);
+  Status status = setup_->query(s, &rows);
   EXPECT_TRUE(status.ok()) << status.report() << "\n" << sql;
   return rows;
 }

@@ -80,6 +80,9 @@ class Code005Test : public ::testing::Test {
   sample::SchemaOptions options_;
   TempDir dir_;
   std::unique_ptr<Connection> db_;
+  // The fixture's own statements (exec, rowsOf) go through a second connection that has no default
+  // database, so that "EXAM".t and "CURR".t name those files whatever db_'s default database is.
+  std::unique_ptr<Connection> setup_;
   TestOperator op_;
   std::string univCode_ = "005";
   PromoteControls controls_;

@@ -195,7 +195,9 @@ TEST(PrintSqlTest, TheIaPassIsPrintedInFull) {
   EXPECT_EQ("Utility", op.lastCaption());
   for (const char* expected :
        {"INTO [BABC19E1]", "[OCT15]..[resultA]", "[OCT20]..[resultJ]", "INTO [BABC19E2]", "INTO [BABC19E3]",
-        "INTO [BABC19E5]", "INTO [BABC19E6]", "UPDATE [BABC19E6]", "M1.fmetype, M1.fqpcode, 50321"}) {
+        "INTO [BABC19E5]", "INTO [BABC19E6]", "UPDATE [BABC19E6]",
+        // The entry stamp is bound as a number, before the degree, semester and range.
+        "M1.fmetype, M1.fqpcode, ? FROM [BABC19E6]", "-- ? = 50321, 'BA', 'B', '00000001', '00000099'"}) {
     EXPECT_NE(std::string::npos, printed.find(expected)) << expected;
   }
   size_t inserts = 0;

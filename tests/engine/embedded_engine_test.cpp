@@ -90,6 +90,28 @@ TEST_F(EmbeddedEngineTest, APrefixNamingTheDefaultDatabaseMeansTheMainDatabase) 
   EXPECT_EQ(scalar(q.statement("SELECT count(*) FROM " + q.table("t"))), 3);
 }
 
+// Statements rendered from {slots} and :parameters: values bound in marker order, a literal's markers
+// kept as text, databases attached from the slots, the default database's own name reaching main.
+TEST_F(EmbeddedEngineTest, RenderedStatementsBindTheirValuesAndAttachTheirDatabases) {
+  ASSERT_TRUE(conn->setDefaultDatabase("Curr").ok());
+  const Sql q = conn->sql();
+  EXPECT_EQ(scalar(q.render("SELECT :a - :b + :a FROM {t} WHERE a = :b AND ':a{t}' = ':a' || '{t}'",
+                            {{"t", Slot::table("t")}}, {{"a", 10LL}, {"b", 2LL}})),
+            18);
+  EXPECT_EQ(scalar(q.render("SELECT count(*) FROM {db2} x INNER JOIN {t} t ON x.a = t.a",
+                            {{"db2", Slot::table("DB2", "t")}, {"t", Slot::table("CURR", "t")}})),
+            1);
+  long long affected = -1;
+  Status s = conn->execute(
+      q.render("SELECT x.a + t.a AS a INTO {copy} FROM {db1} x CROSS JOIN {t} t WHERE t.a >= :min",
+               {{"copy", Slot::table("copy")}, {"db1", Slot::table("DB1", "t")}, {"t", Slot::table("t")}},
+               {{"min", 1LL}}),
+      &affected);
+  ASSERT_TRUE(s.ok()) << s.report();
+  EXPECT_EQ(affected, 2);
+  EXPECT_EQ(scalar(q.render("SELECT sum(a) FROM {copy}", {{"copy", Slot::table("copy")}})), 5);
+}
+
 TEST_F(EmbeddedEngineTest, TwelveDatabasesInOneRun) {
   Sql q = conn->sql();
   long long total = 0;
