@@ -196,6 +196,8 @@ TEST(PrintSqlTest, TheIaPassIsPrintedInFull) {
   for (const char* expected :
        {"INTO [BABC19E1]", "[OCT15]..[resultA]", "[OCT20]..[resultJ]", "INTO [BABC19E2]", "INTO [BABC19E3]",
         "INTO [BABC19E5]", "INTO [BABC19E6]", "UPDATE [BABC19E6]",
+        // Each examination letter collected is bound beside the degree and range.
+        "-- ? = 'BA', 'A', '00000001', '00000099', 'BA', 'B', '00000001', '00000099', 'BA', 'C'",
         // The entry stamp is bound as a number, before the degree, semester and range.
         "M1.fmetype, M1.fqpcode, ? FROM [BABC19E6]", "-- ? = 50321, 'BA', 'B', '00000001', '00000099'"}) {
     EXPECT_NE(std::string::npos, printed.find(expected)) << expected;
