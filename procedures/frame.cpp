@@ -160,8 +160,7 @@ Counted insertComputedRows(ProcedureContext& context, StatementRunner& runner, c
                 {"secondValuation", Slot::sql(secondValuation)},
                 {"result", Slot::table(context.state.resultTable)},
                 {"deleted", Slot::sql(q.isnull("fdeleted", "''"))}},
-               {{"entryOrder", dayMonthNumber(runDate)}}),
-      created);
+               {{"entryOrder", dayMonthNumber(runDate)}}));
 }
 
 Counted writeUnmarkedRows(ProcedureContext& context, StatementRunner& runner, const RunInputs& inputs,
