@@ -149,18 +149,17 @@ Counted insertComputedRows(ProcedureContext& context, StatementRunner& runner, c
   // Degrees valued twice get the computed mark in the second valuation too; -1 means "no marks".
   const std::string secondValuation = noVal == "2" ? "funivmarks" : "-1";
   return executeCounted(
-      runner,
-      q.render("INSERT INTO {tabulate}"
-               " (FDEGREE, FEXAMNO, FREGNO, FSUBCODE, FPACKET, FREGCODE, FMETYPE, FENTORD,"
-               " FQPCODE, FMARKS11, FMARKS12, FMARKS21, FMARKS22)"
-               " SELECT DISTINCT fdegree, fexamno, fregno, fsubcode, fcollcode, fregcode, fmetype,"
-               " :entryOrder, fqpcode, funivmarks, funivmarks, {secondValuation}, {secondValuation}"
-               " FROM {result} WHERE {deleted} <> 'X'",
-               {{"tabulate", Slot::table(tables::kTabulate)},
-                {"secondValuation", Slot::sql(secondValuation)},
-                {"result", Slot::table(context.state.resultTable)},
-                {"deleted", Slot::sql(q.isnull("fdeleted", "''"))}},
-               {{"entryOrder", dayMonthNumber(runDate)}}));
+      runner, q.render("INSERT INTO {tabulate}"
+                       " (FDEGREE, FEXAMNO, FREGNO, FSUBCODE, FPACKET, FREGCODE, FMETYPE, FENTORD,"
+                       " FQPCODE, FMARKS11, FMARKS12, FMARKS21, FMARKS22)"
+                       " SELECT DISTINCT fdegree, fexamno, fregno, fsubcode, fcollcode, fregcode, fmetype,"
+                       " :entryOrder, fqpcode, funivmarks, funivmarks, {secondValuation}, {secondValuation}"
+                       " FROM {result} WHERE {deleted} <> 'X'",
+                       {{"tabulate", Slot::table(tables::kTabulate)},
+                        {"secondValuation", Slot::sql(secondValuation)},
+                        {"result", Slot::table(context.state.resultTable)},
+                        {"deleted", Slot::sql(q.isnull("fdeleted", "''"))}},
+                       {{"entryOrder", dayMonthNumber(runDate)}}));
 }
 
 Counted writeUnmarkedRows(ProcedureContext& context, StatementRunner& runner, const RunInputs& inputs,

@@ -267,6 +267,23 @@ TEST(GeneralFrame, FailingDropOfAWorkTableIsReported) {
   EXPECT_EQ("", exam.written());
 }
 
+// A failure in the last step, once every earlier step has run: the one report, no count of rows
+// created, and the caption of the step at which the run stopped.
+TEST(GeneralFrame, AFailureWhileWritingIsReportedOnceWithoutACount) {
+  for (const char* code : {"011", "023", "017"}) {
+    SCOPED_TRACE(code);
+    GeneralExam exam(code);
+    oneStudent(exam);
+    // The embedded engine numbers a trigger's refusal 1811.
+    exam.exec(
+        "CREATE TRIGGER closed BEFORE INSERT ON TABULATE BEGIN SELECT RAISE(ABORT, 'TABULATE is closed'); END");
+    EXPECT_EQ(Outcome::Failed, exam.process());
+    EXPECT_EQ((Shown{"[question] Are you sure?", "[exclamation] TABULATE is closed 1811"}), exam.op.shown());
+    EXPECT_EQ("Step 4", exam.op.lastCaption());
+    EXPECT_EQ("", exam.written());
+  }
+}
+
 TEST(GeneralFrame, RunDateIsTheNumberDayMonth) {
   static const struct {
     int day, month;
