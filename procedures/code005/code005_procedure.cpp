@@ -13,7 +13,7 @@ namespace {
 struct Run {
   ProcedureContext& context;
   StatementRunner runner;
-  frame::RunInputs in;
+  const frame::RunInputs inputs;
   std::string prevExamNo;
   std::string noVal;
 };
@@ -31,15 +31,15 @@ std::string previousExamNo(const std::string& examNo) {
 
 // The semester and the letter before it become table and column names ("resultC", "fmarksB").
 bool namesAccepted(Run& run) {
-  if (!frame::examNoAccepted(run.context, run.in.examNo)) return false;
+  if (!frame::examNoAccepted(run.context, run.inputs.examNo)) return false;
   return frame::namesAccepted(run.context,
-                              {{"Previous examination", run.prevExamNo}, {"Curr. Database", run.in.currDb}});
+                              {{"Previous examination", run.prevExamNo}, {"Curr. Database", run.inputs.currDb}});
 }
 
 // Step 1: the previous examination's percentage of each student of the range who has college marks.
 Status buildPercentTable(Run& run) {
   const Sql q = run.runner.sql();
-  Status s = run.runner.execute(code005::createPercentTable(q, run.in, run.prevExamNo));
+  Status s = run.runner.execute(code005::createPercentTable(q, run.inputs, run.prevExamNo));
   if (!s.ok()) return s;
   return run.runner.executeInOrder({code005::addPercentColumn(q), code005::addHalfPercentColumn(q),
                                     code005::addDeletedColumn(q), code005::maximumOneWhereNoMarks(q),
@@ -48,7 +48,7 @@ Status buildPercentTable(Run& run) {
 
 // Still step 1: the marks per student and paper. Counts the result rows.
 Counted buildResultTable(Run& run) {
-  return executeCounted(run.runner, code005::createResultTable(run.runner.sql(), run.in));
+  return executeCounted(run.runner, code005::createResultTable(run.runner.sql(), run.inputs));
 }
 
 // Step 1 whole: the two work tables, rebuilt from scratch. Counts the result rows.
@@ -62,9 +62,9 @@ Counted computeMarks(Run& run) {
 
 // Steps 3 and 4: the marks into TABULATE, never over marks already there. Counts the rows created.
 Counted writeMarks(Run& run, const std::tm& runDate) {
-  const Status s = frame::deleteAndProcess(run.runner, run.in);
+  const Status s = frame::deleteAndProcess(run.runner, run.inputs);
   if (!s.ok()) return {s};
-  return frame::writeUnmarkedRows(run.context, run.runner, run.in, run.noVal, runDate);
+  return frame::writeUnmarkedRows(run.context, run.runner, run.inputs, run.noVal, runDate);
 }
 
 RunResult runSteps(ProcedureContext& context, const std::tm& runDate) {
@@ -72,14 +72,14 @@ RunResult runSteps(ProcedureContext& context, const std::tm& runDate) {
   if (!frame::inputsEntered(context, inputs)) return ended(Outcome::Refused);
   frame::keepDatabaseNames(context, inputs);
   Run run{context, frame::workTableRunner(context), inputs, {}, {}};
-  if (!semesterHasPrevious(context, run.in.examNo)) return ended(Outcome::Refused);
-  run.prevExamNo = previousExamNo(run.in.examNo);
+  if (!semesterHasPrevious(context, run.inputs.examNo)) return ended(Outcome::Refused);
+  run.prevExamNo = previousExamNo(run.inputs.examNo);
   if (!namesAccepted(run)) return ended(Outcome::Refused);
 
   // From here on unqualified tables are those of the current examination, also after the run.
-  const Status switched = frame::switchToCurrentDatabase(context, run.in);
+  const Status switched = frame::switchToCurrentDatabase(context, run.inputs);
   if (!switched.ok()) return {switched};
-  const StepResult<std::string> noVal = frame::lookUpNumberOfValuations(run.runner, run.in);
+  const StepResult<std::string> noVal = frame::lookUpNumberOfValuations(run.runner, run.inputs);
   if (!noVal.ok()) return {noVal.status};
   run.noVal = noVal.value;
   if (!frame::confirmed(context)) return ended(Outcome::Completed);
@@ -87,7 +87,7 @@ RunResult runSteps(ProcedureContext& context, const std::tm& runDate) {
   const Counted results = computeMarks(run);
   if (!results.ok()) return {results.status};
   if (results.value <= 0) return ended(frame::stopWithNoRecords(context));
-  if (run.in.verificationList) return ended(frame::showVerificationSheet(context));
+  if (run.inputs.verificationList) return ended(frame::showVerificationSheet(context));
 
   const Counted created = writeMarks(run, runDate);
   if (!created.ok()) return {created.status};
