@@ -32,8 +32,8 @@ std::string previousExamNo(const std::string& examNo) {
 // The semester and the letter before it become table and column names ("resultC", "fmarksB").
 bool namesAccepted(Run& run) {
   if (!frame::examNoAccepted(run.context, run.inputs.examNo)) return false;
-  return frame::namesAccepted(run.context,
-                              {{"Previous examination", run.prevExamNo}, {"Curr. Database", run.inputs.currDb}});
+  return frame::namesAccepted(
+      run.context, {{"Previous examination", run.prevExamNo}, {"Curr. Database", run.inputs.currDb}});
 }
 
 // Step 1: the previous examination's percentage of each student of the range who has college marks.
