@@ -7,30 +7,29 @@ namespace quorvex::general {
 
 namespace {
 
-// The paper codes (subject code followed by sub-code) of the retained IA components of the run's
-// degree and examination. Both halves of the table keep only rows of that degree and examination, so
-// membership in this list selects the same rows as looking up each row's own component, and the list
-// is read once instead of once per row.
-std::string retainedIaComponents(const Sql& q) {
-  return "(SELECT " + q.concat("S.FSUBCODE", "S.FSSUBCODE") + " FROM " + q.table(tables::kSubject) +
-         " S WHERE S.FDEGREE = ? AND S.FEXAMNO = ? AND S.FINTASS = 'T' AND S.FRETAIN = 'T')";
-}
-
+// Both halves keep only the retained IA components of the run's degree and examination, found by
+// paper code (subject code followed by sub-code) in one list: since both halves keep only rows of
+// that degree and examination, membership selects the same rows as looking up each row's own
+// component, and the list is read once instead of once per row.
 Statement iaTable(const Sql& q, const RunParameters& run) {
-  const auto& in = run.inputs;
-  return q.selectInto(
-      tables::kIaTable, "T.FDEGREE, T.FEXAMNO, T.FREGNO, T.FSUBCODE, T.FMARKS11, T.FMARKS12, 'F' AS FDELETED",
-      "FROM " + q.table(tables::kTabulate) +
-          " T WHERE T.FDEGREE = ? AND T.FEXAMNO = ? AND T.FREGNO BETWEEN ? AND ?"
-          " AND T.FMARKS11 IS NOT NULL AND T.FMARKS11 > -1 AND T.FSUBCODE IN " +
-          retainedIaComponents(q) +
-          " UNION SELECT A.FDEGREE, A.FEXAMNO, A.FREGNO, A.FSUBCODE, 0, 0, 'F' FROM " +
-          q.table(tables::kAbsent) +
-          " A WHERE A.FABSTYPE = 'A' AND A.FDEGREE = ? AND A.FEXAMNO = ? AND A.FREGNO BETWEEN ? AND ?"
-          " AND A.FSUBCODE IN " +
-          retainedIaComponents(q),
-      {in.degree, in.examNo, in.regNoFrom, in.regNoTo, in.degree, in.examNo,  //
-       in.degree, in.examNo, in.regNoFrom, in.regNoTo, in.degree, in.examNo});
+  return q.render(
+      "SELECT T.FDEGREE, T.FEXAMNO, T.FREGNO, T.FSUBCODE, T.FMARKS11, T.FMARKS12, 'F' AS FDELETED"
+      " INTO {ia}"
+      " FROM {tabulate} T WHERE T.FDEGREE = :degree AND T.FEXAMNO = :examNo"
+      " AND T.FREGNO BETWEEN :regNoFrom AND :regNoTo AND T.FMARKS11 IS NOT NULL AND T.FMARKS11 > -1"
+      " AND T.FSUBCODE IN (SELECT {component} FROM {subject} S WHERE S.FDEGREE = :degree"
+      " AND S.FEXAMNO = :examNo AND S.FINTASS = 'T' AND S.FRETAIN = 'T')"
+      " UNION SELECT A.FDEGREE, A.FEXAMNO, A.FREGNO, A.FSUBCODE, 0, 0, 'F'"
+      " FROM {absent} A WHERE A.FABSTYPE = 'A' AND A.FDEGREE = :degree AND A.FEXAMNO = :examNo"
+      " AND A.FREGNO BETWEEN :regNoFrom AND :regNoTo"
+      " AND A.FSUBCODE IN (SELECT {component} FROM {subject} S WHERE S.FDEGREE = :degree"
+      " AND S.FEXAMNO = :examNo AND S.FINTASS = 'T' AND S.FRETAIN = 'T')",
+      {{"ia", Slot::table(tables::kIaTable)},
+       {"tabulate", Slot::table(tables::kTabulate)},
+       {"component", Slot::sql(q.concat("S.FSUBCODE", "S.FSSUBCODE"))},
+       {"subject", Slot::table(tables::kSubject)},
+       {"absent", Slot::table(tables::kAbsent)}},
+      frame::rangeOf(run.inputs));
 }
 
 }  // namespace

@@ -10,20 +10,23 @@ namespace quorvex::general {
 
 namespace {
 
-std::string percentTable(const Sql& q) { return q.table(tables::kPercentTable); }
+Slot percentTable() { return Slot::table(tables::kPercentTable); }
 
 // The student's own totals of the previous examination, for the students active in the current one.
 Statement studentTotals(const Sql& q, const RunParameters& run) {
-  const auto& in = run.inputs;
-  const std::string p = run.prevExamNo;
-  return q.selectInto(
-      tables::kPercentTable,
-      "S.fdegree, S.fexamno, S.fregno, S.fcollcode, " + q.isnull("S." + q.quote("fmaxmarks" + p), "1") +
-          " AS fmaxmarks, " + q.isnull("S." + q.quote("fmarks" + p), "0") + " AS fmarks",
-      "FROM " + q.table(tables::kStudent) + " S INNER JOIN " + q.table(tables::result(in.examNo)) +
-          " R ON R.fdegree = S.fdegree AND R.fregno = S.fregno"
-          " WHERE R.factive = 'T' AND R.fdegree = ? AND R.fexamno = ? AND R.fregno BETWEEN ? AND ?",
-      {in.degree, in.examNo, in.regNoFrom, in.regNoTo});
+  const std::string& p = run.prevExamNo;
+  return q.render(
+      "SELECT S.fdegree, S.fexamno, S.fregno, S.fcollcode, {maxMarks} AS fmaxmarks, {marks} AS fmarks"
+      " INTO {percent}"
+      " FROM {student} S INNER JOIN {result} R ON R.fdegree = S.fdegree AND R.fregno = S.fregno"
+      " WHERE R.factive = 'T' AND R.fdegree = :degree AND R.fexamno = :examNo"
+      " AND R.fregno BETWEEN :regNoFrom AND :regNoTo",
+      {{"maxMarks", Slot::sql(q.isnull("S." + q.quote("fmaxmarks" + p), "1"))},
+       {"marks", Slot::sql(q.isnull("S." + q.quote("fmarks" + p), "0"))},
+       {"percent", percentTable()},
+       {"student", Slot::table(tables::kStudent)},
+       {"result", Slot::table(tables::result(run.inputs.examNo))}},
+      frame::rangeOf(run.inputs));
 }
 
 // Code 029: the sum of the student's totals over every examination before the current one. The
@@ -42,20 +45,38 @@ Status allEarlierExams(const Sql& q, const RunParameters& run, Statement* statem
   }
   marks = "(" + marks + ")";
   maxMarks = "(" + maxMarks + ")";
-  *statement = q.selectInto(
-      tables::kPercentTable,
-      "S.fdegree, S.fexamno, S.fregno, S.fcollcode, " + maxMarks + " AS fmaxmarks, " + marks +
-          " AS fmarks, ROUND(" + q.divide(marks + " * 100.0", maxMarks) + ", 0) AS FPER",
-      "FROM " + q.table(tables::kStudent) +
-          " S WHERE S.fdegree = ? AND S.fregno BETWEEN ? AND ? AND S.fregno IN (SELECT C.fregno FROM " +
-          q.table(tables::result(examNo)) + " C WHERE C.fdegree = ? AND C.fexamno = ?)",
-      {run.inputs.typed.degree, run.inputs.typed.regNoFrom, run.inputs.typed.regNoTo, run.inputs.typed.degree,
-       examNo});
+  *statement = q.render(
+      "SELECT S.fdegree, S.fexamno, S.fregno, S.fcollcode, {maxMarks} AS fmaxmarks, {marks} AS fmarks,"
+      " ROUND({percent}, 0) AS FPER"
+      " INTO {percentTable}"
+      " FROM {student} S WHERE S.fdegree = :degreeBox AND S.fregno BETWEEN :regNoFromBox AND :regNoToBox"
+      " AND S.fregno IN (SELECT C.fregno FROM {result} C WHERE C.fdegree = :degreeBox AND C.fexamno = :examNo)",
+      {{"maxMarks", Slot::sql(maxMarks)},
+       {"marks", Slot::sql(marks)},
+       {"percent", Slot::sql(q.divide(marks + " * 100.0", maxMarks))},
+       {"percentTable", percentTable()},
+       {"student", Slot::table(tables::kStudent)},
+       {"result", Slot::table(tables::result(examNo))}},
+      {{"degreeBox", run.inputs.typed.degree},
+       {"regNoFromBox", run.inputs.typed.regNoFrom},
+       {"regNoToBox", run.inputs.typed.regNoTo},
+       {"examNo", examNo}});
   return Status::OK();
 }
 
+// What each of the four groups that total previous marks (or credits) rows sets into the one
+// statement below: its totals, the table it reads, how a row belongs to its subject row, its own
+// condition and its further grouping.
+struct MarksRowsGroup {
+  std::string totals;
+  Slot source;
+  std::string paper;
+  std::string condition;
+  std::string groupBy;
+};
+
 // The condition by which the marks group keeps a previous marks row.
-std::string marksGroupCondition(MarksRowFilter filter) {
+std::string marksRowCondition(MarksRowFilter filter) {
   switch (filter) {
     case MarksRowFilter::None: return "";
     case MarksRowFilter::PassedPaper: return " AND M.fpass = 'T'";
@@ -64,55 +85,65 @@ std::string marksGroupCondition(MarksRowFilter filter) {
   return "";
 }
 
-// The four groups that total the previous examination's marks (or credits) rows of the students
-// registered for the current one.
-Statement previousMarksRows(const Sql& q, const RunParameters& run, const UniversityRules& rules) {
-  const auto& in = run.inputs;
-  const std::string& p = run.prevExamNo;
+MarksRowsGroup marksRowsGroup(const Sql& q, const RunParameters& run, const UniversityRules& rules) {
   const std::string gracedMarks = "M.fmarks + " + q.isnull("M.fgracemark", "0");
-  std::string columns = "? AS fdegree, M.fexamno, M.fregno, R.fcollcode, ";
-  std::string source = q.table(in.prevDb, tables::marks(p));
-  std::string paper = "M.fsubcode = " + q.concat("SB.fsubcode", "SB.fssubcode");
-  std::string condition = " AND " + q.isnull("M.fpassmth", "''") + " <> 'SUB-EX'";
-  std::string groupBy = "M.fexamno, M.fregno, R.fcollcode";
+  const std::string notSubEx = " AND " + q.isnull("M.fpassmth", "''") + " <> 'SUB-EX'";
+  const Slot marks = Slot::table(run.inputs.prevDb, tables::marks(run.prevExamNo));
+  const std::string paper = "M.fsubcode = " + q.concat("SB.fsubcode", "SB.fssubcode");
   switch (rules.totals) {
     case TotalsGroup::PapersScaledTo50:
-      columns += "SUM(50) AS fmaxmarks, SUM(CEILING(" +
-                 q.divide("(" + gracedMarks + ") * 50", "SB.fsmaxmarks") + ")) AS fmarks";
-      condition +=
-          " AND " + q.isnull("SB.fintass", "''") + " <> 'T' AND " + q.isnull("SB.fcredits", "0") + " > 0";
-      break;
-    case TotalsGroup::PerSubject:
-      columns += q.left("M.fsubcode", 4) + " AS fsubcode, SUM(SB.fsmaxmarks) AS fmaxmarks, SUM(" +
-                 gracedMarks + ") AS fmarks";
-      condition = " AND R.fresult = 'P'";  // SUB-EX papers count for this group
-      groupBy += ", " + q.left("M.fsubcode", 4);
-      break;
+      return {"SUM(50) AS fmaxmarks, SUM(CEILING(" + q.divide("(" + gracedMarks + ") * 50", "SB.fsmaxmarks") +
+                  ")) AS fmarks",
+              marks, paper,
+              notSubEx + " AND " + q.isnull("SB.fintass", "''") + " <> 'T' AND " +
+                  q.isnull("SB.fcredits", "0") + " > 0",
+              ""};
+    case TotalsGroup::PerSubject:  // SUB-EX papers count for this group
+      return {q.left("M.fsubcode", 4) + " AS fsubcode, SUM(SB.fsmaxmarks) AS fmaxmarks, SUM(" + gracedMarks +
+                  ") AS fmarks",
+              marks, paper, " AND R.fresult = 'P'", ", " + q.left("M.fsubcode", 4)};
     case TotalsGroup::Credits:
-      columns += "SUM(100) AS fmaxmarks, SUM(M.fsecmarks) AS fmarks";
-      source = q.table(in.prevDb, tables::kCredits);
-      paper = "M.fsubcode = SB.fsubcode AND SB.fssubcode = '0'";
-      condition += " AND R.fresult = 'P'";
-      break;
+      return {"SUM(100) AS fmaxmarks, SUM(M.fsecmarks) AS fmarks",
+              Slot::table(run.inputs.prevDb, tables::kCredits),
+              "M.fsubcode = SB.fsubcode AND SB.fssubcode = '0'", notSubEx + " AND R.fresult = 'P'", ""};
     default:
-      columns += "SUM(SB.fsmaxmarks) AS fmaxmarks, SUM(" + gracedMarks + ") AS fmarks";
-      condition += marksGroupCondition(rules.marksRowFilter);
-      break;
+      return {"SUM(SB.fsmaxmarks) AS fmaxmarks, SUM(" + gracedMarks + ") AS fmarks", marks, paper,
+              notSubEx + marksRowCondition(rules.marksRowFilter), ""};
   }
+}
+
+// The previous examination's rows of the students registered for the current one, totalled by the
+// code's group.
+Statement previousMarksRows(const Sql& q, const RunParameters& run, const UniversityRules& rules) {
+  const MarksRowsGroup group = marksRowsGroup(q, run, rules);
   // With IA marks only, no previous row may count: a degree that never exists keeps the table empty.
-  if (run.iaOnly) condition += " AND M.fdegree = '12345678'";
-  return q.selectInto(
-      tables::kPercentTable, columns,
-      "FROM " + source + " M INNER JOIN " + q.table(tables::kSubject) +
-          " SB ON SB.fdegree = M.fdegree AND SB.fexamno = M.fexamno AND " + paper + " INNER JOIN " +
-          q.table(in.prevDb, tables::result(p)) +
-          " R ON R.fdegree = M.fdegree AND R.fexamno = M.fexamno AND R.fregno = M.fregno"
-          " WHERE R.factive = 'T' AND R.fresult IS NOT NULL AND R.fresult <> '' AND R.fresult <> 'W'"
-          " AND M.fexamno = ? AND M.fregno BETWEEN ? AND ? AND M.fregno IN (SELECT C.fregno FROM " +
-          q.table(tables::result(in.examNo)) +
-          " C WHERE C.fdegree = ? AND C.fexamno = ? AND C.fregno BETWEEN ? AND ?)" + condition +
-          " GROUP BY " + groupBy,
-      {in.degree, p, in.regNoFrom, in.regNoTo, in.degree, in.examNo, in.regNoFrom, in.regNoTo});
+  const std::string noRowsOnIaOnly = run.iaOnly ? " AND M.fdegree = '12345678'" : "";
+  return q.render(
+      "SELECT :degree AS fdegree, M.fexamno, M.fregno, R.fcollcode, {totals}"
+      " INTO {percent}"
+      " FROM {source} M"
+      " INNER JOIN {subject} SB ON SB.fdegree = M.fdegree AND SB.fexamno = M.fexamno AND {paper}"
+      " INNER JOIN {prevResult} R ON R.fdegree = M.fdegree AND R.fexamno = M.fexamno AND R.fregno = M.fregno"
+      " WHERE R.factive = 'T' AND R.fresult IS NOT NULL AND R.fresult <> '' AND R.fresult <> 'W'"
+      " AND M.fexamno = :prevExamNo AND M.fregno BETWEEN :regNoFrom AND :regNoTo"
+      " AND M.fregno IN (SELECT C.fregno FROM {result} C WHERE C.fdegree = :degree AND C.fexamno = :examNo"
+      " AND C.fregno BETWEEN :regNoFrom AND :regNoTo){condition}{noRowsOnIaOnly}"
+      " GROUP BY M.fexamno, M.fregno, R.fcollcode{groupBy}",
+      {{"totals", Slot::sql(group.totals)},
+       {"percent", percentTable()},
+       {"source", group.source},
+       {"subject", Slot::table(tables::kSubject)},
+       {"paper", Slot::sql(group.paper)},
+       {"prevResult", Slot::table(run.inputs.prevDb, tables::result(run.prevExamNo))},
+       {"result", Slot::table(tables::result(run.inputs.examNo))},
+       {"condition", Slot::sql(group.condition)},
+       {"noRowsOnIaOnly", Slot::sql(noRowsOnIaOnly)},
+       {"groupBy", Slot::sql(group.groupBy)}},
+      {{"degree", run.inputs.degree},
+       {"prevExamNo", run.prevExamNo},
+       {"regNoFrom", run.inputs.regNoFrom},
+       {"regNoTo", run.inputs.regNoTo},
+       {"examNo", run.inputs.examNo}});
 }
 
 Status percentTableStatement(const Sql& q, const RunParameters& run, const UniversityRules& rules,
@@ -125,47 +156,50 @@ Status percentTableStatement(const Sql& q, const RunParameters& run, const Unive
 }
 
 Statement fillPercent(const Sql& q, PercentRounding rounding) {
-  const std::string percent = q.divide("fmarks * 100", "fmaxmarks");
-  const std::string value =
-      rounding == PercentRounding::UpToWhole ? "CEILING(" + percent + ")" : "ROUND(" + percent + ", 2)";
-  return q.statement("UPDATE " + percentTable(q) + " SET fpercent = " + value);
+  const char* text = rounding == PercentRounding::UpToWhole
+                         ? "UPDATE {percent} SET fpercent = CEILING({ratio})"
+                         : "UPDATE {percent} SET fpercent = ROUND({ratio}, 2)";
+  return q.render(text,
+                  {{"percent", percentTable()}, {"ratio", Slot::sql(q.divide("fmarks * 100", "fmaxmarks"))}});
 }
 
 Statement fillHalfPercent(const Sql& q, HalfPercentRounding rounding) {
-  const std::string half = q.divide("fpercent", "2");
-  std::string value = "ROUND(" + half + ", 2)";
-  if (rounding == HalfPercentRounding::Whole) {
-    value = "ROUND(" + half + ", 0)";
-  } else if (rounding == HalfPercentRounding::UpToWhole) {
-    value = "CEILING(" + half + ")";
-  }
-  return q.statement("UPDATE " + percentTable(q) + " SET f50per = " + value);
+  const char* text = "UPDATE {percent} SET f50per = ROUND({half}, 2)";
+  if (rounding == HalfPercentRounding::Whole) text = "UPDATE {percent} SET f50per = ROUND({half}, 0)";
+  if (rounding == HalfPercentRounding::UpToWhole) text = "UPDATE {percent} SET f50per = CEILING({half})";
+  return q.render(text, {{"percent", percentTable()}, {"half", Slot::sql(q.divide("fpercent", "2"))}});
 }
 
 // With IA marks only: a zero row for each student in range, registered for the current examination,
-// whose previous total is 0 and who has no row yet.
+// whose previous total is 0 and who has no row yet. The four figures are the table's own constants.
 Statement zeroRowsForIaOnly(const Sql& q, const RunParameters& run) {
-  const auto& in = run.inputs;
-  return q.statement(
-      "INSERT INTO " + percentTable(q) +
-          " (fdegree, fexamno, fregno, fcollcode, fmaxmarks, fmarks, fpercent, f50per)"
-          " SELECT S.fdegree, ?, S.fregno, S.fcollcode, 1, 0, 0, 0 FROM " +
-          q.table(tables::kStudent) + " S WHERE S.fdegree = ? AND S.fregno BETWEEN ? AND ? AND S." +
-          q.quote("fmarks" + run.prevExamNo) + " = 0 AND S.fregno NOT IN (SELECT P.fregno FROM " +
-          percentTable(q) + " P) AND S.fregno IN (SELECT C.fregno FROM " +
-          q.table(tables::result(in.examNo)) + " C)",
-      {run.prevExamNo, in.degree, in.regNoFrom, in.regNoTo});
+  return q.render(
+      "INSERT INTO {percent} (fdegree, fexamno, fregno, fcollcode, fmaxmarks, fmarks, fpercent, f50per)"
+      " SELECT S.fdegree, :prevExamNo, S.fregno, S.fcollcode, 1, 0, 0, 0 FROM {student} S"
+      " WHERE S.fdegree = :degree AND S.fregno BETWEEN :regNoFrom AND :regNoTo AND S.{prevMarks} = 0"
+      " AND S.fregno NOT IN (SELECT P.fregno FROM {percent} P)"
+      " AND S.fregno IN (SELECT C.fregno FROM {result} C)",
+      {{"percent", percentTable()},
+       {"student", Slot::table(tables::kStudent)},
+       {"prevMarks", Slot::name("fmarks" + run.prevExamNo)},
+       {"result", Slot::table(tables::result(run.inputs.examNo))}},
+      {{"prevExamNo", run.prevExamNo},
+       {"degree", run.inputs.degree},
+       {"regNoFrom", run.inputs.regNoFrom},
+       {"regNoTo", run.inputs.regNoTo}});
 }
 
 // Code 043: each previous subject takes the current subject mapped to it. A subject mapped twice
 // stops the run with the server's error 512 on both engines.
 Statement mapSubjects(const Sql& q) {
-  const std::string p = percentTable(q);
-  const std::string mapping = " FROM " + q.table(tables::kCovidMapsub) + " C WHERE C.fprevdeg = " + p +
-                              ".fdegree AND C.fprevexam = " + p + ".fexamno AND C.fprevsub = " + p +
-                              ".fsubcode";
-  return q.statement("UPDATE " + p + " SET fnewsub = (SELECT " + q.singleValue("C.fsubcode") + mapping +
-                     ") WHERE EXISTS (SELECT *" + mapping + ")");
+  return q.render(
+      "UPDATE {percent} SET fnewsub = (SELECT {mapped} FROM {mapsub} C WHERE C.fprevdeg = {percent}.fdegree"
+      " AND C.fprevexam = {percent}.fexamno AND C.fprevsub = {percent}.fsubcode)"
+      " WHERE EXISTS (SELECT * FROM {mapsub} C WHERE C.fprevdeg = {percent}.fdegree"
+      " AND C.fprevexam = {percent}.fexamno AND C.fprevsub = {percent}.fsubcode)",
+      {{"percent", percentTable()},
+       {"mapped", Slot::sql(q.singleValue("C.fsubcode"))},
+       {"mapsub", Slot::table(tables::kCovidMapsub)}});
 }
 
 }  // namespace

@@ -63,42 +63,57 @@ std::vector<std::string> withoutRepeats(const std::vector<std::string>& terms) {
 // begins with degree, examination, register number and paper, the order the table is read in, and
 // with grouping and order the same the engine sorts once instead of sorting the groups again.
 Statement resultTable(const Sql& q, const UniversityRules& rules, const RunParameters& run) {
-  const auto& in = run.inputs;
-  std::string columns = commonColumns(q);
-  for (const Column& c : formulaColumns(q, rules, run)) columns += ", " + c.value + " AS " + c.name;
-  columns += ", 'F' AS FDELETED";
+  std::string formulas;
+  for (const Column& c : formulaColumns(q, rules, run)) {
+    formulas += (formulas.empty() ? "" : ", ") + c.value + " AS " + c.name;
+  }
+  const std::string terms = joinedTerms(withoutRepeats(grouping(q, rules)));
   // Code 043 takes the previous figures of the subject mapped to the paper; for code 039 an IA
   // component counts only for the papers of its own kind (theory or practical).
-  const std::string terms = joinedTerms(withoutRepeats(grouping(q, rules)));
   const std::string mappedSubject = rules.mapsSubjects ? " AND S2.FSUBCODE = P1.FNEWSUB" : "";
   const std::string sameKind = rules.iaOfSameTheoryOnly ? " AND S1.FTHEORY = S2.FTHEORY" : "";
-  return q.selectInto(
-      tables::kResultTable, columns,
-      "FROM " + q.table(tables::kSubject) + " S1 CROSS JOIN " + q.table(tables::kIaTable) +
-          " M1 CROSS JOIN " + q.table(tables::kSubject) + " S2 CROSS JOIN " + q.table(tables::kPercentTable) +
-          " P1 WHERE S1.FDEGREE = M1.FDEGREE AND S1.FEXAMNO = M1.FEXAMNO AND M1.FSUBCODE = " +
-          q.concat("S1.FSUBCODE", "S1.FSSUBCODE") + " AND P1.FDEGREE = M1.FDEGREE AND P1.FREGNO = M1.FREGNO" +
-          mappedSubject +
-          " AND S2.FDEGREE = M1.FDEGREE AND S2.FEXAMNO = M1.FEXAMNO AND S1.FSUBCODE = S2.FSUBCODE" +
-          sameKind + " AND " + q.isnull("S2.FINTASS", "''") +
-          " <> 'T' AND S1.FINTASS = 'T' AND S1.FRETAIN = 'T'"
-          " AND M1.FDEGREE = ? AND M1.FEXAMNO = ? AND M1.FREGNO BETWEEN ? AND ?"
-          " GROUP BY " +
-          terms + " ORDER BY " + terms,
-      {in.degree, in.examNo, in.regNoFrom, in.regNoTo});
+  return q.render(
+      "SELECT {common}, {formulas}, 'F' AS FDELETED"
+      " INTO {result}"
+      " FROM {subject} S1 CROSS JOIN {ia} M1 CROSS JOIN {subject} S2 CROSS JOIN {percent} P1"
+      " WHERE S1.FDEGREE = M1.FDEGREE AND S1.FEXAMNO = M1.FEXAMNO AND M1.FSUBCODE = {component}"
+      " AND P1.FDEGREE = M1.FDEGREE AND P1.FREGNO = M1.FREGNO{mappedSubject}"
+      " AND S2.FDEGREE = M1.FDEGREE AND S2.FEXAMNO = M1.FEXAMNO AND S1.FSUBCODE = S2.FSUBCODE{sameKind}"
+      " AND {paperKind} <> 'T' AND S1.FINTASS = 'T' AND S1.FRETAIN = 'T'"
+      " AND M1.FDEGREE = :degree AND M1.FEXAMNO = :examNo AND M1.FREGNO BETWEEN :regNoFrom AND :regNoTo"
+      " GROUP BY {terms} ORDER BY {terms}",
+      {{"common", Slot::sql(commonColumns(q))},
+       {"formulas", Slot::sql(formulas)},
+       {"result", Slot::table(tables::kResultTable)},
+       {"subject", Slot::table(tables::kSubject)},
+       {"ia", Slot::table(tables::kIaTable)},
+       {"percent", Slot::table(tables::kPercentTable)},
+       {"component", Slot::sql(q.concat("S1.FSUBCODE", "S1.FSSUBCODE"))},
+       {"mappedSubject", Slot::sql(mappedSubject)},
+       {"sameKind", Slot::sql(sameKind)},
+       {"paperKind", Slot::sql(q.isnull("S2.FINTASS", "''"))},
+       {"terms", Slot::sql(terms)}},
+      frame::rangeOf(run.inputs));
 }
 
 // Code 020's IA-type papers whose marks are not retained: one row per marks row of such a paper,
-// marked from the previous percentage alone. The percentage table limits it to the run's students.
+// marked from the previous percentage alone; the IA figures are 0. The percentage table limits it
+// to the run's students.
 Statement unretainedIaPapers(const Sql& q, const RunParameters& run) {
-  return q.statement(
-      "INSERT INTO " + q.table(tables::kResultTable) + " SELECT " + commonColumns(q) +
-      ", P1.FPERCENT, P1.F50PER, 0, 0, 0, 0, 0, 0, ROUND(" + q.divide("P1.FPERCENT * S2.FSMAXMARKS", "100") +
-      ", 0), 'F' FROM " + q.table(tables::marks(run.inputs.examNo)) + " M1 INNER JOIN " +
-      q.table(tables::kSubject) + " S2 ON S2.FDEGREE = M1.FDEGREE AND S2.FEXAMNO = M1.FEXAMNO AND " +
-      paperCode(q) + " = M1.FSUBCODE INNER JOIN " + q.table(tables::kPercentTable) +
-      " P1 ON P1.FDEGREE = M1.FDEGREE AND P1.FREGNO = M1.FREGNO WHERE S2.FINTASS = 'T' AND " +
-      q.isnull("S2.FRETAIN", "''") + " <> 'T'");
+  return q.render(
+      "INSERT INTO {result} SELECT {common}, P1.FPERCENT, P1.F50PER, 0, 0, 0, 0, 0, 0, ROUND({share}, 0), 'F'"
+      " FROM {marks} M1"
+      " INNER JOIN {subject} S2 ON S2.FDEGREE = M1.FDEGREE AND S2.FEXAMNO = M1.FEXAMNO AND {paper} = M1.FSUBCODE"
+      " INNER JOIN {percent} P1 ON P1.FDEGREE = M1.FDEGREE AND P1.FREGNO = M1.FREGNO"
+      " WHERE S2.FINTASS = 'T' AND {retained} <> 'T'",
+      {{"result", Slot::table(tables::kResultTable)},
+       {"common", Slot::sql(commonColumns(q))},
+       {"share", Slot::sql(q.divide("P1.FPERCENT * S2.FSMAXMARKS", "100"))},
+       {"marks", Slot::table(tables::marks(run.inputs.examNo))},
+       {"subject", Slot::table(tables::kSubject)},
+       {"paper", Slot::sql(paperCode(q))},
+       {"percent", Slot::table(tables::kPercentTable)},
+       {"retained", Slot::sql(q.isnull("S2.FRETAIN", "''"))}});
 }
 
 }  // namespace

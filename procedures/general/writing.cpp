@@ -10,23 +10,26 @@ namespace {
 // The result table joins the update rather than being searched once per TABULATE row: it has no
 // index, and a search per row made a second run over a range grow with the square of its size.
 Statement markComputedRowsAgain(const Sql& q, const RunParameters& run) {
-  const auto& in = run.inputs;
-  const std::string tabulate = q.table(tables::kTabulate);
-  const std::string t = tabulate + ".";
-  return q.statement("UPDATE " + tabulate + " SET FDELETED = 'X' FROM " + q.table(tables::kResultTable) +
-                         " R WHERE R.FDEGREE = " + t + "FDEGREE AND R.FEXAMNO = " + t +
-                         "FEXAMNO AND R.FREGNO = " + t + "FREGNO AND R.FSUBCODE = " + t + "FSUBCODE AND " +
-                         t + "FDEGREE = ? AND " + t + "FEXAMNO = ? AND " + t + "FREGNO BETWEEN ? AND ? AND " +
-                         t + "FREGNO IS NOT NULL AND " + t + "FREGNO <> '' AND " + t +
-                         "FSUBCODE IS NOT NULL AND " + t + "FSUBCODE <> '' AND " +
-                         q.isnull(t + "FMARKS11", "-1") + " > -1 AND " + t + "FMETYPE = 'C'",
-                     {in.degree, in.examNo, in.regNoFrom, in.regNoTo});
+  return q.render(
+      "UPDATE {tabulate} SET FDELETED = 'X' FROM {result} R"
+      " WHERE R.FDEGREE = {tabulate}.FDEGREE AND R.FEXAMNO = {tabulate}.FEXAMNO"
+      " AND R.FREGNO = {tabulate}.FREGNO AND R.FSUBCODE = {tabulate}.FSUBCODE"
+      " AND {tabulate}.FDEGREE = :degree AND {tabulate}.FEXAMNO = :examNo"
+      " AND {tabulate}.FREGNO BETWEEN :regNoFrom AND :regNoTo"
+      " AND {tabulate}.FREGNO IS NOT NULL AND {tabulate}.FREGNO <> ''"
+      " AND {tabulate}.FSUBCODE IS NOT NULL AND {tabulate}.FSUBCODE <> ''"
+      " AND {marks} > -1 AND {tabulate}.FMETYPE = 'C'",
+      {{"tabulate", Slot::table(tables::kTabulate)},
+       {"result", Slot::table(tables::kResultTable)},
+       {"marks", Slot::sql(q.isnull(q.table(tables::kTabulate) + ".FMARKS11", "-1"))}},
+      frame::rangeOf(run.inputs));
 }
 
 Statement deleteMarkedComputedRows(const Sql& q, const RunParameters& run) {
-  return q.statement("DELETE FROM " + q.table(tables::kTabulate) +
-                         " WHERE FDEGREE = ? AND FEXAMNO = ? AND FDELETED = 'X' AND FMETYPE = 'C'",
-                     {run.inputs.degree, run.inputs.examNo});
+  return q.render(
+      "DELETE FROM {tabulate} WHERE FDEGREE = :degree AND FEXAMNO = :examNo AND FDELETED = 'X' AND FMETYPE = 'C'",
+      {{"tabulate", Slot::table(tables::kTabulate)}},
+      {{"degree", run.inputs.degree}, {"examNo", run.inputs.examNo}});
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Every served university code run by promote-run on the T-SQL server and on the embedded engine,
 // on the same sample: what each run showed (messages with their counts, captions), the rows it added
 // to and removed from TABULATE (every column) and the verification sheet's rows must be the same,
-// exactly.
+// exactly; so must the columns of every work table a run leaves, as each engine types them.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,6 +13,7 @@
 #include "promote/dispatch.h"
 #include "report/verification_sheet.h"
 #include "tests/sqlserver/twin_examination.h"
+#include "tests/sqlserver/work_table_columns.h"
 #include "tests/support/test_operator.h"
 
 namespace quorvex::testing {
@@ -76,6 +77,13 @@ std::string fieldOf(const std::string& row, const std::string& column) {
   return line.substr(start, line.find('|', start) - start);
 }
 
+// The work tables runs leave in the examination database: the general procedure's percentages, IA
+// marks and results, the import's college marks, and code 018's tables for degree BSC, semester B.
+const std::vector<std::string> kGeneralWorkTables = {"tmppromot", "tmppromot2", "TMPTABABS"};
+const std::vector<std::string> kImportWorkTables = {"TABUCOLLDATA"};
+const std::vector<std::string> kCode018WorkTables = {"BSCBC19E1", "BSCBC19E2", "BSCBC19E3", "BSCBC19E4",
+                                                     "BSCBC19E5", "BSCBC19E6", "BSCBC19E7"};
+
 struct RunSeen {
   ProgramRun run;
   std::vector<std::string> added, removed;
@@ -121,7 +129,39 @@ class CompareRunsTest : public ServerTest {
     std::smatch created;
     if (std::regex_search(server.run.out, created, std::regex("Total Records Created (\\d+)\n")))
       EXPECT_EQ(created[1].str(), std::to_string(server.added.size())) << what;
+    compareWorkTableColumns(exam, what);
     return embedded.added;
+  }
+
+  // Every work table present after a run is present on both engines, with the same columns of the
+  // same types (work_table_columns.h says how the two engines' types are matched).
+  void compareWorkTableColumns(TwinExamination& exam, const std::string& what) {
+    std::unique_ptr<Connection> server = exam.connect(Engine::Server);
+    std::unique_ptr<Connection> embedded = exam.connect(Engine::Embedded);
+    ASSERT_TRUE(server && embedded) << what;
+    for (const auto* names : {&kGeneralWorkTables, &kImportWorkTables, &kCode018WorkTables}) {
+      for (const std::string& table : *names) {
+        std::vector<ServerColumn> onServer;
+        std::vector<EmbeddedColumn> onEmbedded;
+        Status s = serverColumns(*server, table, &onServer);
+        EXPECT_TRUE(s.ok()) << what << ": " << table << " on the test server: " << s.report();
+        s = embeddedColumns(*embedded, table, &onEmbedded);
+        EXPECT_TRUE(s.ok()) << what << ": " << table << " on the embedded engine: " << s.report();
+        if (onServer.empty() && onEmbedded.empty()) continue;
+        workTablesCompared_.insert(table);
+        const std::vector<std::string> differences = columnDifferences(onServer, onEmbedded);
+        EXPECT_TRUE(differences.empty())
+            << what << ": the columns of " << table << " differ:" << listed(differences)
+            << "\n  on the test server:" << describe(onServer) << "\n  on the embedded engine:"
+            << describe(onEmbedded);
+      }
+    }
+  }
+
+  // The runs so far left every one of `tables` at least once (so their columns were compared).
+  void expectWorkTablesCompared(const std::vector<std::string>& tables) {
+    for (const std::string& table : tables)
+      EXPECT_TRUE(workTablesCompared_.count(table)) << table << " was never left by a run";
   }
 
   // A run with the verification list: nothing written, the same sheet from both engines.
@@ -160,6 +200,7 @@ class CompareRunsTest : public ServerTest {
   }
 
   std::set<int> sheetLayoutsSeen_;
+  std::set<std::string> workTablesCompared_;
 
   // Without --yes and without a terminal the answer to "Are you sure?" is No: nothing changes and
   // not even the work tables are made (the sample has none).
@@ -272,6 +313,8 @@ TEST_F(CompareRunsTest, EveryGeneralCodeThenCode005Agree) {
       },
       "TABUCOLLDATA");
   generalCodeRuns(*exam, "005");
+  expectWorkTablesCompared(kGeneralWorkTables);
+  expectWorkTablesCompared(kImportWorkTables);
 }
 
 TEST_F(CompareRunsTest, Code018BestEarlierPercentageThenIaPassAgree) {
@@ -282,6 +325,8 @@ TEST_F(CompareRunsTest, Code018BestEarlierPercentageThenIaPassAgree) {
   EXPECT_FALSE(
       compareRun(*exam, "018 process", [](Engine) { return processArgs(kEveryone, {}, false); }).empty());
   compareRun(*exam, "018 IA pass", [](Engine) { return processArgs(kEveryone, {"--ia-only"}, false); });
+  // C19E4 is only cleared at the start of a run: no statement makes it.
+  expectWorkTablesCompared({"BSCBC19E1", "BSCBC19E2", "BSCBC19E3", "BSCBC19E5", "BSCBC19E6", "BSCBC19E7"});
 }
 
 }  // namespace
