@@ -67,6 +67,8 @@ Counted writeMarks(Run& run, const std::tm& runDate) {
   return frame::writeUnmarkedRows(run.context, run.runner, run.inputs, run.noVal, runDate);
 }
 
+// The run from the window's inputs to its end, in the order of its steps. Stops and the normal end
+// show their own messages; a failure is handed up unshown, for the procedure to report once.
 RunResult runSteps(ProcedureContext& context, const std::tm& runDate) {
   const frame::RunInputs inputs = frame::readInputs(context.controls);
   if (!frame::inputsEntered(context, inputs)) return ended(Outcome::Refused);

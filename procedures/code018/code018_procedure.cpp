@@ -71,6 +71,8 @@ RunResult marksFromIa(Run& run) {
   return reportUpdated(run, inserted.value);
 }
 
+// The run after the confirmation, in the order of its steps. Stops and the normal end show their
+// own messages; a failure is handed up unshown, for the procedure to report once.
 RunResult runSteps(Run& run) {
   Operator& op = run.context.op;
 

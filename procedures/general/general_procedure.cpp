@@ -51,6 +51,8 @@ Counted writeMarks(ProcedureContext& context, StatementRunner& runner, const Run
   return frame::writeUnmarkedRows(context, runner, run.inputs, run.noVal, localToday());
 }
 
+// The run from the window's inputs to its end, in the order of its steps. Stops and the normal end
+// show their own messages; a failure is handed up unshown, for the procedure to report once.
 RunResult runSteps(ProcedureContext& context) {
   const frame::RunInputs inputs = frame::readInputs(context.controls);
   if (!frame::inputsEntered(context, inputs)) return ended(Outcome::Refused);
