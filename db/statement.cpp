@@ -224,17 +224,10 @@ Fragment Sql::joined(const std::vector<Fragment>& parts, std::string_view separa
   return all;
 }
 
-std::string Sql::table(std::string_view database, std::string_view name) const {
-  if (!sameIgnoringCase(database, defaultDatabase_)) recordDatabase(&databases_, database);
-  return dialect_->tableOf(database, name, defaultDatabase_);
-}
-
 Statement Sql::statement(std::string sql, std::vector<Value> params) const {
   Statement s;
   s.sql = std::move(sql);
   s.params = std::move(params);
-  s.databases = std::move(databases_);
-  databases_.clear();
   return s;
 }
 

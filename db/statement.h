@@ -69,8 +69,8 @@ class StatementTextError : public std::logic_error {
   using std::logic_error::logic_error;
 };
 
-// Builds statements for one connection state: the dialect to render, the connection's default
-// database, and (for the older table(database, name) below) the databases named so far.
+// Builds statements for one connection state: the dialect to render and the connection's default
+// database.
 //
 // A statement is written as one text in SQL Server's terms and rendered by render():
 //
@@ -103,9 +103,6 @@ class Sql {
 
   std::string quote(std::string_view identifier) const { return dialect_->quote(identifier); }
   std::string table(std::string_view name) const { return dialect_->table(name); }
-  // Remembers `database` for the next statement() call. (Statements rendered by render() name their
-  // databases through Slot::table instead.)
-  std::string table(std::string_view database, std::string_view name) const;
 
   std::string concat(std::string_view a, std::string_view b) const { return dialect_->concat(a, b); }
   std::string isnull(std::string_view a, std::string_view b) const { return dialect_->isnull(a, b); }
@@ -113,8 +110,8 @@ class Sql {
   std::string left(std::string_view text, int count) const { return dialect_->left(text, count); }
   std::string singleValue(std::string_view expression) const { return dialect_->singleValue(expression); }
 
-  // The statement with the given text (? markers) and values, naming the databases remembered since
-  // the last call.
+  // The statement with the given text (? markers) and values, all in the default database; a
+  // statement naming another database is rendered, so that its slots name the database.
   Statement statement(std::string sql, std::vector<Value> params = {}) const;
   // A select-into statement: SELECT <selectList> INTO <target> <rest>, <target> in the default database.
   Statement selectInto(std::string_view target, std::string_view selectList, std::string_view rest,
@@ -138,7 +135,6 @@ class Sql {
 
   const Dialect* dialect_;
   std::string defaultDatabase_;
-  mutable std::vector<std::string> databases_;
 };
 
 }  // namespace quorvex

@@ -61,12 +61,11 @@ TEST(DialectTest, PlainIdentifiers) {
 
 TEST(DialectTest, StatementsListTheOtherDatabasesTheyName) {
   Sql q(sqliteDialect());
-  const std::string a = q.table("prev", "a");
-  const std::string b = q.table("PREV", "b");
-  const std::string c = q.table("curr", "c");
-  Statement s = q.statement("SELECT * FROM " + a + ", " + b + ", " + c);
+  Statement s = q.render(
+      "SELECT * FROM {a}, {b}, {c}",
+      {{"a", Slot::table("prev", "a")}, {"b", Slot::table("PREV", "b")}, {"c", Slot::table("curr", "c")}});
   EXPECT_EQ(s.databases, (std::vector<std::string>{"prev", "curr"}));
-  EXPECT_TRUE(q.statement("SELECT 1").databases.empty());
+  EXPECT_TRUE(q.render("SELECT 1").databases.empty());
 }
 
 }  // namespace

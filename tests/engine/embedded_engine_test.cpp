@@ -55,7 +55,7 @@ TEST_F(EmbeddedEngineTest, NamesAreMatchedWithoutCaseAndMissingDatabasesAreNotCr
 TEST_F(EmbeddedEngineTest, UnqualifiedNamesReachOnlyTheDefaultDatabase) {
   Sql q = conn->sql();
   // Attach CURR by naming it, then ask EXAM for a table only CURR has.
-  EXPECT_EQ(scalar(q.statement("SELECT count(*) FROM " + q.table("Curr", "only_in_curr"))), 1);
+  EXPECT_EQ(scalar(q.render("SELECT count(*) FROM {t}", {{"t", Slot::table("Curr", "only_in_curr")}})), 1);
   Rows rows;
   Status s = conn->query(q.statement("SELECT * FROM " + q.table("only_in_curr")), &rows);
   EXPECT_FALSE(s.ok());
@@ -65,18 +65,18 @@ TEST_F(EmbeddedEngineTest, UnqualifiedNamesReachOnlyTheDefaultDatabase) {
 // A missing table is reported as SQL Server reports it: number 208, the name as the statement wrote it.
 TEST_F(EmbeddedEngineTest, AMissingTableIsAnInvalidObjectName) {
   Sql q = conn->sql();
-  static const struct {
-    std::string table;
+  const struct {
+    Slot table;
     const char* description;
   } cases[] = {
-      {q.table("marksK"), "Invalid object name 'marksK'."},
-      {q.table("Curr", "marksK"), "Invalid object name 'CURR..marksK'."},
+      {Slot::table("marksK"), "Invalid object name 'marksK'."},
+      {Slot::table("Curr", "marksK"), "Invalid object name 'CURR..marksK'."},
   };
   for (const auto& c : cases) {
     Rows rows;
-    Status s = conn->query(q.statement("SELECT * FROM " + c.table), &rows);
-    EXPECT_EQ(s.number(), 208) << c.table;
-    EXPECT_EQ(s.description(), c.description) << c.table;
+    Status s = conn->query(q.render("SELECT * FROM {t}", {{"t", c.table}}), &rows);
+    EXPECT_EQ(s.number(), 208) << c.description;
+    EXPECT_EQ(s.description(), c.description);
   }
 }
 
@@ -85,7 +85,8 @@ TEST_F(EmbeddedEngineTest, APrefixNamingTheDefaultDatabaseMeansTheMainDatabase) 
   Sql q = conn->sql();
   long long affected = 0;
   ASSERT_TRUE(
-      conn->execute(q.statement("INSERT INTO " + q.table("curr", "t") + " VALUES (3)"), &affected).ok());
+      conn->execute(q.render("INSERT INTO {t} VALUES (3)", {{"t", Slot::table("curr", "t")}}), &affected)
+          .ok());
   EXPECT_EQ(affected, 1);
   EXPECT_EQ(scalar(q.statement("SELECT count(*) FROM " + q.table("t"))), 3);
 }
@@ -117,11 +118,11 @@ TEST_F(EmbeddedEngineTest, TwelveDatabasesInOneRun) {
   long long total = 0;
   for (int round = 0; round < 2; ++round)
     for (int i = 0; i < 12; ++i)
-      total += scalar(q.statement("SELECT a FROM " + q.table("DB" + std::to_string(i), "t")));
+      total += scalar(q.render("SELECT a FROM {t}", {{"t", Slot::table("DB" + std::to_string(i), "t")}}));
   EXPECT_EQ(total, 2 * 66);
   // A statement naming two databases while ten are attached.
-  EXPECT_EQ(scalar(q.statement("SELECT x.a + y.a FROM " + q.table("DB0", "t") + " x, " +
-                               q.table("DB11", "t") + " y")),
+  EXPECT_EQ(scalar(q.render("SELECT x.a + y.a FROM {x} x, {y} y",
+                            {{"x", Slot::table("DB0", "t")}, {"y", Slot::table("DB11", "t")}})),
             11);
 }
 
@@ -152,12 +153,14 @@ TEST_F(EmbeddedEngineTest, ExecuteReportsAffectedRowsAndSelectIntoCountsItsRows)
 // when ten are attached already and two must make way.
 TEST_F(EmbeddedEngineTest, ASelectIntoReadsDatabasesNotAttachedYet) {
   Sql q = conn->sql();
-  for (int i = 0; i < 10; ++i) scalar(q.statement("SELECT a FROM " + q.table("DB" + std::to_string(i), "t")));
+  for (int i = 0; i < 10; ++i)
+    scalar(q.render("SELECT a FROM {t}", {{"t", Slot::table("DB" + std::to_string(i), "t")}}));
   long long affected = -1;
-  Status s =
-      conn->execute(q.selectInto("copy", "x.a + y.a AS a",
-                                 "FROM " + q.table("DB10", "t") + " x, " + q.table("DB11", "t") + " y"),
-                    &affected);
+  Status s = conn->execute(
+      q.render(
+          "SELECT x.a + y.a AS a INTO {copy} FROM {x} x, {y} y",
+          {{"copy", Slot::table("copy")}, {"x", Slot::table("DB10", "t")}, {"y", Slot::table("DB11", "t")}}),
+      &affected);
   ASSERT_TRUE(s.ok()) << s.report();
   EXPECT_EQ(affected, 1);
   EXPECT_EQ(scalar(q.statement("SELECT a FROM " + q.table("copy"))), 21);

@@ -14,7 +14,8 @@ namespace {
 // One statement on a table of PREV.
 void updatePrev(GeneralExam& e, const std::string& table, const std::string& set) {
   Sql q = e.db->sql();
-  Status s = e.db->execute(q.statement("UPDATE " + q.table("PREV", table) + " SET " + set));
+  Status s = e.db->execute(
+      q.render("UPDATE {table} SET {set}", {{"table", Slot::table("PREV", table)}, {"set", Slot::sql(set)}}));
   EXPECT_TRUE(s.ok()) << s.report();
 }
 

@@ -38,10 +38,11 @@ GeneralExam::GeneralExam(std::string univCode, std::string examNo, sample::Schem
 void GeneralExam::insert(const std::string& database, const std::string& table, const std::string& columns,
                          std::vector<Value> values) {
   Sql q = db->sql();
-  const std::string target = database == "CURR" ? q.table(table) : q.table(database, table);
   const size_t n = values.size();
-  Status s = db->execute(q.statement(
-      "INSERT INTO " + target + " (" + columns + ") VALUES (" + placeholders(n) + ")", std::move(values)));
+  Status s = db->execute(q.render("INSERT INTO {target} ({columns}) VALUES ({values})",
+                                  {{"target", Slot::table(database, table)},
+                                   {"columns", Slot::sql(columns)},
+                                   {"values", Slot::sql(Fragment{placeholders(n), std::move(values), {}})}}));
   EXPECT_TRUE(s.ok()) << s.report();
 }
 
@@ -80,9 +81,9 @@ void GeneralExam::Student::ensurePrevResult() {
 GeneralExam::Student& GeneralExam::Student::prevResult(const std::string& result) {
   ensurePrevResult();
   Sql q = e_.db->sql();
-  Status s = e_.db->execute(q.statement(
-      "UPDATE " + q.table("PREV", tables::result(e_.prevExamNo_)) + " SET fresult = ? WHERE fregno = ?",
-      {result, regNo_}));
+  Status s = e_.db->execute(q.render("UPDATE {prevResult} SET fresult = :result WHERE fregno = :regNo",
+                                     {{"prevResult", Slot::table("PREV", tables::result(e_.prevExamNo_))}},
+                                     {{"result", result}, {"regNo", regNo_}}));
   EXPECT_TRUE(s.ok()) << s.report();
   return *this;
 }

@@ -15,7 +15,7 @@ std::vector<std::string> tableRows(Connection& db, const std::string& database, 
                                    Status* failure) {
   Sql q = db.sql();
   Rows rows;
-  Status s = db.query(q.statement("SELECT * FROM " + q.table(database, table)), &rows);
+  Status s = db.query(q.render("SELECT * FROM {table}", {{"table", Slot::table(database, table)}}), &rows);
   if (failure != nullptr) *failure = s;
   if (!s.ok()) return {};
   std::vector<std::pair<std::string, size_t>> columns;
