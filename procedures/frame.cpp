@@ -7,9 +7,28 @@
 
 namespace quorvex::frame {
 
-bool inputsEntered(ProcedureContext& context) {
+RunInputs readInputs(const PromoteControls& controls) {
+  const auto& text = controls.text;
+  const Boxes typed{text[kDegree],  text[kSemester], text[kRegNoFrom],
+                    text[kRegNoTo], text[kPrevDb],   text[kCurrDb]};
+  return RunInputs{trimmedSpaces(typed.degree),
+                   trimmedSpaces(typed.semester),
+                   trimmedSpaces(typed.regNoFrom),
+                   trimmedSpaces(typed.regNoTo),
+                   trimmedSpaces(typed.prevDb),
+                   trimmedSpaces(typed.currDb),
+                   typed,
+                   controls.iaMarksOnly,
+                   controls.verificationList,
+                   controls.deleteAndProcess};
+}
+
+bool inputsEntered(ProcedureContext& context, const RunInputs& inputs) {
+  // In focus order, so that the focus goes to the first empty box.
+  const std::string* const trimmed[] = {&inputs.degree,  &inputs.examNo, &inputs.regNoFrom,
+                                        &inputs.regNoTo, &inputs.prevDb, &inputs.currDb};
   for (int box = kDegree; box <= kCurrDb; ++box) {
-    if (trimmedSpaces(context.controls.text[box]).empty()) {
+    if (trimmed[box]->empty()) {
       context.op.message("Information should be entered!!", Icon::Exclamation);
       context.op.focus(box);
       return false;
@@ -18,14 +37,9 @@ bool inputsEntered(ProcedureContext& context) {
   return true;
 }
 
-RunInputs readInputs(ProcedureContext& context) {
-  const auto& text = context.controls.text;
-  RunInputs inputs{trimmedSpaces(text[kDegree]),    trimmedSpaces(text[kSemester]),
-                   trimmedSpaces(text[kRegNoFrom]), trimmedSpaces(text[kRegNoTo]),
-                   trimmedSpaces(text[kPrevDb]),    trimmedSpaces(text[kCurrDb])};
+void keepDatabaseNames(ProcedureContext& context, const RunInputs& inputs) {
   context.state.prevDb = inputs.prevDb;
   context.state.currDb = inputs.currDb;
-  return inputs;
 }
 
 bool namesAccepted(ProcedureContext& context, const std::vector<std::pair<std::string, std::string>>& names) {
@@ -62,7 +76,7 @@ Status switchToCurrentDatabase(ProcedureContext& context, const RunInputs& input
   return context.db.setDefaultDatabase(inputs.currDb);
 }
 
-Status lookUpNumberOfValuations(StatementRunner& runner, const RunInputs& inputs, std::string* noVal) {
+StepResult<std::string> lookUpNumberOfValuations(StatementRunner& runner, const RunInputs& inputs) {
   Sql q = runner.sql();
   Rows rows;
   Status s =
@@ -70,15 +84,13 @@ Status lookUpNumberOfValuations(StatementRunner& runner, const RunInputs& inputs
                             {{"degrees", Slot::table(tables::kDegree)}},
                             {{"degree", inputs.degree}, {"examNo", inputs.examNo}}),
                    &rows);
-  if (!s.ok()) return s;
-  noVal->clear();
-  if (rows.empty()) return Status::OK();
+  if (!s.ok()) return {s};
+  if (rows.empty()) return {};
   const Value& value = rows.field(0, "fnoval");
   // The product reads the field straight into a text, which a null cannot be.
-  if (isNull(value)) return Status::Failure(errnum::kInvalidUseOfNull, "Invalid use of Null");
+  if (isNull(value)) return {Status::Failure(errnum::kInvalidUseOfNull, "Invalid use of Null")};
   // fnoval may be a char(n), padded with blanks by the server; "2" is what the writing steps test.
-  *noVal = withoutPadding(toText(value));
-  return Status::OK();
+  return {Status::OK(), withoutPadding(toText(value))};
 }
 
 bool confirmed(ProcedureContext& context) { return context.op.ask("Are you sure?"); }
@@ -101,15 +113,16 @@ StatementRunner workTableRunner(ProcedureContext& context, std::vector<std::stri
   });
 }
 
-Outcome reportFailure(ProcedureContext& context, const Status& failure) {
-  context.op.message(failure.report(), Icon::Exclamation);
+Outcome finishRun(ProcedureContext& context, const RunResult& run) {
+  if (run.ok()) return run.value;
+  context.op.message(run.status.report(), Icon::Exclamation);
   return Outcome::Failed;
 }
 
-Status deleteAndProcess(ProcedureContext& context, StatementRunner& runner) {
-  const std::string& from = context.controls.text[kRegNoFrom];
-  const std::string& to = context.controls.text[kRegNoTo];
-  if (!context.controls.deleteAndProcess || from != to || from.size() != 8) return Status::OK();
+Status deleteAndProcess(StatementRunner& runner, const RunInputs& inputs) {
+  const std::string& from = inputs.typed.regNoFrom;
+  const std::string& to = inputs.typed.regNoTo;
+  if (!inputs.deleteAndProcess || from != to || from.size() != 8) return Status::OK();
   Sql q = runner.sql();
   return runner.execute(q.render("DELETE FROM {tabulate} WHERE FREGNO = :regNo AND FMETYPE = 'C'",
                                  {{"tabulate", Slot::table(tables::kTabulate)}}, {{"regNo", from}}));
@@ -130,33 +143,32 @@ Status markRowsWithMarks(ProcedureContext& context, StatementRunner& runner, con
       rangeOf(inputs)));
 }
 
-Status insertComputedRows(ProcedureContext& context, StatementRunner& runner, const std::string& noVal,
-                          const std::tm& runDate, long long* created) {
+Counted insertComputedRows(ProcedureContext& context, StatementRunner& runner, const std::string& noVal,
+                           const std::tm& runDate) {
   Sql q = runner.sql();
   // Degrees valued twice get the computed mark in the second valuation too; -1 means "no marks".
   const std::string secondValuation = noVal == "2" ? "funivmarks" : "-1";
-  return runner.execute(
-      q.render("INSERT INTO {tabulate}"
-               " (FDEGREE, FEXAMNO, FREGNO, FSUBCODE, FPACKET, FREGCODE, FMETYPE, FENTORD,"
-               " FQPCODE, FMARKS11, FMARKS12, FMARKS21, FMARKS22)"
-               " SELECT DISTINCT fdegree, fexamno, fregno, fsubcode, fcollcode, fregcode, fmetype,"
-               " :entryOrder, fqpcode, funivmarks, funivmarks, {secondValuation}, {secondValuation}"
-               " FROM {result} WHERE {deleted} <> 'X'",
-               {{"tabulate", Slot::table(tables::kTabulate)},
-                {"secondValuation", Slot::sql(secondValuation)},
-                {"result", Slot::table(context.state.resultTable)},
-                {"deleted", Slot::sql(q.isnull("fdeleted", "''"))}},
-               {{"entryOrder", dayMonthNumber(runDate)}}),
-      created);
+  return executeCounted(
+      runner, q.render("INSERT INTO {tabulate}"
+                       " (FDEGREE, FEXAMNO, FREGNO, FSUBCODE, FPACKET, FREGCODE, FMETYPE, FENTORD,"
+                       " FQPCODE, FMARKS11, FMARKS12, FMARKS21, FMARKS22)"
+                       " SELECT DISTINCT fdegree, fexamno, fregno, fsubcode, fcollcode, fregcode, fmetype,"
+                       " :entryOrder, fqpcode, funivmarks, funivmarks, {secondValuation}, {secondValuation}"
+                       " FROM {result} WHERE {deleted} <> 'X'",
+                       {{"tabulate", Slot::table(tables::kTabulate)},
+                        {"secondValuation", Slot::sql(secondValuation)},
+                        {"result", Slot::table(context.state.resultTable)},
+                        {"deleted", Slot::sql(q.isnull("fdeleted", "''"))}},
+                       {{"entryOrder", dayMonthNumber(runDate)}}));
 }
 
-Status writeUnmarkedRows(ProcedureContext& context, StatementRunner& runner, const RunInputs& inputs,
-                         const std::string& noVal, const std::tm& runDate, long long* created) {
+Counted writeUnmarkedRows(ProcedureContext& context, StatementRunner& runner, const RunInputs& inputs,
+                          const std::string& noVal, const std::tm& runDate) {
   context.op.caption("Step 3");
-  Status s = markRowsWithMarks(context, runner, inputs);
-  if (!s.ok()) return s;
+  const Status s = markRowsWithMarks(context, runner, inputs);
+  if (!s.ok()) return {s};
   context.op.caption("Step 4");
-  return insertComputedRows(context, runner, noVal, runDate, created);
+  return insertComputedRows(context, runner, noVal, runDate);
 }
 
 Outcome stopWithNoRecords(ProcedureContext& context) {

@@ -8,13 +8,12 @@ namespace quorvex {
 
 namespace {
 
-// What one run works with besides the window: the boxes as read, the letter of the previous
-// examination (whose totals the student table keeps in columns named after it) and the degree's
-// number of valuations.
+// What one run works with: the inputs as read, the letter of the previous examination (whose
+// totals the student table keeps in columns named after it) and the degree's number of valuations.
 struct Run {
   ProcedureContext& context;
   StatementRunner runner;
-  frame::RunInputs in;
+  const frame::RunInputs inputs;
   std::string prevExamNo;
   std::string noVal;
 };
@@ -32,39 +31,71 @@ std::string previousExamNo(const std::string& examNo) {
 
 // The semester and the letter before it become table and column names ("resultC", "fmarksB").
 bool namesAccepted(Run& run) {
-  if (!frame::examNoAccepted(run.context, run.in.examNo)) return false;
-  return frame::namesAccepted(run.context,
-                              {{"Previous examination", run.prevExamNo}, {"Curr. Database", run.in.currDb}});
+  if (!frame::examNoAccepted(run.context, run.inputs.examNo)) return false;
+  return frame::namesAccepted(
+      run.context, {{"Previous examination", run.prevExamNo}, {"Curr. Database", run.inputs.currDb}});
 }
 
 // Step 1: the previous examination's percentage of each student of the range who has college marks.
 Status buildPercentTable(Run& run) {
   const Sql q = run.runner.sql();
-  Status s = run.runner.execute(code005::createPercentTable(q, run.in, run.prevExamNo));
+  Status s = run.runner.execute(code005::createPercentTable(q, run.inputs, run.prevExamNo));
   if (!s.ok()) return s;
   return run.runner.executeInOrder({code005::addPercentColumn(q), code005::addHalfPercentColumn(q),
                                     code005::addDeletedColumn(q), code005::maximumOneWhereNoMarks(q),
                                     code005::setPercent(q), code005::setHalfPercent(q)});
 }
 
-// Still step 1: the marks per student and paper; `rows` gets the number of result rows.
-Status buildResultTable(Run& run, long long* rows) {
-  return run.runner.execute(code005::createResultTable(run.runner.sql(), run.in), rows);
+// Still step 1: the marks per student and paper. Counts the result rows.
+Counted buildResultTable(Run& run) {
+  return executeCounted(run.runner, code005::createResultTable(run.runner.sql(), run.inputs));
 }
 
-// Steps 3 and 4: the marks into TABULATE, never over marks already there, and the count created.
-Outcome writeMarks(Run& run, const std::tm& runDate) {
-  ProcedureContext& context = run.context;
-  Status s = frame::deleteAndProcess(context, run.runner);
-  if (!s.ok()) return frame::reportFailure(context, s);
+// Step 1 whole: the two work tables, rebuilt from scratch. Counts the result rows.
+Counted computeMarks(Run& run) {
+  run.context.op.caption("Step 1");
+  Status s = frame::clearWorkTables(run.context, run.runner);
+  if (s.ok()) s = buildPercentTable(run);
+  if (!s.ok()) return {s};
+  return buildResultTable(run);
+}
 
-  long long created = 0;
-  s = frame::writeUnmarkedRows(context, run.runner, run.in, run.noVal, runDate, &created);
-  if (!s.ok()) return frame::reportFailure(context, s);
-  frame::reportCreated(context, created);
+// Steps 3 and 4: the marks into TABULATE, never over marks already there. Counts the rows created.
+Counted writeMarks(Run& run, const std::tm& runDate) {
+  const Status s = frame::deleteAndProcess(run.runner, run.inputs);
+  if (!s.ok()) return {s};
+  return frame::writeUnmarkedRows(run.context, run.runner, run.inputs, run.noVal, runDate);
+}
 
+// The run from the window's inputs to its end, in the order of its steps. Stops and the normal end
+// show their own messages; a failure is handed up unshown, for the procedure to report once.
+RunResult runSteps(ProcedureContext& context, const std::tm& runDate) {
+  const frame::RunInputs inputs = frame::readInputs(context.controls);
+  if (!frame::inputsEntered(context, inputs)) return ended(Outcome::Refused);
+  frame::keepDatabaseNames(context, inputs);
+  Run run{context, frame::workTableRunner(context), inputs, {}, {}};
+  if (!semesterHasPrevious(context, run.inputs.examNo)) return ended(Outcome::Refused);
+  run.prevExamNo = previousExamNo(run.inputs.examNo);
+  if (!namesAccepted(run)) return ended(Outcome::Refused);
+
+  // From here on unqualified tables are those of the current examination, also after the run.
+  const Status switched = frame::switchToCurrentDatabase(context, run.inputs);
+  if (!switched.ok()) return {switched};
+  const StepResult<std::string> noVal = frame::lookUpNumberOfValuations(run.runner, run.inputs);
+  if (!noVal.ok()) return {noVal.status};
+  run.noVal = noVal.value;
+  if (!frame::confirmed(context)) return ended(Outcome::Completed);
+
+  const Counted results = computeMarks(run);
+  if (!results.ok()) return {results.status};
+  if (results.value <= 0) return ended(frame::stopWithNoRecords(context));
+  if (run.inputs.verificationList) return ended(frame::showVerificationSheet(context));
+
+  const Counted created = writeMarks(run, runDate);
+  if (!created.ok()) return {created.status};
+  frame::reportCreated(context, created.value);
   context.op.caption("Utility");
-  return Outcome::Completed;
+  return ended(Outcome::Completed);
 }
 
 }  // namespace
@@ -72,30 +103,7 @@ Outcome writeMarks(Run& run, const std::tm& runDate) {
 Outcome ORVA_UPD_COVID(ProcedureContext& context) { return ORVA_UPD_COVID(context, localToday()); }
 
 Outcome ORVA_UPD_COVID(ProcedureContext& context, const std::tm& runDate) {
-  if (!frame::inputsEntered(context)) return Outcome::Refused;
-  Run run{context, frame::workTableRunner(context), frame::readInputs(context), {}, {}};
-  if (!semesterHasPrevious(context, run.in.examNo)) return Outcome::Refused;
-  run.prevExamNo = previousExamNo(run.in.examNo);
-  if (!namesAccepted(run)) return Outcome::Refused;
-
-  // From here on unqualified tables are those of the current examination, also after the run.
-  Status s = frame::switchToCurrentDatabase(context, run.in);
-  if (!s.ok()) return frame::reportFailure(context, s);
-  s = frame::lookUpNumberOfValuations(run.runner, run.in, &run.noVal);
-  if (!s.ok()) return frame::reportFailure(context, s);
-  if (!frame::confirmed(context)) return Outcome::Completed;
-
-  context.op.caption("Step 1");
-  s = frame::clearWorkTables(context, run.runner);
-  if (!s.ok()) return frame::reportFailure(context, s);
-  s = buildPercentTable(run);
-  if (!s.ok()) return frame::reportFailure(context, s);
-  long long resultRows = 0;
-  s = buildResultTable(run, &resultRows);
-  if (!s.ok()) return frame::reportFailure(context, s);
-  if (resultRows <= 0) return frame::stopWithNoRecords(context);
-  if (context.controls.verificationList) return frame::showVerificationSheet(context);
-  return writeMarks(run, runDate);
+  return frame::finishRun(context, runSteps(context, runDate));
 }
 
 }  // namespace quorvex

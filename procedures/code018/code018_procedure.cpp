@@ -41,70 +41,69 @@ Status bestPreviousPercentage(Run& run) {
   return code018::keepBestPercentage(run);
 }
 
-// Steps 7 to 10; `stopped` is set when Step 7 found no IA papers and the run ends there.
-Status marksFromIa(Run& run, bool* stopped) {
-  Operator& op = run.context.op;
-  *stopped = false;
-  op.caption("Step 7");
-  Status s = code018::totalIaMarks(run);
-  if (!s.ok()) return s;
-  if (run.affected() <= 0) {
-    op.message("No IA marks details found in tabulate!!", Icon::Exclamation);
-    op.pointer(Pointer::Default);
-    *stopped = true;
-    return Status::OK();
-  }
-  op.caption("Step 8");
-  s = code018::selectIaRows(run);
-  if (!s.ok()) return s;
-  op.caption("Step 9");
-  s = code018::markIaRowsWithMarks(run);
-  if (!s.ok()) return s;
-  op.caption("Step 10");
-  return code018::insertIaMarks(run);
+// The normal end: "Updated!! " and the count of the last step's insert.
+RunResult reportUpdated(Run& run, long long inserted) {
+  run.context.op.message("Updated!! " + std::to_string(inserted), Icon::Exclamation);
+  run.context.op.caption("Utility");
+  return ended(Outcome::Completed);
 }
 
-Outcome runSteps(Run& run) {
-  ProcedureContext& context = run.context;
-  Operator& op = context.op;
+// Steps 7 to 10, up to the end of the run; Step 7 stops it when it finds no IA papers.
+RunResult marksFromIa(Run& run) {
+  Operator& op = run.context.op;
+  op.caption("Step 7");
+  const Counted groups = code018::totalIaMarks(run);
+  if (!groups.ok()) return {groups.status};
+  if (groups.value <= 0) {
+    op.message("No IA marks details found in tabulate!!", Icon::Exclamation);
+    op.pointer(Pointer::Default);
+    return ended(Outcome::Completed);
+  }
+  op.caption("Step 8");
+  const Counted selected = code018::selectIaRows(run);
+  if (!selected.ok()) return {selected.status};
+  op.caption("Step 9");
+  const Counted marked = code018::markIaRowsWithMarks(run);
+  if (!marked.ok()) return {marked.status};
+  op.caption("Step 10");
+  const Counted inserted = code018::insertIaMarks(run);
+  if (!inserted.ok()) return {inserted.status};
+  return reportUpdated(run, inserted.value);
+}
 
-  Status s = bestPreviousPercentage(run);
-  if (!s.ok()) return frame::reportFailure(context, s);
+// The run after the confirmation, in the order of its steps. Stops and the normal end show their
+// own messages; a failure is handed up unshown, for the procedure to report once.
+RunResult runSteps(Run& run) {
+  Operator& op = run.context.op;
+
+  const Status s = bestPreviousPercentage(run);
+  if (!s.ok()) return {s};
 
   // Quorvex's computation refreshes EXAM's missing-marks list while the procedure waits here.
   op.pause("Compute in Quorvex and Click OK to continue");
 
   op.caption("Step 4");
-  long long listed = 0;
-  s = code018::copyMissingList(run, &listed);
-  if (!s.ok()) return frame::reportFailure(context, s);
-  if (listed <= 0) {
+  const Counted listed = code018::copyMissingList(run);
+  if (!listed.ok()) return {listed.status};
+  if (listed.value <= 0) {
     op.message("No Missing marks details found from computation!!", Icon::Exclamation);
     op.endProgram();
-    return Outcome::ProgramEnded;
+    return ended(Outcome::ProgramEnded);
   }
 
   op.caption("Step 5");
-  s = code018::insertMarksFromBestPercentage(run);
-  if (!s.ok()) return frame::reportFailure(context, s);
+  const Counted inserted = code018::insertMarksFromBestPercentage(run);
+  if (!inserted.ok()) return {inserted.status};
 
   op.caption("Step 6");
-  if (run.in.iaMarksOnly) {
-    // Marks from previous results already written: the IA pass would add a second mark.
-    if (run.affected() > 0) {
-      op.message("Old Marks Exist!!. Please check in " + run.tables.e2 + " table", Icon::Exclamation);
-      op.pointer(Pointer::Default);
-      return Outcome::Completed;
-    }
-    bool stopped = false;
-    s = marksFromIa(run, &stopped);
-    if (!s.ok()) return frame::reportFailure(context, s);
-    if (stopped) return Outcome::Completed;
+  if (!run.inputs.iaMarksOnly) return reportUpdated(run, inserted.value);
+  // Marks from previous results already written: the IA pass would add a second mark.
+  if (inserted.value > 0) {
+    op.message("Old Marks Exist!!. Please check in " + run.tables.e2 + " table", Icon::Exclamation);
+    op.pointer(Pointer::Default);
+    return ended(Outcome::Completed);
   }
-
-  op.message("Updated!! " + std::to_string(run.affected()), Icon::Exclamation);
-  op.caption("Utility");
-  return Outcome::Completed;
+  return marksFromIa(run);
 }
 
 }  // namespace
@@ -112,12 +111,13 @@ Outcome runSteps(Run& run) {
 Outcome TELMAR_UPD_COVID(ProcedureContext& context) { return TELMAR_UPD_COVID(context, localToday()); }
 
 Outcome TELMAR_UPD_COVID(ProcedureContext& context, const std::tm& runDate) {
-  code018::Inputs in = code018::readInputs(context.controls);
-  if (!nameAccepted(context, "Degree", in.degree) || !nameAccepted(context, "Semester", in.semester))
+  frame::RunInputs inputs = frame::readInputs(context.controls);
+  const code018::Inputs& typed = inputs.typed;
+  if (!nameAccepted(context, "Degree", typed.degree) || !nameAccepted(context, "Semester", typed.semester))
     return Outcome::Refused;
   if (!frame::confirmed(context)) return Outcome::Completed;
-  Run run(context, std::move(in), runDate);
-  return runSteps(run);
+  Run run(context, std::move(inputs), runDate);
+  return frame::finishRun(context, runSteps(run));
 }
 
 }  // namespace quorvex

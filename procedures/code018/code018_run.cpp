@@ -4,11 +4,6 @@
 
 namespace quorvex::code018 {
 
-Inputs readInputs(const PromoteControls& controls) {
-  return Inputs{controls.text[kDegree], controls.text[kSemester], controls.text[kRegNoFrom],
-                controls.text[kRegNoTo], controls.iaMarksOnly};
-}
-
 WorkTables workTablesFor(const Inputs& in) {
   const std::string stem = in.degree + in.semester;
   return WorkTables{stem + "C19E1", stem + "C19E2", stem + "C19E3", stem + "C19E4",
@@ -21,9 +16,10 @@ const std::vector<std::string>& earlierDatabases() {
   return names;
 }
 
-Run::Run(ProcedureContext& ctx, Inputs inputs, const std::tm& runDate)
+Run::Run(ProcedureContext& ctx, frame::RunInputs runInputs, const std::tm& runDate)
     : context(ctx),
-      in(std::move(inputs)),
+      inputs(std::move(runInputs)),
+      in(inputs.typed),
       tables(workTablesFor(in)),
       stamp(dayMonthYearNumber(runDate)),
       runner_(ctx.db, [names = tables.recoverable()] { return names; }) {}

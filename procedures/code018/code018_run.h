@@ -1,5 +1,5 @@
-// What one run of the code-018 procedure works with: the boxes as read, the seven work-table names,
-// the statement runner with the work-table recovery, the entry stamp and the affected-row count.
+// What one run of the code-018 procedure works with: the inputs as read, the seven work-table names,
+// the statement runner with the work-table recovery and the entry stamp.
 #pragma once
 
 #include <ctime>
@@ -8,19 +8,14 @@
 #include <vector>
 
 #include "db/statement_runner.h"
+#include "procedures/frame.h"
+#include "procedures/step_result.h"
 #include "promote/dispatch.h"
 
 namespace quorvex::code018 {
 
-// The boxes exactly as they hold them (nothing trimmed), and the IA option.
-struct Inputs {
-  std::string degree;
-  std::string semester;
-  std::string regNoFrom;
-  std::string regNoTo;
-  bool iaMarksOnly = false;
-};
-Inputs readInputs(const PromoteControls& controls);
+// The boxes exactly as they hold them: this procedure trims nothing.
+using Inputs = frame::Boxes;
 
 // The seven work tables: Degree + Semester + "C19E1" .. "C19E7".
 struct WorkTables {
@@ -40,12 +35,13 @@ inline constexpr std::string_view kLetters = "ABCDEFGHIJ";
 
 class Run {
  public:
-  Run(ProcedureContext& context, Inputs in, const std::tm& runDate);
+  Run(ProcedureContext& context, frame::RunInputs inputs, const std::tm& runDate);
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
   ProcedureContext& context;
-  const Inputs in;
+  const frame::RunInputs inputs;
+  const Inputs& in;  // inputs.typed, what every statement takes
   const WorkTables tables;
   const long long stamp;
 
@@ -56,14 +52,11 @@ class Run {
   Status executeInOrder(const std::vector<Statement>& statements) {
     return runner_.executeInOrder(statements);
   }
-  // A statement that reports the affected-row count: it becomes affected().
-  Status executeCounted(const Statement& statement) { return runner_.execute(statement, &affected_); }
-  // The count of the most recent statement that reported one.
-  long long affected() const { return affected_; }
+  // A statement that reports its affected-row count.
+  Counted executeCounted(const Statement& statement) { return quorvex::executeCounted(runner_, statement); }
 
  private:
   StatementRunner runner_;
-  long long affected_ = 0;
 };
 
 }  // namespace quorvex::code018

@@ -73,15 +73,15 @@ Statement insertFromIaMarks(const Sql& q, const Inputs& in, const WorkTables& t,
       values);
 }
 
-Status totalIaMarks(Run& run) { return run.executeCounted(createIaTotals(run.sql(), run.in, run.tables)); }
+Counted totalIaMarks(Run& run) { return run.executeCounted(createIaTotals(run.sql(), run.in, run.tables)); }
 
-Status selectIaRows(Run& run) { return run.executeCounted(createIaRows(run.sql(), run.in, run.tables)); }
+Counted selectIaRows(Run& run) { return run.executeCounted(createIaRows(run.sql(), run.in, run.tables)); }
 
-Status markIaRowsWithMarks(Run& run) {
+Counted markIaRowsWithMarks(Run& run) {
   return run.executeCounted(markPapersWithMarks(run.sql(), run.in, run.tables.e6));
 }
 
-Status insertIaMarks(Run& run) {
+Counted insertIaMarks(Run& run) {
   return run.executeCounted(insertFromIaMarks(run.sql(), run.in, run.tables, run.stamp));
 }
 

@@ -8,12 +8,12 @@
 
 namespace quorvex::code018 {
 
-// The steps, in the order they run. After Step 7 the run's affected-row count is the number of
-// groups found; after Step 10 the number of marks rows inserted.
-Status totalIaMarks(Run& run);         // Step 7
-Status selectIaRows(Run& run);         // Step 8
-Status markIaRowsWithMarks(Run& run);  // Step 9
-Status insertIaMarks(Run& run);        // Step 10
+// The steps, in the order they run, each counting the rows of its statement: Step 7 the groups
+// found, Step 8 the rows to be written, Step 9 the rows marked, Step 10 the marks rows inserted.
+Counted totalIaMarks(Run& run);         // Step 7
+Counted selectIaRows(Run& run);         // Step 8
+Counted markIaRowsWithMarks(Run& run);  // Step 9
+Counted insertIaMarks(Run& run);        // Step 10
 
 // Step 7: C19E5, per student, college and paper group of the semester: the IA maximum and the IA
 // marks obtained (a null, negative or missing TABULATE mark counts as 0).

@@ -54,17 +54,15 @@ Statement insertFromBestPercentage(const Sql& q, const Inputs& in, const WorkTab
       values);
 }
 
-Status copyMissingList(Run& run, long long* listed) {
-  Status s = run.executeCounted(copyErrorList(run.sql(), run.tables));
-  if (!s.ok()) return s;
-  *listed = run.affected();
-  if (*listed <= 0) return Status::OK();
-  s = run.executeCounted(markPapersWithMarks(run.sql(), run.in, run.tables.e3));
-  if (!s.ok()) return s;
-  return run.executeCounted(markAbsentPapers(run.sql(), run.in, run.tables));
+Counted copyMissingList(Run& run) {
+  const Counted listed = run.executeCounted(copyErrorList(run.sql(), run.tables));
+  if (!listed.ok() || listed.value <= 0) return listed;
+  Status s = run.executeCounted(markPapersWithMarks(run.sql(), run.in, run.tables.e3)).status;
+  if (s.ok()) s = run.executeCounted(markAbsentPapers(run.sql(), run.in, run.tables)).status;
+  return {s, listed.value};
 }
 
-Status insertMarksFromBestPercentage(Run& run) {
+Counted insertMarksFromBestPercentage(Run& run) {
   Statement insert = insertFromBestPercentage(run.sql(), run.in, run.tables, run.stamp);
   // --print-sql runs nothing: reporting no rows here lets the printed run show the IA pass too.
   insert.recordedAffected = 0;

@@ -8,11 +8,11 @@
 
 namespace quorvex::code018 {
 
-// Step 4: copies the list and marks the exclusions. `listed` gets the number of rows copied; when
-// it is 0 the marks are not looked at.
-Status copyMissingList(Run& run, long long* listed);
-// Step 5: the marks rows; their number becomes the run's affected-row count.
-Status insertMarksFromBestPercentage(Run& run);
+// Step 4: copies the list and marks the exclusions. Counts the rows copied; when there are none the
+// marks are not looked at.
+Counted copyMissingList(Run& run);
+// Step 5: the marks rows. Counts the rows inserted.
+Counted insertMarksFromBestPercentage(Run& run);
 
 // Step 4.
 Statement copyErrorList(const Sql& q, const WorkTables& t);

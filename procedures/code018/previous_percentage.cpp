@@ -133,13 +133,13 @@ Status createCollectionTable(Run& run) {
 Status collectPreviousResults(Run& run) {
   Status s = run.execute(createEmptyLeftOut(run.sql(), run.tables));
   if (!s.ok()) return s;
-  s = run.executeCounted(fillLeftOut(run.sql(), run.in, run.tables));
+  s = run.executeCounted(fillLeftOut(run.sql(), run.in, run.tables)).status;
   if (!s.ok()) return s;
   for (const std::string& database : earlierDatabases()) {
     // The caption follows the letters as the statement is put together, ending on that database's J
     // while it runs.
     for (char letter : kLetters) run.context.op.caption("Step 2.." + database + " " + letterText(letter));
-    s = run.executeCounted(collectFrom(run.sql(), run.in, run.tables, database));
+    s = run.executeCounted(collectFrom(run.sql(), run.in, run.tables, database)).status;
     if (!s.ok()) return s;
   }
   return Status::OK();

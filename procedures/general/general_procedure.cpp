@@ -13,45 +13,80 @@ namespace quorvex {
 
 namespace general {
 
-RunParameters runParameters(ProcedureContext& context, const frame::RunInputs& inputs) {
+RunParameters runParameters(const frame::RunInputs& inputs, const std::string& univCode) {
   RunParameters run;
   run.inputs = inputs;
   const char exam = inputs.examNo[0];
   run.prevExamNo = exam > 'A' ? std::string(1, static_cast<char>(exam - 1)) : inputs.examNo;
-  run.iaOnly = context.controls.iaMarksOnly;
-  run.univCode = context.univCode;
-  run.degreeBox = context.controls.text[kDegree];
-  run.regNoFromBox = context.controls.text[kRegNoFrom];
-  run.regNoToBox = context.controls.text[kRegNoTo];
+  run.iaOnly = inputs.iaMarksOnly;
+  run.univCode = univCode;
   return run;
 }
 
 namespace {
 
-// Step 1 and the IA marks: the three work tables, rebuilt from scratch. `results` gets the number
-// of rows the result table was made with.
-Status computeMarks(ProcedureContext& context, StatementRunner& runner, const RunParameters& run,
-                    long long* results) {
+// Step 1 and the IA marks: the three work tables, rebuilt from scratch. Counts the rows the result
+// table was made with.
+Counted computeMarks(ProcedureContext& context, StatementRunner& runner, const RunParameters& run) {
   context.op.caption("Step 1");
   Status s = frame::clearWorkTables(context, runner);
   if (s.ok()) s = buildPercentTable(runner, run);
   if (s.ok()) s = buildIaTable(runner, run);
-  if (s.ok()) s = buildResultTable(runner, run, results);
-  if (s.ok() && universityRules(run.univCode).addsUnretainedIaPapers) s = addUnretainedIaPapers(runner, run);
-  return s;
+  if (!s.ok()) return {s};
+  const Counted results = buildResultTable(runner, run);
+  if (!results.ok()) return results;
+  if (universityRules(run.univCode).addsUnretainedIaPapers) s = addUnretainedIaPapers(runner, run);
+  return {s, results.value};
 }
 
-// Steps 2 to 4: the result rows whose paper has no mark yet go into TABULATE. `created` gets the
-// number of rows written.
-Status writeMarks(ProcedureContext& context, StatementRunner& runner, const RunParameters& run,
-                  long long* created) {
-  Status s = frame::deleteAndProcess(context, runner);
+// Steps 2 to 4: the result rows whose paper has no mark yet go into TABULATE. Counts the rows
+// written.
+Counted writeMarks(ProcedureContext& context, StatementRunner& runner, const RunParameters& run) {
+  Status s = frame::deleteAndProcess(runner, run.inputs);
   if (s.ok() && universityRules(run.univCode).replacesComputedRows) {
     context.op.caption("Step 2");
     s = replaceComputedRows(runner, run);
   }
-  if (!s.ok()) return s;
-  return frame::writeUnmarkedRows(context, runner, run.inputs, run.noVal, localToday(), created);
+  if (!s.ok()) return {s};
+  return frame::writeUnmarkedRows(context, runner, run.inputs, run.noVal, localToday());
+}
+
+// The run from the window's inputs to its end, in the order of its steps. Stops and the normal end
+// show their own messages; a failure is handed up unshown, for the procedure to report once.
+RunResult runSteps(ProcedureContext& context) {
+  const frame::RunInputs inputs = frame::readInputs(context.controls);
+  if (!frame::inputsEntered(context, inputs)) return ended(Outcome::Refused);
+  frame::keepDatabaseNames(context, inputs);
+  // Both names and the semester become parts of statements (databases, result + letter).
+  if (!frame::namesAccepted(context,
+                            {{"Prev. Database", inputs.prevDb}, {"Curr. Database", inputs.currDb}}) ||
+      !frame::examNoAccepted(context, inputs.examNo)) {
+    return ended(Outcome::Refused);
+  }
+  RunParameters run = runParameters(inputs, context.univCode);
+  // The letter before the semester names the student table's columns of the previous examination
+  // ("fmarksB"); a lower-case semester has a letter before it that is no letter at all.
+  if (!frame::namesAccepted(context, {{"Previous examination", run.prevExamNo}}))
+    return ended(Outcome::Refused);
+  StatementRunner runner = frame::workTableRunner(context, {std::string(tables::kIaTable)});
+
+  const Status switched = frame::switchToCurrentDatabase(context, inputs);
+  if (!switched.ok()) return {switched};
+  const StepResult<std::string> noVal = frame::lookUpNumberOfValuations(runner, inputs);
+  if (!noVal.ok()) return {noVal.status};
+  run.noVal = noVal.value;
+  if (!frame::confirmed(context)) return ended(Outcome::Completed);
+
+  const Counted results = computeMarks(context, runner, run);
+  if (!results.ok()) return {results.status};
+  if (results.value <= 0) return ended(frame::stopWithNoRecords(context));
+  if (inputs.verificationList) return ended(frame::showVerificationSheet(context));
+
+  const Counted created = writeMarks(context, runner, run);
+  if (!created.ok()) return {created.status};
+  frame::reportCreated(context, created.value);
+  context.op.caption("Utility");
+  return ended(Outcome::Completed);
 }
 
 }  // namespace
@@ -59,38 +94,7 @@ Status writeMarks(ProcedureContext& context, StatementRunner& runner, const RunP
 }  // namespace general
 
 Outcome QUELT_UPD_COVID(ProcedureContext& context) {
-  using namespace general;
-  if (!frame::inputsEntered(context)) return Outcome::Refused;
-  const frame::RunInputs inputs = frame::readInputs(context);
-  // Both names and the semester become parts of statements (databases, result + letter).
-  if (!frame::namesAccepted(context,
-                            {{"Prev. Database", inputs.prevDb}, {"Curr. Database", inputs.currDb}}) ||
-      !frame::examNoAccepted(context, inputs.examNo)) {
-    return Outcome::Refused;
-  }
-  RunParameters run = runParameters(context, inputs);
-  // The letter before the semester names the student table's columns of the previous examination
-  // ("fmarksB"); a lower-case semester has a letter before it that is no letter at all.
-  if (!frame::namesAccepted(context, {{"Previous examination", run.prevExamNo}})) return Outcome::Refused;
-  StatementRunner runner = frame::workTableRunner(context, {std::string(tables::kIaTable)});
-
-  Status s = frame::switchToCurrentDatabase(context, inputs);
-  if (s.ok()) s = frame::lookUpNumberOfValuations(runner, inputs, &run.noVal);
-  if (!s.ok()) return frame::reportFailure(context, s);
-  if (!frame::confirmed(context)) return Outcome::Completed;
-
-  long long results = 0;
-  s = computeMarks(context, runner, run, &results);
-  if (!s.ok()) return frame::reportFailure(context, s);
-  if (results <= 0) return frame::stopWithNoRecords(context);
-  if (context.controls.verificationList) return frame::showVerificationSheet(context);
-
-  long long created = 0;
-  s = writeMarks(context, runner, run, &created);
-  if (!s.ok()) return frame::reportFailure(context, s);
-  frame::reportCreated(context, created);
-  context.op.caption("Utility");
-  return Outcome::Completed;
+  return frame::finishRun(context, general::runSteps(context));
 }
 
 }  // namespace quorvex

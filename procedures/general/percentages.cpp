@@ -57,9 +57,9 @@ Status allEarlierExams(const Sql& q, const RunParameters& run, Statement* statem
        {"percentTable", percentTable()},
        {"student", Slot::table(tables::kStudent)},
        {"result", Slot::table(tables::result(examNo))}},
-      {{"degreeBox", run.degreeBox},
-       {"regNoFromBox", run.regNoFromBox},
-       {"regNoToBox", run.regNoToBox},
+      {{"degreeBox", run.inputs.typed.degree},
+       {"regNoFromBox", run.inputs.typed.regNoFrom},
+       {"regNoToBox", run.inputs.typed.regNoTo},
        {"examNo", examNo}});
   return Status::OK();
 }

@@ -118,13 +118,13 @@ Statement unretainedIaPapers(const Sql& q, const RunParameters& run) {
 
 }  // namespace
 
-Status buildResultTable(StatementRunner& runner, const RunParameters& run, long long* rows) {
+Counted buildResultTable(StatementRunner& runner, const RunParameters& run) {
   const UniversityRules rules = universityRules(run.univCode);
   if (!rules.formulaSet) {
-    return Status::Failure(errnum::kInvalidProcedureCall,
-                           "University code " + run.univCode + " has no formula set");
+    return {Status::Failure(errnum::kInvalidProcedureCall,
+                            "University code " + run.univCode + " has no formula set")};
   }
-  return runner.execute(resultTable(runner.sql(), rules, run), rows);
+  return executeCounted(runner, resultTable(runner.sql(), rules, run));
 }
 
 Status addUnretainedIaPapers(StatementRunner& runner, const RunParameters& run) {

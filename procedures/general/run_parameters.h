@@ -8,16 +8,16 @@
 namespace quorvex::general {
 
 struct RunParameters {
-  frame::RunInputs inputs;  // Degree, ExamNo, register range, PrevDb, CurrDb (trimmed)
+  // Degree, ExamNo, register range, PrevDb, CurrDb (trimmed), the boxes as typed and the options.
+  frame::RunInputs inputs;
   // The examination before ExamNo ("C" gives "B"); ExamNo itself when there is none before it.
   std::string prevExamNo;
   bool iaOnly = false;  // "Based on IA Marks Only"
   std::string noVal;    // fnoval of the degree: "2" fills the second valuation
   std::string univCode;
-  // Degree and register range exactly as the boxes hold them; the code-029 totals use these.
-  std::string degreeBox, regNoFromBox, regNoToBox;
 };
 
-RunParameters runParameters(ProcedureContext& context, const frame::RunInputs& inputs);
+// The parameters fixed from the inputs; NoVal is looked up later and starts empty.
+RunParameters runParameters(const frame::RunInputs& inputs, const std::string& univCode);
 
 }  // namespace quorvex::general

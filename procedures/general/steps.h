@@ -5,6 +5,7 @@
 
 #include "db/statement_runner.h"
 #include "procedures/general/run_parameters.h"
+#include "procedures/step_result.h"
 
 namespace quorvex::general {
 
@@ -16,8 +17,8 @@ Status buildPercentTable(StatementRunner& runner, const RunParameters& run);
 Status buildIaTable(StatementRunner& runner, const RunParameters& run);
 
 // One row per student and paper with the awarded mark and every figure behind it ("tmppromot2").
-// `rows` gets the number of rows made.
-Status buildResultTable(StatementRunner& runner, const RunParameters& run, long long* rows);
+// Counts the rows made.
+Counted buildResultTable(StatementRunner& runner, const RunParameters& run);
 
 // Code 020: rows for the IA-type papers whose marks are not retained, from the percentage alone.
 // They do not count as result rows for the empty-result stop.

@@ -120,6 +120,18 @@ TEST_F(Code005Flow, WorkTableThatCannotBeDroppedEndsTheRunOnce) {
   EXPECT_EQ("", written());
 }
 
+// A failure in the last step, once every earlier step has run: the one report and no count.
+TEST_F(Code005Flow, AFailureWhileWritingIsReportedOnceWithoutACount) {
+  // The embedded engine numbers a trigger's refusal 1811.
+  exec(
+      R"(CREATE TRIGGER "CURR".closed BEFORE INSERT ON TABULATE BEGIN SELECT RAISE(ABORT, 'TABULATE is closed'); END)");
+  EXPECT_EQ(Outcome::Failed, process());
+  EXPECT_EQ((std::vector<std::string>{"[question] Are you sure?", "[exclamation] TABULATE is closed 1811"}),
+            op_.shown());
+  EXPECT_EQ("Step 4", op_.lastCaption());
+  EXPECT_EQ("", written());
+}
+
 TEST_F(Code005Flow, FailuresAreReportedWithTheirNumberAndStopTheRun) {
   static const struct {
     const char* name;

@@ -125,6 +125,19 @@ TEST_F(FrameTest, AMissingEarlierDatabaseIsReportedAndTheEarlierRowsStay) {
   EXPECT_EQ("", written());
 }
 
+// A failure of Step 5's insert: the one report, no count, and the IA pass is not reached.
+TEST_F(FrameTest, AFailureWhileWritingIsReportedOnceWithoutACount) {
+  oneMissingPaper();
+  // The embedded engine numbers a trigger's refusal 1811.
+  exec(
+      "CREATE TRIGGER closed BEFORE INSERT ON TABULATE BEGIN SELECT RAISE(ABORT, 'TABULATE is closed'); END");
+  EXPECT_EQ(Outcome::Failed, process(/*iaMarksOnly=*/true));
+  EXPECT_EQ(std::vector<std::string>{"[exclamation] TABULATE is closed 1811"}, op_.messages());
+  EXPECT_EQ("Step 5", op_.lastCaption());
+  EXPECT_FALSE(tableExists("BABC19E5"));
+  EXPECT_EQ("", written());
+}
+
 TEST_F(FrameTest, AWorkTableLeftInTheWayIsDroppedAndTheStatementRepeated) {
   oneMissingPaper();
   // Something leaves a table of the run's name behind while the procedure waits.

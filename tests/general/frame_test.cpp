@@ -127,9 +127,8 @@ TEST(GeneralFrame, PreviousExaminationIsTheLetterBefore) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.examNo);
     GeneralExam exam("011", c.examNo);
-    ProcedureContext context{*exam.db, exam.op, "011", exam.controls, exam.state};
-    frame::RunInputs inputs = frame::readInputs(context);
-    EXPECT_EQ(c.prev, general::runParameters(context, inputs).prevExamNo);
+    const frame::RunInputs inputs = frame::readInputs(exam.controls);
+    EXPECT_EQ(c.prev, general::runParameters(inputs, "011").prevExamNo);
   }
 }
 
@@ -266,6 +265,23 @@ TEST(GeneralFrame, FailingDropOfAWorkTableIsReported) {
   const std::string message = exam.op.messages().back();
   EXPECT_NE(std::string::npos, message.find("TMPTABABS")) << message;
   EXPECT_EQ("", exam.written());
+}
+
+// A failure in the last step, once every earlier step has run: the one report, no count of rows
+// created, and the caption of the step at which the run stopped.
+TEST(GeneralFrame, AFailureWhileWritingIsReportedOnceWithoutACount) {
+  for (const char* code : {"011", "023", "017"}) {
+    SCOPED_TRACE(code);
+    GeneralExam exam(code);
+    oneStudent(exam);
+    // The embedded engine numbers a trigger's refusal 1811.
+    exam.exec(
+        "CREATE TRIGGER closed BEFORE INSERT ON TABULATE BEGIN SELECT RAISE(ABORT, 'TABULATE is closed'); END");
+    EXPECT_EQ(Outcome::Failed, exam.process());
+    EXPECT_EQ((Shown{"[question] Are you sure?", "[exclamation] TABULATE is closed 1811"}), exam.op.shown());
+    EXPECT_EQ("Step 4", exam.op.lastCaption());
+    EXPECT_EQ("", exam.written());
+  }
 }
 
 TEST(GeneralFrame, RunDateIsTheNumberDayMonth) {

@@ -210,11 +210,9 @@ void writeResultKeys(Connection& db, Picker& p) {
 general::RunParameters runFor(const std::string& univCode, const std::string& database) {
   general::RunParameters run;
   run.inputs = {"BSC", "B", "00000003", "00000010", database, database};
+  run.inputs.typed = {"BSC", "B", "00000003", "00000010", database, database};
   run.prevExamNo = "A";
   run.univCode = univCode;
-  run.degreeBox = "BSC";
-  run.regNoFromBox = "00000003";
-  run.regNoToBox = "00000010";
   return run;
 }
 
@@ -458,9 +456,9 @@ void expectSameResultTable(Connection& db, unsigned seed, const std::string& uni
 
   Capturing capturing(db);
   StatementRunner capturingRunner = plainRunner(capturing);
-  long long presentRows = -1;
-  s = general::buildResultTable(capturingRunner, run, &presentRows);
-  ASSERT_TRUE(s.ok()) << s.report();
+  const Counted present = general::buildResultTable(capturingRunner, run);
+  ASSERT_TRUE(present.ok()) << present.status.report();
+  const long long presentRows = present.value;
   ASSERT_EQ(1u, capturing.sent.size());
 
   executed(db, q.dropIfExists(kFormerTable));

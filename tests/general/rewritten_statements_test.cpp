@@ -61,8 +61,7 @@ TEST(RewrittenStatements, ResultTableOrderNamesEachColumnOnce) {
     std::unique_ptr<Connection> recorder = makeRecorder(out, "CURR");
     rewritten::Capturing capturing(*recorder);
     StatementRunner runner(capturing, [] { return std::vector<std::string>{}; });
-    long long rows = 0;
-    ASSERT_TRUE(general::buildResultTable(runner, rewritten::runFor(code, "CURR"), &rows).ok());
+    ASSERT_TRUE(general::buildResultTable(runner, rewritten::runFor(code, "CURR")).ok());
     std::fclose(out);
     ASSERT_EQ(1u, capturing.sent.size());
     const std::string& sql = capturing.sent[0].sql;

@@ -41,10 +41,9 @@ TEST_F(CharColumnsTest, TheNumberOfValuationsIsReadWithoutThePadding) {
     frame::RunInputs inputs;
     inputs.degree = "BSC";
     inputs.examNo = "B";
-    std::string noVal = "unread";
-    Status s = frame::lookUpNumberOfValuations(runner, inputs, &noVal);
-    ASSERT_TRUE(s.ok()) << s.report();
-    EXPECT_EQ(noVal, "2") << engine->dialect().name();
+    const StepResult<std::string> noVal = frame::lookUpNumberOfValuations(runner, inputs);
+    ASSERT_TRUE(noVal.ok()) << noVal.status.report();
+    EXPECT_EQ(noVal.value, "2") << engine->dialect().name();
   }
 }
 
