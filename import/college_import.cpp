@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "db/entry_date.h"
+#include "db/json_text.h"
 #include "db/tables.h"
 #include "db/text.h"
 #include "import/import_reference.h"
@@ -82,20 +83,47 @@ struct HeldRow {
   Value marks;
 };
 
-// The rows in one statement. fentord is the import's date written as a number, so the column holds
+constexpr std::string_view kHeldColumns =
+    " (fdegree, fexamno, fregno, fregcode, fsubcode, fpacket, fentord, fmetype, fmarks11, fmarks12, fqpcode) ";
+
+// One row, its values bound. fentord is the import's date written as a number, so the column holds
 // that number's text.
+Statement insertHeldRow(const Sql& q, const HeldRow& r, long long entryDate) {
+  return q.statement("INSERT INTO " + q.table(tables::kCollegeMarks) + std::string(kHeldColumns) +
+                         "VALUES (?, ?, ?, ?, ?, ?, " + std::to_string(entryDate) + ", 'C', ?, ?, ?)",
+                     {r.degree, r.examNo, r.regNo, r.regNo, r.paper, r.college, r.marks, r.marks, r.qpCode});
+}
+
+// Many rows in one statement, their values as one bound JSON array of arrays that the engine takes
+// apart: a statement of thousands of rows carries one value. Each text is read as long text and
+// converted on insertion, as a bound value is, so a value too long for its column fails as it would
+// have failed bound.
 Statement insertHeldRows(const Sql& q, const std::vector<const HeldRow*>& rows, long long entryDate) {
-  const std::string values = "(?, ?, ?, ?, ?, ?, " + std::to_string(entryDate) + ", 'C', ?, ?, ?)";
-  std::string text = "INSERT INTO " + q.table(tables::kCollegeMarks) +
-                     " (fdegree, fexamno, fregno, fregcode, fsubcode, fpacket, fentord, fmetype,"
-                     " fmarks11, fmarks12, fqpcode) VALUES ";
-  std::vector<Value> params;
+  const std::string text = "varchar(8000)";
+  const std::string source = jsonRows(q.dialect(), {{"d", text},
+                                                    {"e", text},
+                                                    {"r", text},
+                                                    {"p", text},
+                                                    {"c", text},
+                                                    {"m", "bigint"},
+                                                    {"q", text}});
+  std::string json = "[";
   for (const HeldRow* r : rows) {
-    text += (params.empty() ? "" : ", ") + values;
-    params.insert(params.end(), {r->degree, r->examNo, r->regNo, r->regNo, r->paper, r->college, r->marks,
-                                 r->marks, r->qpCode});
+    json += json.size() == 1 ? "[" : ",[";
+    for (const std::string* text : {&r->degree, &r->examNo, &r->regNo, &r->paper, &r->college}) {
+      appendJsonText(json, *text);
+      json += ',';
+    }
+    appendJson(json, r->marks);
+    json += ',';
+    appendJsonText(json, r->qpCode);
+    json += ']';
   }
-  return q.statement(std::move(text), std::move(params));
+  json += ']';
+  return q.statement("INSERT INTO " + q.table(tables::kCollegeMarks) + std::string(kHeldColumns) +
+                         "SELECT j.d, j.e, j.r, j.r, j.p, j.c, " + std::to_string(entryDate) +
+                         ", 'C', j.m, j.m, j.q FROM " + source + " j",
+                     {Value(std::move(json))});
 }
 
 Statement updateHeldMarks(const Sql& q, const HeldRow& r) {
@@ -245,9 +273,9 @@ class RowOutput {
   }
 
  private:
-  // Rows per batch: a statement of inserts, and a batch on a server, stay well inside SQL Server's
-  // 2,100 values (and 1,000 rows) of one request.
-  static constexpr size_t kWritesPerBatch = 200;
+  // Rows per batch: enough that a server's cost per request disappears, few enough that the
+  // captions keep moving and a failure's one-by-one retry stays short.
+  static constexpr size_t kWritesPerBatch = 2000;
   enum class Kind { Caption, Line, Insert, Update };
   struct Pending {
     Kind kind;
@@ -270,7 +298,9 @@ class RowOutput {
     std::vector<const HeldRow*> inserts;
     auto endInserts = [&] {
       if (inserts.empty()) return;
-      out.push_back({insertHeldRows(db_.sql(), inserts, entryDate_), inserts});
+      out.push_back({inserts.size() == 1 ? insertHeldRow(db_.sql(), *inserts.front(), entryDate_)
+                                         : insertHeldRows(db_.sql(), inserts, entryDate_),
+                     inserts});
       inserts.clear();
     };
     for (const Pending& p : pending_) {
@@ -297,7 +327,7 @@ class RowOutput {
       if (failed.rows.size() == 1) return s;
       // Again one row a statement: those before the failing row are stored.
       std::vector<Statement> single;
-      for (const HeldRow* r : failed.rows) single.push_back(insertHeldRows(db_.sql(), {r}, entryDate_));
+      for (const HeldRow* r : failed.rows) single.push_back(insertHeldRow(db_.sql(), *r, entryDate_));
       size_t singleDone = 0;
       s = db_.executeEach(single, &singleDone);
       *stored += singleDone;

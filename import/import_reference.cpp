@@ -1,5 +1,6 @@
 #include "import/import_reference.h"
 
+#include "db/json_text.h"
 #include "db/tables.h"
 #include "db/text.h"
 
@@ -7,9 +8,12 @@ namespace quorvex {
 
 namespace {
 
-// Register numbers per query: well inside SQL Server's 2,100 values of one statement, and few
-// enough queries for a whole examination.
-constexpr size_t kRegNosPerQuery = 500;
+// Register numbers per query. They go as one bound JSON text that the engine takes apart itself:
+// a query's cost is then its rows, not thousands of bound values (which a server parses one by
+// one), and a few queries serve a whole examination.
+constexpr size_t kRegNosPerQuery = 5000;
+// Degrees per query: a sheet names a few.
+constexpr size_t kDegreesPerQuery = 500;
 
 std::string placeholders(size_t count) {
   std::string list;
@@ -27,17 +31,14 @@ Statement degreesOf(const Sql& q, const std::vector<std::string>& degrees) {
                      std::move(params));
 }
 
-// `head` (ending in "fregno IN (") completed with a placeholder per register number; the values
-// are `leading`'s, then the register numbers.
-Statement forRegNos(const Sql& q, const std::string& head, std::vector<Value> leading,
-                    std::vector<Value> regNos) {
-  const size_t count = regNos.size();
-  leading.insert(leading.end(), std::make_move_iterator(regNos.begin()),
-                 std::make_move_iterator(regNos.end()));
-  return q.statement(head + placeholders(count) + ")", std::move(leading));
+// `head` (ending in "fregno IN (") completed with the register numbers, a JSON array of texts; the
+// values are `leading`'s, then that array.
+Statement forRegNos(const Sql& q, const std::string& head, std::vector<Value> leading, std::string regNos) {
+  leading.emplace_back(std::move(regNos));
+  return q.statement(head + jsonTexts(q.dialect()) + ")", std::move(leading));
 }
 
-Statement studentsOfDegree(const Sql& q, const std::string& degree, std::vector<Value> regNos) {
+Statement studentsOfDegree(const Sql& q, const std::string& degree, std::string regNos) {
   return forRegNos(
       q, "SELECT fregno, fcollcode FROM " + q.table(tables::kStudent) + " WHERE fdegree = ? AND fregno IN (",
       {degree}, std::move(regNos));
@@ -47,7 +48,7 @@ Statement studentsOfDegree(const Sql& q, const std::string& degree, std::vector<
 // every paper of every student: the questions name the QP code and the paper, so that only what
 // the sheet's rows ask about is read.
 Statement papersOfStudents(const Sql& q, const std::string& marksTable, const std::string& degree,
-                           const std::string& examNo, const std::string& qpCode, std::vector<Value> regNos) {
+                           const std::string& examNo, const std::string& qpCode, std::string regNos) {
   const std::string paper = q.concat("s.fsubcode", "s.fssubcode");
   return forRegNos(q,
                    "SELECT " + paper + " AS fsubcode, s.fqpcode, m.fregno FROM " + q.table(tables::kSubject) +
@@ -59,36 +60,40 @@ Statement papersOfStudents(const Sql& q, const std::string& marksTable, const st
 
 Statement marksRowsOfStudents(const Sql& q, const std::string& marksTable, const std::string& degree,
                               const std::string& examNo, const std::string& paper,
-                              std::vector<Value> regNos) {
+                              std::string regNos) {
   return forRegNos(q,
                    "SELECT fregno, fsubcode, fmarks FROM " + q.table(marksTable) +
                        " WHERE fdegree = ? AND fexamno = ? AND fsubcode = ? AND fregno IN (",
                    {degree, examNo, paper}, std::move(regNos));
 }
 
-Statement heldRowsOfStudents(const Sql& q, const std::string& degree, std::vector<Value> regNos) {
+Statement heldRowsOfStudents(const Sql& q, const std::string& degree, std::string regNos) {
   return forRegNos(q,
                    "SELECT fexamno, fregno, fsubcode, fqpcode FROM " + q.table(tables::kCollegeMarks) +
                        " WHERE fdegree = ? AND fregno IN (",
                    {degree}, std::move(regNos));
 }
 
-// Runs `query` for the register numbers a few hundred at a time and hands each result to `take`;
-// the first failure is the read's status.
+// Runs `query` for the register numbers a few thousand at a time, each lot a JSON array of texts,
+// and hands each result to `take`; the first failure is the read's status.
 template <typename Query, typename Take>
 Status inChunks(Connection& db, const std::set<std::string>& regNos, Query query, Take take) {
-  std::vector<Value> chunk;
+  std::string chunk;
+  size_t count = 0;
   auto flush = [&]() -> Status {
-    if (chunk.empty()) return Status::OK();
+    if (count == 0) return Status::OK();
+    chunk += ']';
     Rows rows;
     Status s = db.query(query(std::move(chunk)), &rows);
     chunk.clear();
+    count = 0;
     if (s.ok()) take(rows);
     return s;
   };
   for (const std::string& regNo : regNos) {
-    chunk.emplace_back(regNo);
-    if (chunk.size() == kRegNosPerQuery) {
+    chunk += count == 0 ? '[' : ',';
+    appendJson(chunk, regNo);
+    if (++count == kRegNosPerQuery) {
       Status s = flush();
       if (!s.ok()) return s;
     }
@@ -140,10 +145,10 @@ void ImportReference::readDegrees(Connection& db, const std::vector<const SheetK
   std::set<std::string> distinct;
   for (const SheetKeys* row : rows) distinct.insert(row->degree);
   std::vector<std::string> degrees(distinct.begin(), distinct.end());
-  for (size_t at = 0; at < degrees.size() && degreesRead_.ok(); at += kRegNosPerQuery) {
+  for (size_t at = 0; at < degrees.size() && degreesRead_.ok(); at += kDegreesPerQuery) {
     const std::vector<std::string> chunk(
         degrees.begin() + static_cast<long>(at),
-        degrees.begin() + static_cast<long>(std::min(degrees.size(), at + kRegNosPerQuery)));
+        degrees.begin() + static_cast<long>(std::min(degrees.size(), at + kDegreesPerQuery)));
     Rows found;
     degreesRead_ = db.query(degreesOf(db.sql(), chunk), &found);
     for (size_t r = 0; r < found.size(); ++r)
@@ -160,7 +165,7 @@ void ImportReference::readStudents(Connection& db, const std::map<std::string, s
     const std::set<std::string>& ofDegree = entry.second;
     *status = inChunks(
         db, ofDegree,
-        [&](std::vector<Value> chunk) { return studentsOfDegree(db.sql(), degree, std::move(chunk)); },
+        [&](std::string chunk) { return studentsOfDegree(db.sql(), degree, std::move(chunk)); },
         [&](const Rows& found) {
           for (size_t r = 0; r < found.size(); ++r) {
             if (isNull(found.field(r, "fregno"))) continue;
@@ -181,7 +186,7 @@ void ImportReference::readExam(Connection& db, const std::string& degree, const 
     const std::set<std::string>& regNos = entry.second;
     exam->papersRead = inChunks(
         db, regNos,
-        [&](std::vector<Value> chunk) {
+        [&](std::string chunk) {
           return papersOfStudents(db.sql(), marksTable, degree, examNo, qpCode, std::move(chunk));
         },
         [&](const Rows& found) {
@@ -199,7 +204,7 @@ void ImportReference::readExam(Connection& db, const std::string& degree, const 
     const std::set<std::string>& regNos = entry.second;
     exam->marksRowsRead = inChunks(
         db, regNos,
-        [&](std::vector<Value> chunk) {
+        [&](std::string chunk) {
           return marksRowsOfStudents(db.sql(), marksTable, degree, examNo, paper, std::move(chunk));
         },
         [&](const Rows& found) {
@@ -218,7 +223,7 @@ void ImportReference::readHeld(Connection& db, const std::map<std::string, std::
     const std::set<std::string>& ofDegree = entry.second;
     heldRead_ = inChunks(
         db, ofDegree,
-        [&](std::vector<Value> chunk) { return heldRowsOfStudents(db.sql(), degree, std::move(chunk)); },
+        [&](std::string chunk) { return heldRowsOfStudents(db.sql(), degree, std::move(chunk)); },
         [&](const Rows& found) {
           for (size_t r = 0; r < found.size(); ++r) {
             const Value& regNo = found.field(r, "fregno");
