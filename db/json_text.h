@@ -20,6 +20,11 @@ void appendJsonText(std::string& json, std::string_view text);
 
 class Dialect;
 
+// Whether many values had better travel as one JSON text than bound one by one: a server parses
+// every bound value of a request, which for thousands of values costs more than taking a JSON text
+// apart; the embedded engine binds values for nothing and spends its time extracting JSON fields.
+bool valuesTravelAsJson(const Dialect& dialect);
+
 // A column of JSON rows: its name and its type on SQL Server, which reads it by that type.
 struct JsonColumn {
   std::string name;

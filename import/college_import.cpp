@@ -86,19 +86,27 @@ struct HeldRow {
 constexpr std::string_view kHeldColumns =
     " (fdegree, fexamno, fregno, fregcode, fsubcode, fpacket, fentord, fmetype, fmarks11, fmarks12, fqpcode) ";
 
-// One row, its values bound. fentord is the import's date written as a number, so the column holds
-// that number's text.
-Statement insertHeldRow(const Sql& q, const HeldRow& r, long long entryDate) {
-  return q.statement("INSERT INTO " + q.table(tables::kCollegeMarks) + std::string(kHeldColumns) +
-                         "VALUES (?, ?, ?, ?, ?, ?, " + std::to_string(entryDate) + ", 'C', ?, ?, ?)",
-                     {r.degree, r.examNo, r.regNo, r.regNo, r.paper, r.college, r.marks, r.marks, r.qpCode});
+// Rows with their values bound, one statement. fentord is the import's date written as a number,
+// so the column holds that number's text.
+Statement insertBoundRows(const Sql& q, const std::vector<const HeldRow*>& rows, long long entryDate) {
+  const std::string values = "(?, ?, ?, ?, ?, ?, " + std::to_string(entryDate) + ", 'C', ?, ?, ?)";
+  std::string text = "INSERT INTO " + q.table(tables::kCollegeMarks) + std::string(kHeldColumns) + "VALUES ";
+  std::vector<Value> params;
+  params.reserve(rows.size() * 9);
+  for (const HeldRow* r : rows) {
+    text += (params.empty() ? "" : ", ") + values;
+    params.insert(params.end(), {r->degree, r->examNo, r->regNo, r->regNo, r->paper, r->college, r->marks,
+                                 r->marks, r->qpCode});
+  }
+  return q.statement(std::move(text), std::move(params));
 }
 
-// Many rows in one statement, their values as one bound JSON array of arrays that the engine takes
-// apart: a statement of thousands of rows carries one value. Each text is read as long text and
-// converted on insertion, as a bound value is, so a value too long for its column fails as it would
-// have failed bound.
+// Many rows in one statement. To a server their values go as one bound JSON array of arrays that
+// the server takes apart: a statement of thousands of rows carries one value. Each text is read as
+// long text and converted on insertion, as a bound value is, so a value too long for its column
+// fails as it would have failed bound. The embedded engine takes the values bound.
 Statement insertHeldRows(const Sql& q, const std::vector<const HeldRow*>& rows, long long entryDate) {
+  if (!valuesTravelAsJson(q.dialect())) return insertBoundRows(q, rows, entryDate);
   const std::string text = "varchar(8000)";
   const std::string source = jsonRows(q.dialect(), {{"d", text},
                                                     {"e", text},
@@ -110,8 +118,8 @@ Statement insertHeldRows(const Sql& q, const std::vector<const HeldRow*>& rows, 
   std::string json = "[";
   for (const HeldRow* r : rows) {
     json += json.size() == 1 ? "[" : ",[";
-    for (const std::string* text : {&r->degree, &r->examNo, &r->regNo, &r->paper, &r->college}) {
-      appendJsonText(json, *text);
+    for (const std::string* field : {&r->degree, &r->examNo, &r->regNo, &r->paper, &r->college}) {
+      appendJsonText(json, *field);
       json += ',';
     }
     appendJson(json, r->marks);
@@ -298,7 +306,7 @@ class RowOutput {
     std::vector<const HeldRow*> inserts;
     auto endInserts = [&] {
       if (inserts.empty()) return;
-      out.push_back({inserts.size() == 1 ? insertHeldRow(db_.sql(), *inserts.front(), entryDate_)
+      out.push_back({inserts.size() == 1 ? insertBoundRows(db_.sql(), inserts, entryDate_)
                                          : insertHeldRows(db_.sql(), inserts, entryDate_),
                      inserts});
       inserts.clear();
@@ -327,7 +335,7 @@ class RowOutput {
       if (failed.rows.size() == 1) return s;
       // Again one row a statement: those before the failing row are stored.
       std::vector<Statement> single;
-      for (const HeldRow* r : failed.rows) single.push_back(insertHeldRow(db_.sql(), *r, entryDate_));
+      for (const HeldRow* r : failed.rows) single.push_back(insertBoundRows(db_.sql(), {r}, entryDate_));
       size_t singleDone = 0;
       s = db_.executeEach(single, &singleDone);
       *stored += singleDone;

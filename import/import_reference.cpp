@@ -44,6 +44,14 @@ Statement studentsOfDegree(const Sql& q, const std::string& degree, std::string 
       {degree}, std::move(regNos));
 }
 
+Statement studentCount(const Sql& q, const std::string& degree) {
+  return q.statement("SELECT COUNT(*) AS n FROM " + q.table(tables::kStudent) + " WHERE fdegree = ?", {degree});
+}
+
+Statement studentsOfWholeDegree(const Sql& q, const std::string& degree) {
+  return q.statement("SELECT fregno, fcollcode FROM " + q.table(tables::kStudent) + " WHERE fdegree = ?", {degree});
+}
+
 // The papers of a QP code among the papers the students have a marks row for. A marks table holds
 // every paper of every student: the questions name the QP code and the paper, so that only what
 // the sheet's rows ask about is read.
@@ -110,12 +118,20 @@ Status answer(const Status& read, bool found, bool* out) {
 }  // namespace
 
 std::string collatedKey(std::initializer_list<std::string_view> parts) {
-  // Each part's key after its length, so that no two lists of parts make the same key.
+  // Each part's key after its length, the last one's alone (the keys of one kind have as many parts
+  // each), so that no two lists of parts make the same key. A length below 128 takes one byte, so that the keys of usual register numbers and
+  // codes stay short enough to be held without an allocation of their own.
   std::string key;
+  size_t left = parts.size();
   for (std::string_view part : parts) {
     const std::string k = collationKey(part);
-    const auto size = static_cast<uint32_t>(k.size());
-    key.append(reinterpret_cast<const char*>(&size), sizeof size).append(k);
+    if (--left > 0) {
+      for (size_t n = k.size(); ; n >>= 7) {
+        key += static_cast<char>((n & 0x7f) | (n >= 0x80 ? 0x80 : 0));
+        if (n < 0x80) break;
+      }
+    }
+    key += k;
   }
   return key;
 }
@@ -133,9 +149,10 @@ void ImportReference::read(Connection& db, const std::vector<const SheetKeys*>& 
     if (isPlainIdentifier(row.examNo) && degreeHoldsExam(row.degree, row.examNo, &listed).ok() && listed)
       regNosByExam[{row.degree, row.examNo}][row.qpCode].insert(row.regNo);
   }
+  chooseWholeDegrees(db, regNosByDegree);
   readStudents(db, regNosByDegree, &studentsRead_, &students_);
   for (const auto& [exam, regNosByQp] : regNosByExam)
-    readExam(db, exam.first, exam.second, regNosByQp, &exams_[exam]);
+    readExam(db, exam.first, exam.second, regNosByQp, &exams_.try_emplace(exam, &arena_).first->second);
   // The product asks for the student a second time, for the college code.
   readStudents(db, regNosByDegree, &collegesRead_, &colleges_);
   readHeld(db, regNosByDegree);
@@ -152,28 +169,61 @@ void ImportReference::readDegrees(Connection& db, const std::vector<const SheetK
     Rows found;
     degreesRead_ = db.query(degreesOf(db.sql(), chunk), &found);
     for (size_t r = 0; r < found.size(); ++r)
-      degrees_.insert(collatedKey({found.text(r, "fdegree"), found.text(r, "fexamno")}));
+      degrees_.emplace(std::string_view(collatedKey({found.text(r, "fdegree"), found.text(r, "fexamno")})));
   }
 }
 
 void ImportReference::readStudents(Connection& db, const std::map<std::string, std::set<std::string>>& regNos,
-                                   Status* status, std::unordered_map<std::string, std::string>* colleges) {
+                                   Status* status, KeyMap* colleges) {
   // Plain names for the pair, not a structured binding: the lambdas capture them, which clang takes
   // only from version 16.
   for (const auto& entry : regNos) {
     const std::string& degree = entry.first;
     const std::set<std::string>& ofDegree = entry.second;
-    *status = inChunks(
-        db, ofDegree,
-        [&](std::string chunk) { return studentsOfDegree(db.sql(), degree, std::move(chunk)); },
-        [&](const Rows& found) {
-          for (size_t r = 0; r < found.size(); ++r) {
-            if (isNull(found.field(r, "fregno"))) continue;
-            colleges->emplace(collatedKey({degree, found.text(r, "fregno")}), found.text(r, "fcollcode"));
-          }
-        });
+    auto keep = [&](const Value& regNo, const Value& college) {
+      if (!isNull(regNo)) colleges->emplace(std::string_view(collatedKey({degree, toText(regNo)})), std::string_view(toText(college)));
+    };
+    if (wholeDegrees_.count(degree) > 0) {
+      *status = readWholeDegree(db, degree, ofDegree, keep);
+    } else {
+      *status = inChunks(
+          db, ofDegree,
+          [&](std::string chunk) { return studentsOfDegree(db.sql(), degree, std::move(chunk)); },
+          [&](const Rows& found) {
+            for (size_t r = 0; r < found.size(); ++r) keep(found.field(r, "fregno"), found.field(r, "fcollcode"));
+          });
+    }
     if (!status->ok()) return;
   }
+}
+
+// The degrees whose students are read whole rather than by register number: those of which the
+// sheet names at least a quarter. A server probes its index once for every register number it is
+// given, which costs far more per row than reading the degree's rows in order (on the T-SQL test
+// server, five times as much); a sheet naming a few students of a large degree still asks for
+// those only.
+void ImportReference::chooseWholeDegrees(Connection& db,
+                                         const std::map<std::string, std::set<std::string>>& regNos) {
+  constexpr size_t kShareNamed = 4;
+  for (const auto& [degree, ofDegree] : regNos) {
+    Rows count;
+    if (!db.query(studentCount(db.sql(), degree), &count).ok() || count.size() != 1) continue;
+    const Value& n = count.rows()[0][0];
+    if (std::holds_alternative<long long>(n) && static_cast<long long>(ofDegree.size() * kShareNamed) >= std::get<long long>(n))
+      wholeDegrees_.insert(degree);
+  }
+}
+
+// The degree's students, those the sheet names kept (as the server compares register numbers).
+template <typename Keep>
+Status ImportReference::readWholeDegree(Connection& db, const std::string& degree,
+                                        const std::set<std::string>& named, Keep keep) {
+  std::unordered_set<std::string> wanted;
+  for (const std::string& regNo : named) wanted.insert(collationKey(regNo));
+  return db.queryEach(studentsOfWholeDegree(db.sql(), degree), [&](std::vector<Value>& row) {
+    if (row.size() == 2 && !isNull(row[0]) && wanted.count(collationKey(toText(row[0]))) > 0) keep(row[0], row[1]);
+    return Status::OK();
+  });
 }
 
 void ImportReference::readExam(Connection& db, const std::string& degree, const std::string& examNo,
@@ -193,7 +243,9 @@ void ImportReference::readExam(Connection& db, const std::string& degree, const 
           for (size_t r = 0; r < found.size(); ++r) {
             if (isNull(found.field(r, "fsubcode")) || isNull(found.field(r, "fqpcode"))) continue;
             const std::string paper = found.text(r, "fsubcode"), regNo = found.text(r, "fregno");
-            if (exam->paperByRegNoAndQp.emplace(collatedKey({regNo, found.text(r, "fqpcode")}), paper).second)
+            if (exam->paperByRegNoAndQp
+                    .emplace(std::string_view(collatedKey({regNo, found.text(r, "fqpcode")})), std::string_view(paper))
+                    .second)
               regNosByPaper[paper].insert(regNo);
           }
         });
@@ -210,7 +262,7 @@ void ImportReference::readExam(Connection& db, const std::string& degree, const 
         [&](const Rows& found) {
           for (size_t r = 0; r < found.size(); ++r) {
             if (isNull(found.field(r, "fsubcode"))) continue;
-            exam->marksRows.insert(collatedKey({found.text(r, "fregno"), found.text(r, "fsubcode")}));
+            exam->marksRows.emplace(std::string_view(collatedKey({found.text(r, "fregno"), found.text(r, "fsubcode")})));
           }
         });
     if (!exam->marksRowsRead.ok()) return;
@@ -229,10 +281,10 @@ void ImportReference::readHeld(Connection& db, const std::map<std::string, std::
             const Value& regNo = found.field(r, "fregno");
             if (isNull(regNo)) continue;
             if (!isNull(found.field(r, "fqpcode")))
-              heldByQp_.insert(collatedKey({degree, toText(regNo), found.text(r, "fqpcode")}));
+              heldByQp_.emplace(std::string_view(collatedKey({degree, toText(regNo), found.text(r, "fqpcode")})));
             if (!isNull(found.field(r, "fexamno")) && !isNull(found.field(r, "fsubcode")))
-              heldByPaper_.insert(
-                  collatedKey({degree, found.text(r, "fexamno"), toText(regNo), found.text(r, "fsubcode")}));
+              heldByPaper_.emplace(std::string_view(
+                  collatedKey({degree, found.text(r, "fexamno"), toText(regNo), found.text(r, "fsubcode")})));
           }
         });
     if (!heldRead_.ok()) return;
@@ -240,7 +292,7 @@ void ImportReference::readHeld(Connection& db, const std::map<std::string, std::
 }
 
 const ImportReference::ExamData& ImportReference::examOf(const SheetKeys& row) const {
-  static const ExamData none;
+  static const ExamData none(std::pmr::null_memory_resource());
   auto it = exams_.find({row.degree, row.examNo});
   return it == exams_.end() ? none : it->second;
 }
@@ -259,7 +311,7 @@ Status ImportReference::paperOfQpCode(const SheetKeys& row, std::string* paper) 
   const ExamData& exam = examOf(row);
   if (!exam.papersRead.ok()) return exam.papersRead;
   auto it = exam.paperByRegNoAndQp.find(collatedKey({row.regNo, row.qpCode}));
-  *paper = it == exam.paperByRegNoAndQp.end() ? std::string() : it->second;
+  *paper = it == exam.paperByRegNoAndQp.end() ? std::string() : std::string(it->second);
   return Status::OK();
 }
 
@@ -273,7 +325,7 @@ Status ImportReference::collegeOfStudent(const std::string& degree, const std::s
   if (!collegesRead_.ok()) return collegesRead_;
   auto it = colleges_.find(collatedKey({degree, regNo}));
   *found = it != colleges_.end();
-  if (*found) *college = it->second;
+  if (*found) *college = std::string(it->second);
   return Status::OK();
 }
 
@@ -287,8 +339,8 @@ Status ImportReference::heldForPaper(const SheetKeys& row, const std::string& pa
 }
 
 void ImportReference::inserted(const SheetKeys& row, const std::string& paper) {
-  heldByQp_.insert(collatedKey({row.degree, row.regNo, row.qpCode}));
-  heldByPaper_.insert(collatedKey({row.degree, row.examNo, row.regNo, paper}));
+  heldByQp_.emplace(std::string_view(collatedKey({row.degree, row.regNo, row.qpCode})));
+  heldByPaper_.emplace(std::string_view(collatedKey({row.degree, row.examNo, row.regNo, paper})));
 }
 
 }  // namespace quorvex
