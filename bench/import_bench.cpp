@@ -134,7 +134,7 @@ Status copyToServer(Connection& embedded, Connection& server, const std::string&
   // The import starts from an empty holding table, as on the embedded sample.
   if (s.ok())
     s = server.execute(
-        server.sql().statement("IF OBJECT_ID('dbo.TABUCOLLDATA') IS NOT NULL DELETE FROM dbo.TABUCOLLDATA"));
+        server.sql().statement("IF OBJECT_ID('dbo.TABUCOLLDATA') IS NOT NULL TRUNCATE TABLE dbo.TABUCOLLDATA"));
   if (s.ok()) s = copyTable(embedded, server, "degree", "fdegree, fexamno", "fdegree, fexamno");
   if (s.ok()) s = copyTable(embedded, server, "student", "fdegree, fregno, fcollcode", "fdegree, fregno");
   if (s.ok()) {

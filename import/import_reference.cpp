@@ -15,6 +15,10 @@ constexpr size_t kRegNosPerQuery = 5000;
 // Degrees per query: a sheet names a few.
 constexpr size_t kDegreesPerQuery = 500;
 
+// What the questions about students and holding rows read.
+constexpr std::string_view kStudentColumns = "fregno, fcollcode";
+constexpr std::string_view kHeldColumns = "fexamno, fregno, fsubcode, fqpcode";
+
 std::string placeholders(size_t count) {
   std::string list;
   for (size_t i = 0; i < count; ++i) list += i == 0 ? "?" : ", ?";
@@ -40,16 +44,17 @@ Statement forRegNos(const Sql& q, const std::string& head, std::vector<Value> le
 
 Statement studentsOfDegree(const Sql& q, const std::string& degree, std::string regNos) {
   return forRegNos(
-      q, "SELECT fregno, fcollcode FROM " + q.table(tables::kStudent) + " WHERE fdegree = ? AND fregno IN (",
+      q, "SELECT " + std::string(kStudentColumns) + " FROM " + q.table(tables::kStudent) + " WHERE fdegree = ? AND fregno IN (",
       {degree}, std::move(regNos));
 }
 
-Statement studentCount(const Sql& q, const std::string& degree) {
-  return q.statement("SELECT COUNT(*) AS n FROM " + q.table(tables::kStudent) + " WHERE fdegree = ?", {degree});
+// A degree's rows of `table`, counted or read whole.
+Statement rowCountOfDegree(const Sql& q, std::string_view table, const std::string& degree) {
+  return q.statement("SELECT COUNT(*) AS n FROM " + q.table(table) + " WHERE fdegree = ?", {degree});
 }
 
-Statement studentsOfWholeDegree(const Sql& q, const std::string& degree) {
-  return q.statement("SELECT fregno, fcollcode FROM " + q.table(tables::kStudent) + " WHERE fdegree = ?", {degree});
+Statement rowsOfDegree(const Sql& q, const std::string& columns, std::string_view table, const std::string& degree) {
+  return q.statement("SELECT " + columns + " FROM " + q.table(table) + " WHERE fdegree = ?", {degree});
 }
 
 // The papers of a QP code among the papers the students have a marks row for. A marks table holds
@@ -77,7 +82,7 @@ Statement marksRowsOfStudents(const Sql& q, const std::string& marksTable, const
 
 Statement heldRowsOfStudents(const Sql& q, const std::string& degree, std::string regNos) {
   return forRegNos(q,
-                   "SELECT fexamno, fregno, fsubcode, fqpcode FROM " + q.table(tables::kCollegeMarks) +
+                   "SELECT " + std::string(kHeldColumns) + " FROM " + q.table(tables::kCollegeMarks) +
                        " WHERE fdegree = ? AND fregno IN (",
                    {degree}, std::move(regNos));
 }
@@ -149,7 +154,7 @@ void ImportReference::read(Connection& db, const std::vector<const SheetKeys*>& 
     if (isPlainIdentifier(row.examNo) && degreeHoldsExam(row.degree, row.examNo, &listed).ok() && listed)
       regNosByExam[{row.degree, row.examNo}][row.qpCode].insert(row.regNo);
   }
-  chooseWholeDegrees(db, regNosByDegree);
+  studentsWhole_ = readWhole(db, tables::kStudent, regNosByDegree);
   readStudents(db, regNosByDegree, &studentsRead_, &students_);
   for (const auto& [exam, regNosByQp] : regNosByExam)
     readExam(db, exam.first, exam.second, regNosByQp, &exams_.try_emplace(exam, &arena_).first->second);
@@ -183,8 +188,9 @@ void ImportReference::readStudents(Connection& db, const std::map<std::string, s
     auto keep = [&](const Value& regNo, const Value& college) {
       if (!isNull(regNo)) colleges->emplace(std::string_view(collatedKey({degree, toText(regNo)})), std::string_view(toText(college)));
     };
-    if (wholeDegrees_.count(degree) > 0) {
-      *status = readWholeDegree(db, degree, ofDegree, keep);
+    if (studentsWhole_.count(degree) > 0) {
+      *status = readWholeDegree(db, rowsOfDegree(db.sql(), std::string(kStudentColumns), tables::kStudent, degree),
+                                ofDegree, 0, [&](const std::vector<Value>& row) { keep(row[0], row[1]); });
     } else {
       *status = inChunks(
           db, ofDegree,
@@ -197,31 +203,37 @@ void ImportReference::readStudents(Connection& db, const std::map<std::string, s
   }
 }
 
-// The degrees whose students are read whole rather than by register number: those of which the
-// sheet names at least a quarter. A server probes its index once for every register number it is
-// given, which costs far more per row than reading the degree's rows in order (on the T-SQL test
-// server, five times as much); a sheet naming a few students of a large degree still asks for
-// those only.
-void ImportReference::chooseWholeDegrees(Connection& db,
-                                         const std::map<std::string, std::set<std::string>>& regNos) {
+// The degrees whose rows of `table` are read whole rather than by register number: those of
+// which the sheet names at least a quarter of the rows. A server probes its index once for every
+// register number it is given, which costs far more per row than reading the degree's rows in order
+// (on the T-SQL test server, five times as much); a sheet naming a few students of a large degree
+// still asks for those only.
+std::set<std::string> ImportReference::readWhole(Connection& db, std::string_view table,
+                                                 const std::map<std::string, std::set<std::string>>& regNos) {
   constexpr size_t kShareNamed = 4;
+  std::set<std::string> whole;
   for (const auto& [degree, ofDegree] : regNos) {
     Rows count;
-    if (!db.query(studentCount(db.sql(), degree), &count).ok() || count.size() != 1) continue;
+    if (!db.query(rowCountOfDegree(db.sql(), table, degree), &count).ok() || count.size() != 1) continue;
     const Value& n = count.rows()[0][0];
-    if (std::holds_alternative<long long>(n) && static_cast<long long>(ofDegree.size() * kShareNamed) >= std::get<long long>(n))
-      wholeDegrees_.insert(degree);
+    if (std::holds_alternative<long long>(n) &&
+        static_cast<long long>(ofDegree.size() * kShareNamed) >= std::get<long long>(n))
+      whole.insert(degree);
   }
+  return whole;
 }
 
-// The degree's students, those the sheet names kept (as the server compares register numbers).
+// The rows of `query` whose register number (column `regNoColumn`) the sheet names, as the server
+// compares register numbers, each to `keep`.
 template <typename Keep>
-Status ImportReference::readWholeDegree(Connection& db, const std::string& degree,
-                                        const std::set<std::string>& named, Keep keep) {
+Status ImportReference::readWholeDegree(Connection& db, const Statement& query, const std::set<std::string>& named,
+                                        size_t regNoColumn, Keep keep) {
   std::unordered_set<std::string> wanted;
   for (const std::string& regNo : named) wanted.insert(collationKey(regNo));
-  return db.queryEach(studentsOfWholeDegree(db.sql(), degree), [&](std::vector<Value>& row) {
-    if (row.size() == 2 && !isNull(row[0]) && wanted.count(collationKey(toText(row[0]))) > 0) keep(row[0], row[1]);
+  return db.queryEach(query, [&](std::vector<Value>& row) {
+    if (row.size() > regNoColumn && !isNull(row[regNoColumn]) &&
+        wanted.count(collationKey(toText(row[regNoColumn]))) > 0)
+      keep(row);
     return Status::OK();
   });
 }
@@ -270,23 +282,32 @@ void ImportReference::readExam(Connection& db, const std::string& degree, const 
 }
 
 void ImportReference::readHeld(Connection& db, const std::map<std::string, std::set<std::string>>& regNos) {
+  const std::set<std::string> whole = readWhole(db, tables::kCollegeMarks, regNos);
   for (const auto& entry : regNos) {
     const std::string& degree = entry.first;
     const std::set<std::string>& ofDegree = entry.second;
-    heldRead_ = inChunks(
-        db, ofDegree,
-        [&](std::string chunk) { return heldRowsOfStudents(db.sql(), degree, std::move(chunk)); },
-        [&](const Rows& found) {
-          for (size_t r = 0; r < found.size(); ++r) {
-            const Value& regNo = found.field(r, "fregno");
-            if (isNull(regNo)) continue;
-            if (!isNull(found.field(r, "fqpcode")))
-              heldByQp_.emplace(std::string_view(collatedKey({degree, toText(regNo), found.text(r, "fqpcode")})));
-            if (!isNull(found.field(r, "fexamno")) && !isNull(found.field(r, "fsubcode")))
-              heldByPaper_.emplace(std::string_view(
-                  collatedKey({degree, found.text(r, "fexamno"), toText(regNo), found.text(r, "fsubcode")})));
-          }
-        });
+    auto keep = [&](const Value& examNo, const Value& regNo, const Value& paper, const Value& qpCode) {
+      if (isNull(regNo)) return;
+      if (!isNull(qpCode)) heldByQp_.emplace(std::string_view(collatedKey({degree, toText(regNo), toText(qpCode)})));
+      if (!isNull(examNo) && !isNull(paper))
+        heldByPaper_.emplace(
+            std::string_view(collatedKey({degree, toText(examNo), toText(regNo), toText(paper)})));
+    };
+    if (whole.count(degree) > 0) {
+      heldRead_ = readWholeDegree(db, rowsOfDegree(db.sql(), std::string(kHeldColumns), tables::kCollegeMarks, degree),
+                                  ofDegree, 1, [&](const std::vector<Value>& row) {
+                                    if (row.size() == 4) keep(row[0], row[1], row[2], row[3]);
+                                  });
+    } else {
+      heldRead_ = inChunks(
+          db, ofDegree,
+          [&](std::string chunk) { return heldRowsOfStudents(db.sql(), degree, std::move(chunk)); },
+          [&](const Rows& found) {
+            for (size_t r = 0; r < found.size(); ++r)
+              keep(found.field(r, "fexamno"), found.field(r, "fregno"), found.field(r, "fsubcode"),
+                   found.field(r, "fqpcode"));
+          });
+    }
     if (!heldRead_.ok()) return;
   }
 }

@@ -83,16 +83,18 @@ class ImportReference {
   void readDegrees(Connection& db, const std::vector<const SheetKeys*>& rows);
   void readStudents(Connection& db, const std::map<std::string, std::set<std::string>>& regNos,
                     Status* status, KeyMap* colleges);
-  void chooseWholeDegrees(Connection& db, const std::map<std::string, std::set<std::string>>& regNos);
+  std::set<std::string> readWhole(Connection& db, std::string_view table,
+                                  const std::map<std::string, std::set<std::string>>& regNos);
   template <typename Keep>
-  Status readWholeDegree(Connection& db, const std::string& degree, const std::set<std::string>& named, Keep keep);
+  Status readWholeDegree(Connection& db, const Statement& query, const std::set<std::string>& named,
+                         size_t regNoColumn, Keep keep);
   void readExam(Connection& db, const std::string& degree, const std::string& examNo,
                 const std::map<std::string, std::set<std::string>>& regNosByQp, ExamData* exam);
   void readHeld(Connection& db, const std::map<std::string, std::set<std::string>>& regNos);
   const ExamData& examOf(const SheetKeys& row) const;
 
   std::pmr::monotonic_buffer_resource arena_;  // first: everything below lives in it
-  std::set<std::string> wholeDegrees_;          // degrees whose students are read whole
+  std::set<std::string> studentsWhole_;         // degrees whose students are read whole
   Status degreesRead_;
   KeySet degrees_{&arena_};
   Status studentsRead_;
