@@ -6,6 +6,12 @@
 
 namespace quorvex {
 
+bool travelsPlainInJson(std::string_view text) {
+  for (char c : text)
+    if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+  return true;
+}
+
 void appendJsonText(std::string& json, std::string_view text) {
   json += '"';
   for (char c : text) {

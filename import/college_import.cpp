@@ -86,6 +86,12 @@ struct HeldRow {
 constexpr std::string_view kHeldColumns =
     " (fdegree, fexamno, fregno, fregcode, fsubcode, fpacket, fentord, fmetype, fmarks11, fmarks12, fqpcode) ";
 
+bool rowTravelsPlainInJson(const HeldRow& r) {
+  for (const std::string* text : {&r.degree, &r.examNo, &r.regNo, &r.paper, &r.college, &r.qpCode})
+    if (!travelsPlainInJson(*text)) return false;
+  return true;
+}
+
 // Rows with their values bound, one statement. fentord is the import's date written as a number,
 // so the column holds that number's text.
 Statement insertBoundRows(const Sql& q, const std::vector<const HeldRow*>& rows, long long entryDate) {
@@ -312,6 +318,12 @@ class RowOutput {
       inserts.clear();
     };
     for (const Pending& p : pending_) {
+      if (p.kind == Kind::Insert && !rowTravelsPlainInJson(p.row)) {
+        // Its texts would need escapes in JSON: a statement of its own, bound.
+        endInserts();
+        out.push_back({insertBoundRows(db_.sql(), {&p.row}, entryDate_), {&p.row}});
+        continue;
+      }
       if (p.kind == Kind::Insert) inserts.push_back(&p.row);
       if (p.kind != Kind::Update) continue;
       endInserts();

@@ -35,14 +35,27 @@ Statement degreesOf(const Sql& q, const std::vector<std::string>& degrees) {
                      std::move(params));
 }
 
-// `head` (ending in "fregno IN (") completed with the register numbers, a JSON array of texts; the
-// values are `leading`'s, then that array.
-Statement forRegNos(const Sql& q, const std::string& head, std::vector<Value> leading, std::string regNos) {
-  leading.emplace_back(std::move(regNos));
+// Register numbers for one query: a JSON array of texts, or (for texts that JSON would have to
+// escape, which the T-SQL test server's OPENJSON gives back still escaped) bound values.
+struct RegNoList {
+  std::string json;
+  std::vector<Value> bound;
+};
+
+// `head` (ending in "fregno IN (") completed with the register numbers; the values are `leading`'s,
+// then the list's.
+Statement forRegNos(const Sql& q, const std::string& head, std::vector<Value> leading, RegNoList regNos) {
+  if (regNos.json.empty()) {
+    const size_t count = regNos.bound.size();
+    leading.insert(leading.end(), std::make_move_iterator(regNos.bound.begin()),
+                   std::make_move_iterator(regNos.bound.end()));
+    return q.statement(head + placeholders(count) + ")", std::move(leading));
+  }
+  leading.emplace_back(std::move(regNos.json));
   return q.statement(head + jsonTexts(q.dialect()) + ")", std::move(leading));
 }
 
-Statement studentsOfDegree(const Sql& q, const std::string& degree, std::string regNos) {
+Statement studentsOfDegree(const Sql& q, const std::string& degree, RegNoList regNos) {
   return forRegNos(
       q, "SELECT " + std::string(kStudentColumns) + " FROM " + q.table(tables::kStudent) + " WHERE fdegree = ? AND fregno IN (",
       {degree}, std::move(regNos));
@@ -61,7 +74,7 @@ Statement rowsOfDegree(const Sql& q, const std::string& columns, std::string_vie
 // every paper of every student: the questions name the QP code and the paper, so that only what
 // the sheet's rows ask about is read.
 Statement papersOfStudents(const Sql& q, const std::string& marksTable, const std::string& degree,
-                           const std::string& examNo, const std::string& qpCode, std::string regNos) {
+                           const std::string& examNo, const std::string& qpCode, RegNoList regNos) {
   const std::string paper = q.concat("s.fsubcode", "s.fssubcode");
   return forRegNos(q,
                    "SELECT " + paper + " AS fsubcode, s.fqpcode, m.fregno FROM " + q.table(tables::kSubject) +
@@ -73,14 +86,14 @@ Statement papersOfStudents(const Sql& q, const std::string& marksTable, const st
 
 Statement marksRowsOfStudents(const Sql& q, const std::string& marksTable, const std::string& degree,
                               const std::string& examNo, const std::string& paper,
-                              std::string regNos) {
+                              RegNoList regNos) {
   return forRegNos(q,
                    "SELECT fregno, fsubcode, fmarks FROM " + q.table(marksTable) +
                        " WHERE fdegree = ? AND fexamno = ? AND fsubcode = ? AND fregno IN (",
                    {degree, examNo, paper}, std::move(regNos));
 }
 
-Statement heldRowsOfStudents(const Sql& q, const std::string& degree, std::string regNos) {
+Statement heldRowsOfStudents(const Sql& q, const std::string& degree, RegNoList regNos) {
   return forRegNos(q,
                    "SELECT " + std::string(kHeldColumns) + " FROM " + q.table(tables::kCollegeMarks) +
                        " WHERE fdegree = ? AND fregno IN (",
@@ -88,30 +101,37 @@ Statement heldRowsOfStudents(const Sql& q, const std::string& degree, std::strin
 }
 
 // Runs `query` for the register numbers a few thousand at a time, each lot a JSON array of texts,
-// and hands each result to `take`; the first failure is the read's status.
+// and those JSON would have to escape a few hundred at a time as bound values; hands each result to
+// `take`. The first failure is the read's status.
 template <typename Query, typename Take>
 Status inChunks(Connection& db, const std::set<std::string>& regNos, Query query, Take take) {
-  std::string chunk;
-  size_t count = 0;
-  auto flush = [&]() -> Status {
-    if (count == 0) return Status::OK();
-    chunk += ']';
+  constexpr size_t kBoundPerQuery = 500;  // well inside SQL Server's 2,100 values of a statement
+  RegNoList plain, awkward;
+  size_t inJson = 0;
+  auto flush = [&](RegNoList& list) -> Status {
+    if (list.json.empty() && list.bound.empty()) return Status::OK();
+    if (!list.json.empty()) list.json += ']';
     Rows rows;
-    Status s = db.query(query(std::move(chunk)), &rows);
-    chunk.clear();
-    count = 0;
+    Status s = db.query(query(std::move(list)), &rows);
+    list = RegNoList();
+    inJson = &list == &plain ? 0 : inJson;
     if (s.ok()) take(rows);
     return s;
   };
   for (const std::string& regNo : regNos) {
-    chunk += count == 0 ? '[' : ',';
-    appendJson(chunk, regNo);
-    if (++count == kRegNosPerQuery) {
-      Status s = flush();
-      if (!s.ok()) return s;
+    Status s;
+    if (!travelsPlainInJson(regNo)) {
+      awkward.bound.emplace_back(regNo);
+      if (awkward.bound.size() == kBoundPerQuery) s = flush(awkward);
+    } else {
+      plain.json += plain.json.empty() ? '[' : ',';
+      appendJsonText(plain.json, regNo);
+      if (++inJson == kRegNosPerQuery) s = flush(plain);
     }
+    if (!s.ok()) return s;
   }
-  return flush();
+  Status s = flush(plain);
+  return s.ok() ? flush(awkward) : s;
 }
 
 Status answer(const Status& read, bool found, bool* out) {
@@ -194,7 +214,7 @@ void ImportReference::readStudents(Connection& db, const std::map<std::string, s
     } else {
       *status = inChunks(
           db, ofDegree,
-          [&](std::string chunk) { return studentsOfDegree(db.sql(), degree, std::move(chunk)); },
+          [&](RegNoList chunk) { return studentsOfDegree(db.sql(), degree, std::move(chunk)); },
           [&](const Rows& found) {
             for (size_t r = 0; r < found.size(); ++r) keep(found.field(r, "fregno"), found.field(r, "fcollcode"));
           });
@@ -248,7 +268,7 @@ void ImportReference::readExam(Connection& db, const std::string& degree, const 
     const std::set<std::string>& regNos = entry.second;
     exam->papersRead = inChunks(
         db, regNos,
-        [&](std::string chunk) {
+        [&](RegNoList chunk) {
           return papersOfStudents(db.sql(), marksTable, degree, examNo, qpCode, std::move(chunk));
         },
         [&](const Rows& found) {
@@ -268,7 +288,7 @@ void ImportReference::readExam(Connection& db, const std::string& degree, const 
     const std::set<std::string>& regNos = entry.second;
     exam->marksRowsRead = inChunks(
         db, regNos,
-        [&](std::string chunk) {
+        [&](RegNoList chunk) {
           return marksRowsOfStudents(db.sql(), marksTable, degree, examNo, paper, std::move(chunk));
         },
         [&](const Rows& found) {
@@ -301,7 +321,7 @@ void ImportReference::readHeld(Connection& db, const std::map<std::string, std::
     } else {
       heldRead_ = inChunks(
           db, ofDegree,
-          [&](std::string chunk) { return heldRowsOfStudents(db.sql(), degree, std::move(chunk)); },
+          [&](RegNoList chunk) { return heldRowsOfStudents(db.sql(), degree, std::move(chunk)); },
           [&](const Rows& found) {
             for (size_t r = 0; r < found.size(); ++r)
               keep(found.field(r, "fexamno"), found.field(r, "fregno"), found.field(r, "fsubcode"),
