@@ -232,21 +232,21 @@ std::string marksLine(const SheetRow& row, const std::string& first, const std::
 // The sheet's rows from row 2 up to the first whose degree, examination, register number or QP
 // code is empty, which ends the sheet.
 std::vector<SheetRow> sheetRows(const Worksheet& sheet) {
+  enum Column : uint32_t { A = 1, B, C, D, E, F, G };
   std::vector<SheetRow> rows;
   for (uint32_t r = 2;; ++r) {
-    const std::string n = std::to_string(r);
     SheetRow row;
-    row.keys.degree = trimmedSpaces(sheet.cell("A" + n));
+    row.keys.degree = trimmedSpaces(sheet.cell(r, A));
     if (row.keys.degree.empty()) break;
-    row.keys.examNo = trimmedSpaces(sheet.cell("B" + n));
+    row.keys.examNo = trimmedSpaces(sheet.cell(r, B));
     if (row.keys.examNo.empty()) break;
-    row.answerBook = trimmedSpaces(sheet.cell("C" + n));
-    row.keys.regNo = trimmedSpaces(sheet.cell("D" + n));
+    row.answerBook = trimmedSpaces(sheet.cell(r, C));
+    row.keys.regNo = trimmedSpaces(sheet.cell(r, D));
     if (row.keys.regNo.empty()) break;
-    row.keys.qpCode = trimmedSpaces(sheet.cell("E" + n));
+    row.keys.qpCode = trimmedSpaces(sheet.cell(r, E));
     if (row.keys.qpCode.empty()) break;
-    row.first = sheet.cell("F" + n);
-    row.second = sheet.cell("G" + n);
+    row.first = sheet.cell(r, F);
+    row.second = sheet.cell(r, G);
     rows.push_back(std::move(row));
   }
   return rows;
