@@ -5,6 +5,7 @@
 //
 //   import-bench --data DIR --home DIR --curr DB [--server NAME --password PW --server-db DB2] WORKBOOK
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "app/config.h"
 #include "db/dialect.h"
+#include "db/json_text.h"
 #include "import/college_import.h"
 #include "import/workbook.h"
 #include "tests/support/yes_operator.h"
@@ -35,15 +37,22 @@ class CountingConnection : public Connection {
   Status query(const Statement& s, Rows* rows) override {
     ++statements;
     ++requests;
-    return inner_.query(s, rows);
+    const auto start = std::chrono::steady_clock::now();
+    Status status = inner_.query(s, rows);
+    querySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return status;
   }
   Status executeEach(const std::vector<Statement>& batch, size_t* done) override {
     statements += static_cast<long long>(batch.size());
     ++requests;
-    return inner_.executeEach(batch, done);
+    const auto start = std::chrono::steady_clock::now();
+    Status status = inner_.executeEach(batch, done);
+    batchSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return status;
   }
   long long statements = 0;
   long long requests = 0;  // calls into the engine: a batch of writes is one
+  double querySeconds = 0, batchSeconds = 0;  // waiting for the look-ups, and for the batches of writes
 
  private:
   Connection& inner_;
@@ -58,7 +67,8 @@ std::string serverType(const std::string& sqliteType) {
 
 // Copies the columns `wanted` (those the import reads) of table `name` of the embedded database into
 // the server's default database (replacing the table), with an index on `key` as the product's
-// tables have.
+// tables have; a table the sample lacks is not made. A table the server already holds with as many rows, from an earlier run on the same
+// sample, is kept.
 Status copyTable(Connection& from, Connection& to, const std::string& name, const std::string& wanted,
                  const std::string& key) {
   Rows columns;
@@ -68,12 +78,23 @@ Status copyTable(Connection& from, Connection& to, const std::string& name, cons
                      {name, ", " + wanted + ","}),
                  &columns);
   if (!s.ok()) return s;
+  if (columns.empty()) return Status::OK();  // an examination the sheet names wrongly
   std::string declared, listed;
+  std::vector<JsonColumn> json;
   for (size_t c = 0; c < columns.size(); ++c) {
-    declared += (c == 0 ? "" : ", ") + columns.text(c, "name") + " " + serverType(columns.text(c, "type"));
+    const std::string type = serverType(columns.text(c, "type"));
+    declared += (c == 0 ? "" : ", ") + columns.text(c, "name") + " " + type;
     listed += (c == 0 ? "" : ", ") + columns.text(c, "name");
+    json.push_back({columns.text(c, "name"), type});
   }
+  Rows rows;
+  s = from.query(from.sql().statement("SELECT " + listed + " FROM " + from.sql().table(name)), &rows);
+  if (!s.ok()) return s;
   const std::string table = to.dialect().quote(name);
+  Rows held;
+  if (to.query(to.sql().statement("SELECT COUNT(*) AS n FROM dbo." + table), &held).ok() && held.size() == 1 &&
+      held.text(0, "n") == std::to_string(rows.size()))
+    return Status::OK();
   for (const std::string& sql :
        {"IF OBJECT_ID('dbo." + name + "') IS NOT NULL DROP TABLE dbo." + table,
         "CREATE TABLE dbo." + table + " (" + declared + ")",
@@ -81,25 +102,25 @@ Status copyTable(Connection& from, Connection& to, const std::string& name, cons
     s = to.execute(to.sql().statement(sql));
     if (!s.ok()) return s;
   }
-  Rows rows;
-  s = from.query(from.sql().statement("SELECT " + listed + " FROM " + from.sql().table(name)), &rows);
-  if (!s.ok()) return s;
-  const size_t perStatement = std::min<size_t>(1000, 2000 / std::max<size_t>(1, columns.size()));
-  std::string one = "(";
-  for (size_t c = 0; c < columns.size(); ++c) one += c == 0 ? "?" : ", ?";
-  one += ")";
+  const std::string insert = "INSERT INTO dbo." + table + " (" + listed + ") SELECT " + listed + " FROM " +
+                             jsonRows(to.dialect(), json) + " j";
+  constexpr size_t kRowsPerStatement = 5000;
   std::vector<Statement> inserts;
-  for (size_t at = 0; at < rows.size(); at += perStatement) {
-    std::string text = "INSERT INTO dbo." + table + " (" + listed + ") VALUES ";
-    std::vector<Value> values;
-    for (size_t r = at; r < std::min(rows.size(), at + perStatement); ++r) {
-      text += (r == at ? "" : ", ") + one;
-      values.insert(values.end(), rows.rows()[r].begin(), rows.rows()[r].end());
+  for (size_t at = 0; at < rows.size(); at += kRowsPerStatement) {
+    std::string values = "[";
+    for (size_t r = at; r < std::min(rows.size(), at + kRowsPerStatement); ++r) {
+      values += r == at ? "[" : ",[";
+      for (size_t c = 0; c < rows.rows()[r].size(); ++c) {
+        if (c > 0) values += ',';
+        appendJson(values, rows.rows()[r][c]);
+      }
+      values += ']';
     }
-    inserts.push_back(to.sql().statement(std::move(text), std::move(values)));
+    inserts.push_back(to.sql().statement(insert, {Value(values + "]")}));
   }
   size_t done = 0;
-  return to.executeEach(inserts, &done);
+  s = to.executeEach(inserts, &done);
+  return s;
 }
 
 // The tables the import reads, from the embedded sample into the server database `database`.
@@ -113,7 +134,7 @@ Status copyToServer(Connection& embedded, Connection& server, const std::string&
   // The import starts from an empty holding table, as on the embedded sample.
   if (s.ok())
     s = server.execute(
-        server.sql().statement("IF OBJECT_ID('dbo.TABUCOLLDATA') IS NOT NULL DELETE FROM dbo.TABUCOLLDATA"));
+        server.sql().statement("IF OBJECT_ID('dbo.TABUCOLLDATA') IS NOT NULL TRUNCATE TABLE dbo.TABUCOLLDATA"));
   if (s.ok()) s = copyTable(embedded, server, "degree", "fdegree, fexamno", "fdegree, fexamno");
   if (s.ok()) s = copyTable(embedded, server, "student", "fdegree, fregno, fcollcode", "fdegree, fregno");
   if (s.ok()) {
@@ -128,6 +149,10 @@ Status copyToServer(Connection& embedded, Connection& server, const std::string&
   }
   return s;
 }
+
+// The processor time this process has used, in seconds: on a machine shared with other work, the
+// wall time of a process waiting for a processor says little.
+double processorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -151,6 +176,7 @@ int run(int argc, char** argv) {
   }
 
   auto start = std::chrono::steady_clock::now();
+  double processorAtStart = processorSeconds();
   std::unique_ptr<Worksheet> sheet;
   Status s = openWorkbookSheet(workbook, "Sheet1", &sheet);
   if (!s.ok()) {
@@ -158,6 +184,7 @@ int run(int argc, char** argv) {
     return 1;
   }
   const double readSeconds = secondsSince(start);
+  const double readProcessor = processorSeconds() - processorAtStart;
 
   std::unique_ptr<Connection> engine;
   s = openEmbedded(data, &engine);
@@ -188,8 +215,10 @@ int run(int argc, char** argv) {
   CountingConnection counting(*engine);
   testing::YesOperator op;
   start = std::chrono::steady_clock::now();
+  processorAtStart = processorSeconds();
   Outcome outcome = importCollegeMarks(counting, op, ImportInput{workbook, home});
   const double importSeconds = secondsSince(start);
+  const double importProcessor = processorSeconds() - processorAtStart;
   if (outcome != Outcome::Completed) {
     std::fprintf(stderr, "%s\n", op.last.c_str());
     return 1;
@@ -202,7 +231,9 @@ int run(int argc, char** argv) {
   std::printf("statements per row            %.2f  (%lld in all, %lld requests)\n",
               rows > 0 ? static_cast<double>(counting.statements) / static_cast<double>(rows) : 0.0,
               counting.statements, counting.requests);
-  std::printf("import / read                 %.2f\n", importSeconds / readSeconds);
+  std::printf("import / read                 %.2f  processor time: %.3f s / %.3f s = %.2f\n",
+              importSeconds / readSeconds, importProcessor, readProcessor, importProcessor / readProcessor);
+  std::printf("look-ups, writes              %.3f s  %.3f s\n", counting.querySeconds, counting.batchSeconds);
   if (server != nullptr) {
     CountingConnection onServer(*server);
     testing::YesOperator serverOp;
@@ -217,6 +248,7 @@ int run(int argc, char** argv) {
     std::printf("server import                 %.3f s  %.0f rows/s  %lld requests  (%s)\n", serverSeconds,
                 rows / serverSeconds, onServer.requests,
                 serverOp.last == op.last ? "same summary" : "other summary");
+    std::printf("server look-ups, writes         %.3f s  %.3f s\n", onServer.querySeconds, onServer.batchSeconds);
   }
   return 0;
 }

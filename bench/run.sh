@@ -269,9 +269,11 @@ import_figures() {
     /^workbook read alone/ { print "import-005", "workbook read alone (floor)", $5, "", $7 " cells" }
     /^import /             { secs = $2; rate = $6 }
     /^statements per row/  { print "import-005", "import (import-bench)", secs, "", rate " rows/s, " $4 " statements per row" }
-    /^import \/ read/      { print "import-005", "import / read (ratio)", $4, "", "goal: at most 3" }
+    /^import \/ read/      { print "import-005", "import / read (ratio)", $4, "", "processor time " $7 " s / " $10 " s = " $13 "; goal: at most 3" }
+    /^look-ups, writes/    { print "import-005", "import: look-ups, writes", $3, "", "writes " $5 " s" }
     /^server tables copied/ { print "import-005", "server: tables copied", $4, "", "" }
     /^server import/       { print "import-005", "server: import", $3, "", $5 " rows/s, " $7 " requests; goal: under 10 s" }
+    /^server look-ups/     { print "import-005", "server: look-ups, writes", $4, "", "writes " $6 " s" }
   ' <<<"$out" >>"$rows_file"
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "db/entry_date.h"
+#include "db/json_text.h"
 #include "db/tables.h"
 #include "db/text.h"
 #include "import/import_reference.h"
@@ -82,20 +83,61 @@ struct HeldRow {
   Value marks;
 };
 
-// The rows in one statement. fentord is the import's date written as a number, so the column holds
-// that number's text.
-Statement insertHeldRows(const Sql& q, const std::vector<const HeldRow*>& rows, long long entryDate) {
+constexpr std::string_view kHeldColumns =
+    " (fdegree, fexamno, fregno, fregcode, fsubcode, fpacket, fentord, fmetype, fmarks11, fmarks12, fqpcode) ";
+
+bool rowTravelsPlainInJson(const HeldRow& r) {
+  for (const std::string* text : {&r.degree, &r.examNo, &r.regNo, &r.paper, &r.college, &r.qpCode})
+    if (!travelsPlainInJson(*text)) return false;
+  return true;
+}
+
+// Rows with their values bound, one statement. fentord is the import's date written as a number,
+// so the column holds that number's text.
+Statement insertBoundRows(const Sql& q, const std::vector<const HeldRow*>& rows, long long entryDate) {
   const std::string values = "(?, ?, ?, ?, ?, ?, " + std::to_string(entryDate) + ", 'C', ?, ?, ?)";
-  std::string text = "INSERT INTO " + q.table(tables::kCollegeMarks) +
-                     " (fdegree, fexamno, fregno, fregcode, fsubcode, fpacket, fentord, fmetype,"
-                     " fmarks11, fmarks12, fqpcode) VALUES ";
+  std::string text = "INSERT INTO " + q.table(tables::kCollegeMarks) + std::string(kHeldColumns) + "VALUES ";
   std::vector<Value> params;
+  params.reserve(rows.size() * 9);
   for (const HeldRow* r : rows) {
     text += (params.empty() ? "" : ", ") + values;
     params.insert(params.end(), {r->degree, r->examNo, r->regNo, r->regNo, r->paper, r->college, r->marks,
                                  r->marks, r->qpCode});
   }
   return q.statement(std::move(text), std::move(params));
+}
+
+// Many rows in one statement. To a server their values go as one bound JSON array of arrays that
+// the server takes apart: a statement of thousands of rows carries one value. Each text is read as
+// long text and converted on insertion, as a bound value is, so a value too long for its column
+// fails as it would have failed bound. The embedded engine takes the values bound.
+Statement insertHeldRows(const Sql& q, const std::vector<const HeldRow*>& rows, long long entryDate) {
+  if (!valuesTravelAsJson(q.dialect())) return insertBoundRows(q, rows, entryDate);
+  const std::string text = "varchar(8000)";
+  const std::string source = jsonRows(q.dialect(), {{"d", text},
+                                                    {"e", text},
+                                                    {"r", text},
+                                                    {"p", text},
+                                                    {"c", text},
+                                                    {"m", "bigint"},
+                                                    {"q", text}});
+  std::string json = "[";
+  for (const HeldRow* r : rows) {
+    json += json.size() == 1 ? "[" : ",[";
+    for (const std::string* field : {&r->degree, &r->examNo, &r->regNo, &r->paper, &r->college}) {
+      appendJsonText(json, *field);
+      json += ',';
+    }
+    appendJson(json, r->marks);
+    json += ',';
+    appendJsonText(json, r->qpCode);
+    json += ']';
+  }
+  json += ']';
+  return q.statement("INSERT INTO " + q.table(tables::kCollegeMarks) + std::string(kHeldColumns) +
+                         "SELECT j.d, j.e, j.r, j.r, j.p, j.c, " + std::to_string(entryDate) +
+                         ", 'C', j.m, j.m, j.q FROM " + source + " j",
+                     {Value(std::move(json))});
 }
 
 Statement updateHeldMarks(const Sql& q, const HeldRow& r) {
@@ -190,21 +232,21 @@ std::string marksLine(const SheetRow& row, const std::string& first, const std::
 // The sheet's rows from row 2 up to the first whose degree, examination, register number or QP
 // code is empty, which ends the sheet.
 std::vector<SheetRow> sheetRows(const Worksheet& sheet) {
+  enum Column : uint32_t { A = 1, B, C, D, E, F, G };
   std::vector<SheetRow> rows;
   for (uint32_t r = 2;; ++r) {
-    const std::string n = std::to_string(r);
     SheetRow row;
-    row.keys.degree = trimmedSpaces(sheet.cell("A" + n));
+    row.keys.degree = trimmedSpaces(sheet.cell(r, A));
     if (row.keys.degree.empty()) break;
-    row.keys.examNo = trimmedSpaces(sheet.cell("B" + n));
+    row.keys.examNo = trimmedSpaces(sheet.cell(r, B));
     if (row.keys.examNo.empty()) break;
-    row.answerBook = trimmedSpaces(sheet.cell("C" + n));
-    row.keys.regNo = trimmedSpaces(sheet.cell("D" + n));
+    row.answerBook = trimmedSpaces(sheet.cell(r, C));
+    row.keys.regNo = trimmedSpaces(sheet.cell(r, D));
     if (row.keys.regNo.empty()) break;
-    row.keys.qpCode = trimmedSpaces(sheet.cell("E" + n));
+    row.keys.qpCode = trimmedSpaces(sheet.cell(r, E));
     if (row.keys.qpCode.empty()) break;
-    row.first = sheet.cell("F" + n);
-    row.second = sheet.cell("G" + n);
+    row.first = sheet.cell(r, F);
+    row.second = sheet.cell(r, G);
     rows.push_back(std::move(row));
   }
   return rows;
@@ -245,9 +287,9 @@ class RowOutput {
   }
 
  private:
-  // Rows per batch: a statement of inserts, and a batch on a server, stay well inside SQL Server's
-  // 2,100 values (and 1,000 rows) of one request.
-  static constexpr size_t kWritesPerBatch = 200;
+  // Rows per batch: enough that a server's cost per request disappears, few enough that the
+  // captions keep moving and a failure's one-by-one retry stays short.
+  static constexpr size_t kWritesPerBatch = 2000;
   enum class Kind { Caption, Line, Insert, Update };
   struct Pending {
     Kind kind;
@@ -270,10 +312,18 @@ class RowOutput {
     std::vector<const HeldRow*> inserts;
     auto endInserts = [&] {
       if (inserts.empty()) return;
-      out.push_back({insertHeldRows(db_.sql(), inserts, entryDate_), inserts});
+      out.push_back({inserts.size() == 1 ? insertBoundRows(db_.sql(), inserts, entryDate_)
+                                         : insertHeldRows(db_.sql(), inserts, entryDate_),
+                     inserts});
       inserts.clear();
     };
     for (const Pending& p : pending_) {
+      if (p.kind == Kind::Insert && !rowTravelsPlainInJson(p.row)) {
+        // Its texts would need escapes in JSON: a statement of its own, bound.
+        endInserts();
+        out.push_back({insertBoundRows(db_.sql(), {&p.row}, entryDate_), {&p.row}});
+        continue;
+      }
       if (p.kind == Kind::Insert) inserts.push_back(&p.row);
       if (p.kind != Kind::Update) continue;
       endInserts();
@@ -297,7 +347,7 @@ class RowOutput {
       if (failed.rows.size() == 1) return s;
       // Again one row a statement: those before the failing row are stored.
       std::vector<Statement> single;
-      for (const HeldRow* r : failed.rows) single.push_back(insertHeldRows(db_.sql(), {r}, entryDate_));
+      for (const HeldRow* r : failed.rows) single.push_back(insertBoundRows(db_.sql(), {r}, entryDate_));
       size_t singleDone = 0;
       s = db_.executeEach(single, &singleDone);
       *stored += singleDone;

@@ -1,5 +1,6 @@
 #include "import/import_reference.h"
 
+#include "db/json_text.h"
 #include "db/tables.h"
 #include "db/text.h"
 
@@ -7,9 +8,16 @@ namespace quorvex {
 
 namespace {
 
-// Register numbers per query: well inside SQL Server's 2,100 values of one statement, and few
-// enough queries for a whole examination.
-constexpr size_t kRegNosPerQuery = 500;
+// Register numbers per query. They go as one bound JSON text that the engine takes apart itself:
+// a query's cost is then its rows, not thousands of bound values (which a server parses one by
+// one), and a few queries serve a whole examination.
+constexpr size_t kRegNosPerQuery = 5000;
+// Degrees per query: a sheet names a few.
+constexpr size_t kDegreesPerQuery = 500;
+
+// What the questions about students and holding rows read.
+constexpr std::string_view kStudentColumns = "fregno, fcollcode";
+constexpr std::string_view kHeldColumns = "fexamno, fregno, fsubcode, fqpcode";
 
 std::string placeholders(size_t count) {
   std::string list;
@@ -27,27 +35,46 @@ Statement degreesOf(const Sql& q, const std::vector<std::string>& degrees) {
                      std::move(params));
 }
 
-// `head` (ending in "fregno IN (") completed with a placeholder per register number; the values
-// are `leading`'s, then the register numbers.
-Statement forRegNos(const Sql& q, const std::string& head, std::vector<Value> leading,
-                    std::vector<Value> regNos) {
-  const size_t count = regNos.size();
-  leading.insert(leading.end(), std::make_move_iterator(regNos.begin()),
-                 std::make_move_iterator(regNos.end()));
-  return q.statement(head + placeholders(count) + ")", std::move(leading));
+// Register numbers for one query: a JSON array of texts, or (for texts that JSON would have to
+// escape, which the T-SQL test server's OPENJSON gives back still escaped) bound values.
+struct RegNoList {
+  std::string json;
+  std::vector<Value> bound;
+};
+
+// `head` (ending in "fregno IN (") completed with the register numbers; the values are `leading`'s,
+// then the list's.
+Statement forRegNos(const Sql& q, const std::string& head, std::vector<Value> leading, RegNoList regNos) {
+  if (regNos.json.empty()) {
+    const size_t count = regNos.bound.size();
+    leading.insert(leading.end(), std::make_move_iterator(regNos.bound.begin()),
+                   std::make_move_iterator(regNos.bound.end()));
+    return q.statement(head + placeholders(count) + ")", std::move(leading));
+  }
+  leading.emplace_back(std::move(regNos.json));
+  return q.statement(head + jsonTexts(q.dialect()) + ")", std::move(leading));
 }
 
-Statement studentsOfDegree(const Sql& q, const std::string& degree, std::vector<Value> regNos) {
+Statement studentsOfDegree(const Sql& q, const std::string& degree, RegNoList regNos) {
   return forRegNos(
-      q, "SELECT fregno, fcollcode FROM " + q.table(tables::kStudent) + " WHERE fdegree = ? AND fregno IN (",
+      q, "SELECT " + std::string(kStudentColumns) + " FROM " + q.table(tables::kStudent) + " WHERE fdegree = ? AND fregno IN (",
       {degree}, std::move(regNos));
+}
+
+// A degree's rows of `table`, counted or read whole.
+Statement rowCountOfDegree(const Sql& q, std::string_view table, const std::string& degree) {
+  return q.statement("SELECT COUNT(*) AS n FROM " + q.table(table) + " WHERE fdegree = ?", {degree});
+}
+
+Statement rowsOfDegree(const Sql& q, const std::string& columns, std::string_view table, const std::string& degree) {
+  return q.statement("SELECT " + columns + " FROM " + q.table(table) + " WHERE fdegree = ?", {degree});
 }
 
 // The papers of a QP code among the papers the students have a marks row for. A marks table holds
 // every paper of every student: the questions name the QP code and the paper, so that only what
 // the sheet's rows ask about is read.
 Statement papersOfStudents(const Sql& q, const std::string& marksTable, const std::string& degree,
-                           const std::string& examNo, const std::string& qpCode, std::vector<Value> regNos) {
+                           const std::string& examNo, const std::string& qpCode, RegNoList regNos) {
   const std::string paper = q.concat("s.fsubcode", "s.fssubcode");
   return forRegNos(q,
                    "SELECT " + paper + " AS fsubcode, s.fqpcode, m.fregno FROM " + q.table(tables::kSubject) +
@@ -59,41 +86,52 @@ Statement papersOfStudents(const Sql& q, const std::string& marksTable, const st
 
 Statement marksRowsOfStudents(const Sql& q, const std::string& marksTable, const std::string& degree,
                               const std::string& examNo, const std::string& paper,
-                              std::vector<Value> regNos) {
+                              RegNoList regNos) {
   return forRegNos(q,
                    "SELECT fregno, fsubcode, fmarks FROM " + q.table(marksTable) +
                        " WHERE fdegree = ? AND fexamno = ? AND fsubcode = ? AND fregno IN (",
                    {degree, examNo, paper}, std::move(regNos));
 }
 
-Statement heldRowsOfStudents(const Sql& q, const std::string& degree, std::vector<Value> regNos) {
+Statement heldRowsOfStudents(const Sql& q, const std::string& degree, RegNoList regNos) {
   return forRegNos(q,
-                   "SELECT fexamno, fregno, fsubcode, fqpcode FROM " + q.table(tables::kCollegeMarks) +
+                   "SELECT " + std::string(kHeldColumns) + " FROM " + q.table(tables::kCollegeMarks) +
                        " WHERE fdegree = ? AND fregno IN (",
                    {degree}, std::move(regNos));
 }
 
-// Runs `query` for the register numbers a few hundred at a time and hands each result to `take`;
-// the first failure is the read's status.
+// Runs `query` for the register numbers a few thousand at a time, each lot a JSON array of texts,
+// and those JSON would have to escape a few hundred at a time as bound values; hands each result to
+// `take`. The first failure is the read's status.
 template <typename Query, typename Take>
 Status inChunks(Connection& db, const std::set<std::string>& regNos, Query query, Take take) {
-  std::vector<Value> chunk;
-  auto flush = [&]() -> Status {
-    if (chunk.empty()) return Status::OK();
+  constexpr size_t kBoundPerQuery = 500;  // well inside SQL Server's 2,100 values of a statement
+  RegNoList plain, awkward;
+  size_t inJson = 0;
+  auto flush = [&](RegNoList& list) -> Status {
+    if (list.json.empty() && list.bound.empty()) return Status::OK();
+    if (!list.json.empty()) list.json += ']';
     Rows rows;
-    Status s = db.query(query(std::move(chunk)), &rows);
-    chunk.clear();
+    Status s = db.query(query(std::move(list)), &rows);
+    list = RegNoList();
+    inJson = &list == &plain ? 0 : inJson;
     if (s.ok()) take(rows);
     return s;
   };
   for (const std::string& regNo : regNos) {
-    chunk.emplace_back(regNo);
-    if (chunk.size() == kRegNosPerQuery) {
-      Status s = flush();
-      if (!s.ok()) return s;
+    Status s;
+    if (!travelsPlainInJson(regNo)) {
+      awkward.bound.emplace_back(regNo);
+      if (awkward.bound.size() == kBoundPerQuery) s = flush(awkward);
+    } else {
+      plain.json += plain.json.empty() ? '[' : ',';
+      appendJsonText(plain.json, regNo);
+      if (++inJson == kRegNosPerQuery) s = flush(plain);
     }
+    if (!s.ok()) return s;
   }
-  return flush();
+  Status s = flush(plain);
+  return s.ok() ? flush(awkward) : s;
 }
 
 Status answer(const Status& read, bool found, bool* out) {
@@ -105,12 +143,20 @@ Status answer(const Status& read, bool found, bool* out) {
 }  // namespace
 
 std::string collatedKey(std::initializer_list<std::string_view> parts) {
-  // Each part's key after its length, so that no two lists of parts make the same key.
+  // Each part's key after its length, the last one's alone (the keys of one kind have as many parts
+  // each), so that no two lists of parts make the same key. A length below 128 takes one byte, so that the keys of usual register numbers and
+  // codes stay short enough to be held without an allocation of their own.
   std::string key;
+  size_t left = parts.size();
   for (std::string_view part : parts) {
     const std::string k = collationKey(part);
-    const auto size = static_cast<uint32_t>(k.size());
-    key.append(reinterpret_cast<const char*>(&size), sizeof size).append(k);
+    if (--left > 0) {
+      for (size_t n = k.size(); ; n >>= 7) {
+        key += static_cast<char>((n & 0x7f) | (n >= 0x80 ? 0x80 : 0));
+        if (n < 0x80) break;
+      }
+    }
+    key += k;
   }
   return key;
 }
@@ -128,9 +174,10 @@ void ImportReference::read(Connection& db, const std::vector<const SheetKeys*>& 
     if (isPlainIdentifier(row.examNo) && degreeHoldsExam(row.degree, row.examNo, &listed).ok() && listed)
       regNosByExam[{row.degree, row.examNo}][row.qpCode].insert(row.regNo);
   }
+  studentsWhole_ = readWhole(db, tables::kStudent, regNosByDegree);
   readStudents(db, regNosByDegree, &studentsRead_, &students_);
   for (const auto& [exam, regNosByQp] : regNosByExam)
-    readExam(db, exam.first, exam.second, regNosByQp, &exams_[exam]);
+    readExam(db, exam.first, exam.second, regNosByQp, &exams_.try_emplace(exam, &arena_).first->second);
   // The product asks for the student a second time, for the college code.
   readStudents(db, regNosByDegree, &collegesRead_, &colleges_);
   readHeld(db, regNosByDegree);
@@ -140,35 +187,75 @@ void ImportReference::readDegrees(Connection& db, const std::vector<const SheetK
   std::set<std::string> distinct;
   for (const SheetKeys* row : rows) distinct.insert(row->degree);
   std::vector<std::string> degrees(distinct.begin(), distinct.end());
-  for (size_t at = 0; at < degrees.size() && degreesRead_.ok(); at += kRegNosPerQuery) {
+  for (size_t at = 0; at < degrees.size() && degreesRead_.ok(); at += kDegreesPerQuery) {
     const std::vector<std::string> chunk(
         degrees.begin() + static_cast<long>(at),
-        degrees.begin() + static_cast<long>(std::min(degrees.size(), at + kRegNosPerQuery)));
+        degrees.begin() + static_cast<long>(std::min(degrees.size(), at + kDegreesPerQuery)));
     Rows found;
     degreesRead_ = db.query(degreesOf(db.sql(), chunk), &found);
     for (size_t r = 0; r < found.size(); ++r)
-      degrees_.insert(collatedKey({found.text(r, "fdegree"), found.text(r, "fexamno")}));
+      degrees_.emplace(std::string_view(collatedKey({found.text(r, "fdegree"), found.text(r, "fexamno")})));
   }
 }
 
 void ImportReference::readStudents(Connection& db, const std::map<std::string, std::set<std::string>>& regNos,
-                                   Status* status, std::unordered_map<std::string, std::string>* colleges) {
+                                   Status* status, KeyMap* colleges) {
   // Plain names for the pair, not a structured binding: the lambdas capture them, which clang takes
   // only from version 16.
   for (const auto& entry : regNos) {
     const std::string& degree = entry.first;
     const std::set<std::string>& ofDegree = entry.second;
-    *status = inChunks(
-        db, ofDegree,
-        [&](std::vector<Value> chunk) { return studentsOfDegree(db.sql(), degree, std::move(chunk)); },
-        [&](const Rows& found) {
-          for (size_t r = 0; r < found.size(); ++r) {
-            if (isNull(found.field(r, "fregno"))) continue;
-            colleges->emplace(collatedKey({degree, found.text(r, "fregno")}), found.text(r, "fcollcode"));
-          }
-        });
+    auto keep = [&](const Value& regNo, const Value& college) {
+      if (!isNull(regNo)) colleges->emplace(std::string_view(collatedKey({degree, toText(regNo)})), std::string_view(toText(college)));
+    };
+    if (studentsWhole_.count(degree) > 0) {
+      *status = readWholeDegree(db, rowsOfDegree(db.sql(), std::string(kStudentColumns), tables::kStudent, degree),
+                                ofDegree, 0, [&](const std::vector<Value>& row) { keep(row[0], row[1]); });
+    } else {
+      *status = inChunks(
+          db, ofDegree,
+          [&](RegNoList chunk) { return studentsOfDegree(db.sql(), degree, std::move(chunk)); },
+          [&](const Rows& found) {
+            for (size_t r = 0; r < found.size(); ++r) keep(found.field(r, "fregno"), found.field(r, "fcollcode"));
+          });
+    }
     if (!status->ok()) return;
   }
+}
+
+// The degrees whose rows of `table` are read whole rather than by register number: those of
+// which the sheet names at least a quarter of the rows. A server probes its index once for every
+// register number it is given, which costs far more per row than reading the degree's rows in order
+// (on the T-SQL test server, five times as much); a sheet naming a few students of a large degree
+// still asks for those only.
+std::set<std::string> ImportReference::readWhole(Connection& db, std::string_view table,
+                                                 const std::map<std::string, std::set<std::string>>& regNos) {
+  constexpr size_t kShareNamed = 4;
+  std::set<std::string> whole;
+  for (const auto& [degree, ofDegree] : regNos) {
+    Rows count;
+    if (!db.query(rowCountOfDegree(db.sql(), table, degree), &count).ok() || count.size() != 1) continue;
+    const Value& n = count.rows()[0][0];
+    if (std::holds_alternative<long long>(n) &&
+        static_cast<long long>(ofDegree.size() * kShareNamed) >= std::get<long long>(n))
+      whole.insert(degree);
+  }
+  return whole;
+}
+
+// The rows of `query` whose register number (column `regNoColumn`) the sheet names, as the server
+// compares register numbers, each to `keep`.
+template <typename Keep>
+Status ImportReference::readWholeDegree(Connection& db, const Statement& query, const std::set<std::string>& named,
+                                        size_t regNoColumn, Keep keep) {
+  std::unordered_set<std::string> wanted;
+  for (const std::string& regNo : named) wanted.insert(collationKey(regNo));
+  return db.queryEach(query, [&](std::vector<Value>& row) {
+    if (row.size() > regNoColumn && !isNull(row[regNoColumn]) &&
+        wanted.count(collationKey(toText(row[regNoColumn]))) > 0)
+      keep(row);
+    return Status::OK();
+  });
 }
 
 void ImportReference::readExam(Connection& db, const std::string& degree, const std::string& examNo,
@@ -181,14 +268,16 @@ void ImportReference::readExam(Connection& db, const std::string& degree, const 
     const std::set<std::string>& regNos = entry.second;
     exam->papersRead = inChunks(
         db, regNos,
-        [&](std::vector<Value> chunk) {
+        [&](RegNoList chunk) {
           return papersOfStudents(db.sql(), marksTable, degree, examNo, qpCode, std::move(chunk));
         },
         [&](const Rows& found) {
           for (size_t r = 0; r < found.size(); ++r) {
             if (isNull(found.field(r, "fsubcode")) || isNull(found.field(r, "fqpcode"))) continue;
             const std::string paper = found.text(r, "fsubcode"), regNo = found.text(r, "fregno");
-            if (exam->paperByRegNoAndQp.emplace(collatedKey({regNo, found.text(r, "fqpcode")}), paper).second)
+            if (exam->paperByRegNoAndQp
+                    .emplace(std::string_view(collatedKey({regNo, found.text(r, "fqpcode")})), std::string_view(paper))
+                    .second)
               regNosByPaper[paper].insert(regNo);
           }
         });
@@ -199,13 +288,13 @@ void ImportReference::readExam(Connection& db, const std::string& degree, const 
     const std::set<std::string>& regNos = entry.second;
     exam->marksRowsRead = inChunks(
         db, regNos,
-        [&](std::vector<Value> chunk) {
+        [&](RegNoList chunk) {
           return marksRowsOfStudents(db.sql(), marksTable, degree, examNo, paper, std::move(chunk));
         },
         [&](const Rows& found) {
           for (size_t r = 0; r < found.size(); ++r) {
             if (isNull(found.field(r, "fsubcode"))) continue;
-            exam->marksRows.insert(collatedKey({found.text(r, "fregno"), found.text(r, "fsubcode")}));
+            exam->marksRows.emplace(std::string_view(collatedKey({found.text(r, "fregno"), found.text(r, "fsubcode")})));
           }
         });
     if (!exam->marksRowsRead.ok()) return;
@@ -213,29 +302,38 @@ void ImportReference::readExam(Connection& db, const std::string& degree, const 
 }
 
 void ImportReference::readHeld(Connection& db, const std::map<std::string, std::set<std::string>>& regNos) {
+  const std::set<std::string> whole = readWhole(db, tables::kCollegeMarks, regNos);
   for (const auto& entry : regNos) {
     const std::string& degree = entry.first;
     const std::set<std::string>& ofDegree = entry.second;
-    heldRead_ = inChunks(
-        db, ofDegree,
-        [&](std::vector<Value> chunk) { return heldRowsOfStudents(db.sql(), degree, std::move(chunk)); },
-        [&](const Rows& found) {
-          for (size_t r = 0; r < found.size(); ++r) {
-            const Value& regNo = found.field(r, "fregno");
-            if (isNull(regNo)) continue;
-            if (!isNull(found.field(r, "fqpcode")))
-              heldByQp_.insert(collatedKey({degree, toText(regNo), found.text(r, "fqpcode")}));
-            if (!isNull(found.field(r, "fexamno")) && !isNull(found.field(r, "fsubcode")))
-              heldByPaper_.insert(
-                  collatedKey({degree, found.text(r, "fexamno"), toText(regNo), found.text(r, "fsubcode")}));
-          }
-        });
+    auto keep = [&](const Value& examNo, const Value& regNo, const Value& paper, const Value& qpCode) {
+      if (isNull(regNo)) return;
+      if (!isNull(qpCode)) heldByQp_.emplace(std::string_view(collatedKey({degree, toText(regNo), toText(qpCode)})));
+      if (!isNull(examNo) && !isNull(paper))
+        heldByPaper_.emplace(
+            std::string_view(collatedKey({degree, toText(examNo), toText(regNo), toText(paper)})));
+    };
+    if (whole.count(degree) > 0) {
+      heldRead_ = readWholeDegree(db, rowsOfDegree(db.sql(), std::string(kHeldColumns), tables::kCollegeMarks, degree),
+                                  ofDegree, 1, [&](const std::vector<Value>& row) {
+                                    if (row.size() == 4) keep(row[0], row[1], row[2], row[3]);
+                                  });
+    } else {
+      heldRead_ = inChunks(
+          db, ofDegree,
+          [&](RegNoList chunk) { return heldRowsOfStudents(db.sql(), degree, std::move(chunk)); },
+          [&](const Rows& found) {
+            for (size_t r = 0; r < found.size(); ++r)
+              keep(found.field(r, "fexamno"), found.field(r, "fregno"), found.field(r, "fsubcode"),
+                   found.field(r, "fqpcode"));
+          });
+    }
     if (!heldRead_.ok()) return;
   }
 }
 
 const ImportReference::ExamData& ImportReference::examOf(const SheetKeys& row) const {
-  static const ExamData none;
+  static const ExamData none(std::pmr::null_memory_resource());
   auto it = exams_.find({row.degree, row.examNo});
   return it == exams_.end() ? none : it->second;
 }
@@ -254,7 +352,7 @@ Status ImportReference::paperOfQpCode(const SheetKeys& row, std::string* paper) 
   const ExamData& exam = examOf(row);
   if (!exam.papersRead.ok()) return exam.papersRead;
   auto it = exam.paperByRegNoAndQp.find(collatedKey({row.regNo, row.qpCode}));
-  *paper = it == exam.paperByRegNoAndQp.end() ? std::string() : it->second;
+  *paper = it == exam.paperByRegNoAndQp.end() ? std::string() : std::string(it->second);
   return Status::OK();
 }
 
@@ -268,7 +366,7 @@ Status ImportReference::collegeOfStudent(const std::string& degree, const std::s
   if (!collegesRead_.ok()) return collegesRead_;
   auto it = colleges_.find(collatedKey({degree, regNo}));
   *found = it != colleges_.end();
-  if (*found) *college = it->second;
+  if (*found) *college = std::string(it->second);
   return Status::OK();
 }
 
@@ -282,8 +380,8 @@ Status ImportReference::heldForPaper(const SheetKeys& row, const std::string& pa
 }
 
 void ImportReference::inserted(const SheetKeys& row, const std::string& paper) {
-  heldByQp_.insert(collatedKey({row.degree, row.regNo, row.qpCode}));
-  heldByPaper_.insert(collatedKey({row.degree, row.examNo, row.regNo, paper}));
+  heldByQp_.emplace(std::string_view(collatedKey({row.degree, row.regNo, row.qpCode})));
+  heldByPaper_.emplace(std::string_view(collatedKey({row.degree, row.examNo, row.regNo, paper})));
 }
 
 }  // namespace quorvex

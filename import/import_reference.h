@@ -10,6 +10,7 @@
 #pragma once
 
 #include <map>
+#include <memory_resource>
 #include <set>
 #include <string>
 #include <string_view>
@@ -55,33 +56,55 @@ class ImportReference {
   void inserted(const SheetKeys& row, const std::string& paper);
 
  private:
+  // The keys consulted, each a collatedKey. An import holds some hundreds of thousands of them, all
+  // made once and dropped together: they live in one arena, so that neither their making nor their
+  // dropping goes through the allocator key by key. Looked up by any text.
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+  };
+  struct KeyEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
+  };
+  using KeySet = std::pmr::unordered_set<std::pmr::string, KeyHash, KeyEqual>;
+  using KeyMap = std::pmr::unordered_map<std::pmr::string, std::pmr::string, KeyHash, KeyEqual>;
+
   // Rows of one examination's marks table, read for the degree and examination as the sheet
   // spells them (the examination names the table).
   struct ExamData {
+    explicit ExamData(std::pmr::memory_resource* arena) : paperByRegNoAndQp(arena), marksRows(arena) {}
     Status papersRead;
-    std::unordered_map<std::string, std::string> paperByRegNoAndQp;
+    KeyMap paperByRegNoAndQp;
     Status marksRowsRead;
-    std::unordered_set<std::string> marksRows;  // register number and paper
+    KeySet marksRows;  // register number and paper
   };
 
   void readDegrees(Connection& db, const std::vector<const SheetKeys*>& rows);
   void readStudents(Connection& db, const std::map<std::string, std::set<std::string>>& regNos,
-                    Status* status, std::unordered_map<std::string, std::string>* colleges);
+                    Status* status, KeyMap* colleges);
+  std::set<std::string> readWhole(Connection& db, std::string_view table,
+                                  const std::map<std::string, std::set<std::string>>& regNos);
+  template <typename Keep>
+  Status readWholeDegree(Connection& db, const Statement& query, const std::set<std::string>& named,
+                         size_t regNoColumn, Keep keep);
   void readExam(Connection& db, const std::string& degree, const std::string& examNo,
                 const std::map<std::string, std::set<std::string>>& regNosByQp, ExamData* exam);
   void readHeld(Connection& db, const std::map<std::string, std::set<std::string>>& regNos);
   const ExamData& examOf(const SheetKeys& row) const;
 
+  std::pmr::monotonic_buffer_resource arena_;  // first: everything below lives in it
+  std::set<std::string> studentsWhole_;         // degrees whose students are read whole
   Status degreesRead_;
-  std::unordered_set<std::string> degrees_;
+  KeySet degrees_{&arena_};
   Status studentsRead_;
-  std::unordered_map<std::string, std::string> students_;  // degree, register number -> college
+  KeyMap students_{&arena_};  // degree, register number -> college
   Status collegesRead_;
-  std::unordered_map<std::string, std::string> colleges_;
+  KeyMap colleges_{&arena_};
   std::map<std::pair<std::string, std::string>, ExamData> exams_;  // by degree and examination
   Status heldRead_;
-  std::unordered_set<std::string> heldByQp_;     // degree, register number, QP code
-  std::unordered_set<std::string> heldByPaper_;  // degree, examination, register number, paper
+  KeySet heldByQp_{&arena_};     // degree, register number, QP code
+  KeySet heldByPaper_{&arena_};  // degree, examination, register number, paper
 };
 
 }  // namespace quorvex

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "db/connection.h"
+#include "db/json_text.h"
 #include "sample/sample_target.h"
 
 namespace quorvex::sample {
@@ -166,7 +167,7 @@ class JsonRows : public BatchedRows {
     json_ += json_.empty() ? "[[" : ",[";
     for (size_t i = 0; i < row.size(); ++i) {
       if (i > 0) json_ += ',';
-      appendJson(row[i]);
+      appendJson(json_, row[i]);
     }
     json_ += ']';
   }
@@ -190,29 +191,6 @@ class JsonRows : public BatchedRows {
   }
 
  private:
-  void appendJson(const Value& v) {
-    if (isNull(v)) {
-      json_ += "null";
-    } else if (const auto* s = std::get_if<std::string>(&v)) {
-      json_ += '"';
-      for (char c : *s) {
-        if (c == '"' || c == '\\') {
-          json_ += '\\';
-          json_ += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-          json_ += escaped;
-        } else {
-          json_ += c;
-        }
-      }
-      json_ += '"';
-    } else {
-      json_ += toText(v);  // whole numbers, and decimals in up to 15 significant digits
-    }
-  }
-
   std::string text_;
   std::string json_;
 };

@@ -163,6 +163,61 @@ std::vector<std::string> earlierHoldingRows() {
       " 'QP1'), ('D1', 'B', 'R0302', 'R0302', 'S2010', 'C06', '10126', 'C', 7, 7, 'QP1')"};
 }
 
+std::vector<std::string> otherStudents() {
+  constexpr int kOthers = 2500;
+  std::vector<std::string> sql, students, held;
+  for (const char* degree : {"D1", "D2"}) {
+    for (int n = 1; n <= kOthers; ++n) {
+      const std::string reg = quoted("X" + std::to_string(100000 + n));
+      students.push_back(tuple({quoted(degree), reg, "'A'", "'C09'"}));
+      held.push_back(tuple({quoted(degree), "'A'", reg, reg, "'S1010'", "'C09'", "'10126'", "'C'", "1", "1", "'QP1'"}));
+    }
+  }
+  insertRows(&sql, "student", students);
+  insertRows(&sql,
+             "TABUCOLLDATA (fdegree, fexamno, fregno, fregcode, fsubcode, fpacket, fentord, fmetype, fmarks11,"
+             " fmarks12, fqpcode)",
+             held);
+  return sql;
+}
+
+namespace {
+// Register numbers and college codes with a double quote, a backslash, a comma, an apostrophe, a
+// tab and a control character: what a JSON text must escape, and what splits a delimited one.
+const std::vector<std::pair<std::string, std::string>> kAwkwardStudents = {
+    {"Q\"1", "C\""}, {"Q\\2", "C\\"}, {"Q,3", "C,"}, {"Q'4", "C'"}, {"Q\t5", std::string("C\x01")}};
+
+std::string sqlText(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+  return quoted + "'";
+}
+}  // namespace
+
+std::vector<std::string> awkwardTextStudents() {
+  std::vector<std::string> sql = {"INSERT INTO degree VALUES ('DQ', 'A', '1')",
+                                  "INSERT INTO subject VALUES ('DQ', 'A', 'S1', '0', 'QP1')"};
+  for (const auto& [reg, college] : kAwkwardStudents) {
+    sql.push_back("INSERT INTO student VALUES ('DQ', " + sqlText(reg) + ", 'A', " + sqlText(college) + ")");
+    sql.push_back("INSERT INTO marksA VALUES ('DQ', 'A', " + sqlText(reg) + ", 'S10', 50)");
+  }
+  return sql;
+}
+
+SheetRows awkwardTextSheet() {
+  SheetRows sheet = {titles()};
+  for (const auto& student : kAwkwardStudents)
+    sheet.push_back(row("DQ", "A", std::string("AB1"), student.first, "QP1", 40.0, 40.0));
+  return sheet;
+}
+
+std::vector<std::string> awkwardTextsHeld() {
+  std::vector<std::string> held;
+  for (const auto& [reg, college] : kAwkwardStudents)
+    held.push_back("DQ|A|" + reg + "|" + reg + "|S10|" + college + "|50926|C|40|40|QP1\n");
+  return held;
+}
+
 std::string caseAndBlanksHoldingRow() {
   return "INSERT INTO TABUCOLLDATA (fdegree, fexamno, fregno, fregcode, fsubcode, fpacket, fentord, fmetype,"
          " fmarks11, fmarks12, fqpcode) VALUES ('DC', 'A', 'R0001', 'R0001', 'S10 ', 'C1', '10126', 'C', 5, 5, 'QP1 ')";

@@ -17,6 +17,20 @@ namespace quorvex::testing {
 // The tables the import reads, created by plain SQL in the dialect's column types, and their rows.
 std::vector<std::string> importReferenceData(const Dialect& dialect);
 
+// Students of D1 and D2, and a holding row each, that no sheet names (register numbers from X):
+// with them a sheet names too few of its degrees' students and holding rows for the import to read
+// the degrees whole, and it asks by register number instead. kOtherHoldingRows removes their
+// holding rows again.
+std::vector<std::string> otherStudents();
+constexpr const char* kOtherHoldingRows = "DELETE FROM TABUCOLLDATA WHERE fregno LIKE 'X%'";
+
+// Degree DQ and students of it whose register numbers and college codes hold characters a JSON or
+// delimited text must take care of, a sheet naming each of them, and the holding table's lines
+// (importResults) the import must leave for them: every text exactly as it is.
+std::vector<std::string> awkwardTextStudents();
+SheetRows awkwardTextSheet();
+std::vector<std::string> awkwardTextsHeld();
+
 // Degree DC, spelt in each table with other capitals and trailing blanks, its holding row, and a
 // sheet of two rows for it spelt otherwise again: both update the one holding row, which ends as
 // kCaseAndBlanksHeld.

@@ -53,11 +53,16 @@ class ImportOnServer : public testing::ServerTest {
 
   // The case on the server, with the holding rows there before it, against the results recorded
   // on the embedded engine (a failure's own words aside).
-  void importAndCompare(const testing::RecordedCase& c) {
+  // With `amongOthers`, the degrees hold many more students and holding rows than the sheet names
+  // (those are removed before the comparison).
+  void importAndCompare(const testing::RecordedCase& c, bool amongOthers = false) {
     ASSERT_TRUE(ensureCollegeMarksTable(*db).ok());
     for (const std::string& sql : testing::earlierHoldingRows()) run(sql);
+    if (amongOthers)
+      for (const std::string& sql : testing::otherStudents()) run(sql);
     ASSERT_TRUE(testing::writeXlsx(input.path, c.sheet));
     for (int i = 0; i < c.imports; ++i) import_excel(*db, op, input);
+    if (amongOthers) run(testing::kOtherHoldingRows);
     testing::compareWithRecorded(c.name,
                                  testing::withoutFailureText(testing::importResults(*db, op, home.str())),
                                  errorFile(), IMPORT_RECORDED_ACTUAL);
@@ -107,6 +112,20 @@ TEST_F(ImportOnServer, KeysDifferingOnlyInCaseAndTrailingBlanksMatch) {
       << testing::importResults(*db, op, home.str());
 }
 
+// Texts with quotes, backslashes, commas and control characters travel in the JSON texts and come
+// back as they are.
+TEST_F(ImportOnServer, TextsTheServerMustTakeApartArriveWhole) {
+  ASSERT_TRUE(ensureCollegeMarksTable(*db).ok());
+  for (const std::string& sql : testing::awkwardTextStudents()) run(sql);
+  ASSERT_TRUE(testing::writeXlsx(input.path, testing::awkwardTextSheet()));
+  EXPECT_EQ(import_excel(*db, op, input), Outcome::Completed);
+  EXPECT_EQ(op.shown().back(), testing::importSummary(5, 5, 0, 0, importErrorFilePath(home.str())))
+      << errorFile();
+  const std::string results = testing::importResults(*db, op, home.str());
+  for (const std::string& held : testing::awkwardTextsHeld())
+    EXPECT_NE(results.find(held), std::string::npos) << held << results;
+}
+
 // Marks that decimal(12,2) cannot hold end the import with the server's overflow message and number,
 // and the holding table keeps none of them, as on the embedded engine.
 TEST_F(ImportOnServer, MarksBeyondTheHoldingColumnsEndTheImport) {
@@ -124,6 +143,9 @@ TEST_F(ImportOnServer, MarksBeyondTheHoldingColumnsEndTheImport) {
 TEST_F(ImportOnServer, RecordedResultsOfEveryKindOfRow) { importAndCompare(testing::mixedRows()); }
 
 TEST_F(ImportOnServer, RecordedResultsOfTheSameSheetTwice) { importAndCompare(testing::mixedRowsTwice()); }
+
+// The students and holding rows asked for by register number rather than read by degree.
+TEST_F(ImportOnServer, RecordedResultsAmongManyOtherStudents) { importAndCompare(testing::mixedRows(), true); }
 
 TEST_F(ImportOnServer, RecordedResultsOfAFailingLookUp) {
   importAndCompare(testing::failingLookUp());

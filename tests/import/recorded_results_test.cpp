@@ -29,9 +29,14 @@ class RecordedResults : public ::testing::Test {
     ASSERT_TRUE(s.ok()) << s.report() << "\n" << sql;
   }
 
-  void importAndCompare(const testing::RecordedCase& c) {
+  // With `amongOthers`, the degrees hold many more students and holding rows than the sheet names
+  // (those are removed before the comparison).
+  void importAndCompare(const testing::RecordedCase& c, bool amongOthers = false) {
+    if (amongOthers)
+      for (const std::string& sql : testing::otherStudents()) run(sql);
     ASSERT_TRUE(testing::writeXlsx(input.path, c.sheet));
     for (int i = 0; i < c.imports; ++i) import_excel(*db, op, input);
+    if (amongOthers) run(testing::kOtherHoldingRows);
     testing::compareWithRecorded(c.name, testing::importResults(*db, op, home.str()),
                                  testing::readFile(importErrorFilePath(home.str())), IMPORT_RECORDED_ACTUAL);
   }
@@ -54,9 +59,29 @@ TEST_F(RecordedResults, KeysDifferingOnlyInCaseAndTrailingBlanksMatch) {
       << testing::importResults(*db, op, home.str());
 }
 
+// Texts with quotes, backslashes, commas and control characters travel to the engine and back as
+// they are.
+TEST_F(RecordedResults, TextsTheEngineMustTakeApartArriveWhole) {
+  for (const std::string& sql : testing::awkwardTextStudents()) run(sql);
+  ASSERT_TRUE(testing::writeXlsx(input.path, testing::awkwardTextSheet()));
+  EXPECT_EQ(import_excel(*db, op, input), Outcome::Completed);
+  EXPECT_EQ(op.shown().back(), testing::importSummary(5, 5, 0, 0, importErrorFilePath(home.str())))
+      << testing::readFile(importErrorFilePath(home.str()));
+  const std::string results = testing::importResults(*db, op, home.str());
+  for (const std::string& held : testing::awkwardTextsHeld())
+    EXPECT_NE(results.find(held), std::string::npos) << held << results;
+}
+
 TEST_F(RecordedResults, EveryKindOfRow) { importAndCompare(testing::mixedRows()); }
 
 TEST_F(RecordedResults, TheSameSheetTwice) { importAndCompare(testing::mixedRowsTwice()); }
+
+// The students and holding rows asked for by register number rather than read by degree.
+TEST_F(RecordedResults, EveryKindOfRowAmongManyOtherStudents) { importAndCompare(testing::mixedRows(), true); }
+
+TEST_F(RecordedResults, TheSameSheetTwiceAmongManyOtherStudents) {
+  importAndCompare(testing::mixedRowsTwice(), true);
+}
 
 TEST_F(RecordedResults, StoppedByAFailingLookUp) { importAndCompare(testing::failingLookUp()); }
 
