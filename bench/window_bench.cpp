@@ -15,10 +15,10 @@
 #include <QLineEdit>
 #include <QTimer>
 
-#include "app/main_window.h"
 #include "app/startup.h"
-#include "promote/gui_operator.h"
-#include "promote/promote_window.h"
+#include "gui/gui_operator.h"
+#include "gui/main_window.h"
+#include "gui/promote_window.h"
 
 namespace quorvex {
 namespace {

@@ -13,14 +13,14 @@
 #include "app/home.h"
 #include "app/platform.h"
 #include "app/startup.h"
+#include "app/university_rules.h"
 #include "app/version.h"
 #include "cli/cli_operator.h"
 #include "db/connection.h"
 #include "db/sqlite_connection.h"
 #include "db/text.h"
 #include "import/college_import.h"
-#include "procedures/university_rules.h"
-#include "promote/dispatch.h"
+#include "procedures/dispatch.h"
 
 namespace quorvex {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/procedure_context.h"
 #include "db/statement_runner.h"
 #include "procedures/step_result.h"
-#include "promote/dispatch.h"
 
 namespace quorvex::frame {
 

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/controls.h"
 #include "app/operator.h"
+#include "app/procedure_context.h"
+#include "app/university_rules.h"
 #include "db/connection.h"
-#include "procedures/university_rules.h"
-#include "promote/controls.h"
-#include "promote/dispatch.h"
 
 namespace quorvex {
 

@@ -7,7 +7,7 @@
 
 #include <ctime>
 
-#include "promote/dispatch.h"
+#include "app/procedure_context.h"
 
 namespace quorvex {
 

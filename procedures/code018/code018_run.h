@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app/procedure_context.h"
 #include "db/statement_runner.h"
 #include "procedures/frame.h"
 #include "procedures/step_result.h"
-#include "promote/dispatch.h"
 
 namespace quorvex::code018 {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/university_rules.h"
 #include "db/statement.h"
 #include "procedures/general/run_parameters.h"
-#include "procedures/university_rules.h"
 
 namespace quorvex::general {
 

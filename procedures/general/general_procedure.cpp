@@ -3,11 +3,11 @@
 // TABULATE as computed rows (or, on request, only lists them on the verification sheet).
 #include "procedures/general/general_procedure.h"
 
+#include "app/university_rules.h"
 #include "db/entry_date.h"
 #include "db/tables.h"
 #include "procedures/frame.h"
 #include "procedures/general/steps.h"
-#include "procedures/university_rules.h"
 
 namespace quorvex {
 

@@ -1,7 +1,7 @@
 // QUELT_UPD_COVID: the marks procedure of the general university codes.
 #pragma once
 
-#include "promote/dispatch.h"
+#include "app/procedure_context.h"
 
 namespace quorvex {
 

@@ -2,9 +2,9 @@
 // depends on the university code; every percentage is computed by the server.
 #include <string>
 
+#include "app/university_rules.h"
 #include "db/tables.h"
 #include "procedures/general/steps.h"
-#include "procedures/university_rules.h"
 
 namespace quorvex::general {
 

@@ -9,7 +9,7 @@
 #include <map>
 #include <sstream>
 
-#include "promote/dispatch.h"
+#include "procedures/dispatch.h"
 #include "tests/cli/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -78,7 +78,8 @@ testing::TempDir* CompareTranscriptsTest::kept_ = nullptr;
 
 std::vector<std::string> servedCodes() {
   std::vector<std::string> codes;
-  for (size_t at = 0; at + 4 <= kGeneralCodes.size(); at += 4) codes.emplace_back(kGeneralCodes.substr(at, 3));
+  for (size_t at = 0; at + 4 <= kGeneralCodes.size(); at += 4)
+    codes.emplace_back(kGeneralCodes.substr(at, 3));
   codes.insert(codes.end(), {"005", "018"});
   return codes;
 }
@@ -146,15 +147,18 @@ TEST_F(CompareTranscriptsTest, ValuesMovedIntoParametersAreToldFromOtherChanges)
        "SELECT a INTO [t] FROM [s] WHERE x = 'it''s ?' AND [w?] = ? AND n = ? AND e = 'C'\n"
        "  -- ? = 'a, b'\nGO\n[exclamation] Updated!!\n",
        "differs", "differs"},
-      {"blanks added", "USE [CURR]\nGO\n[question] Are you sure?\n"
+      {"blanks added",
+       "USE [CURR]\nGO\n[question] Are you sure?\n"
        "SELECT a INTO [t]  FROM [s] WHERE x = 'it''s ?' AND [w?] = ? AND n = 3 AND e = 'C'\n"
        "  -- ? = 'a, b'\nGO\n[exclamation] Updated!!\n",
        "differs only in spacing", "differs only in spacing"},
-      {"a blank added inside a text", "USE [CURR]\nGO\n[question] Are you sure?\n"
+      {"a blank added inside a text",
+       "USE [CURR]\nGO\n[question] Are you sure?\n"
        "SELECT a INTO [t] FROM [s] WHERE x = 'it''s  ?' AND [w?] = ? AND n = 3 AND e = 'C'\n"
        "  -- ? = 'a, b'\nGO\n[exclamation] Updated!!\n",
        "differs", "differs"},
-      {"a message changed", "USE [CURR]\nGO\n[question] Are you sure?\n"
+      {"a message changed",
+       "USE [CURR]\nGO\n[question] Are you sure?\n"
        "SELECT a INTO [t] FROM [s] WHERE x = 'it''s ?' AND [w?] = ? AND n = 3 AND e = 'C'\n"
        "  -- ? = 'a, b'\nGO\n[exclamation] Updated!\n",
        "differs", "differs"},
@@ -180,7 +184,8 @@ TEST_F(CompareTranscriptsTest, ValuesMovedIntoParametersAreToldFromOtherChanges)
 
 TEST_F(CompareTranscriptsTest, RealRunsThatLeaveOtherTablesAreTold) {
   const std::string transcript = "[exclamation] Updated!!\n";
-  const std::string old = fakeRun("old", transcript, 0, "Step 1", "CREATE TABLE t (a); INSERT INTO t VALUES (5);");
+  const std::string old =
+      fakeRun("old", transcript, 0, "Step 1", "CREATE TABLE t (a); INSERT INTO t VALUES (5);");
   struct Case {
     const char* what;
     std::string sql;

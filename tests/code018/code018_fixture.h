@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "app/controls.h"
 #include "db/connection.h"
-#include "promote/controls.h"
-#include "promote/dispatch.h"
+#include "procedures/dispatch.h"
 #include "sample/schema.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_operator.h"

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <random>
 
+#include "app/university_rules.h"
 #include "db/statement_runner.h"
 #include "db/tables.h"
 #include "procedures/general/steps.h"

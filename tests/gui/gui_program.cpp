@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "promote/gui_operator.h"
+#include "gui/gui_operator.h"
 #include "sample/generator.h"
 #include "sample/schema.h"
 

@@ -10,10 +10,10 @@
 #include <QString>
 #include <QWidget>
 
-#include "app/main_window.h"
 #include "app/startup.h"
-#include "import/import_window.h"
-#include "promote/promote_window.h"
+#include "gui/import_window.h"
+#include "gui/main_window.h"
+#include "gui/promote_window.h"
 #include "tests/support/temp_dir.h"
 
 namespace quorvex::testing {

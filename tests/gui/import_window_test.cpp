@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "promote/gui_operator.h"
+#include "gui/gui_operator.h"
 #include "tests/gui/gui_program.h"
 
 using quorvex::testing::click;

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QTest>
 
-#include "promote/gui_operator.h"
+#include "gui/gui_operator.h"
 #include "tests/gui/gui_program.h"
 
 using quorvex::testing::control;

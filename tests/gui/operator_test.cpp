@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "promote/gui_operator.h"
+#include "gui/gui_operator.h"
 #include "tests/gui/gui_program.h"
 
 using quorvex::Icon;

@@ -19,8 +19,8 @@
 #include <QThread>
 #include <QTimer>
 
-#include "promote/gui_operator.h"
-#include "promote/procedure_run.h"
+#include "gui/gui_operator.h"
+#include "gui/procedure_run.h"
 #include "sample/schema.h"
 #include "tests/gui/gui_program.h"
 

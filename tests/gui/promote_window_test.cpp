@@ -11,7 +11,7 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "promote/gui_operator.h"
+#include "gui/gui_operator.h"
 #include "sample/generator.h"
 #include "sample/schema.h"
 #include "tests/gui/gui_program.h"

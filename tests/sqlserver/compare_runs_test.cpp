@@ -12,7 +12,7 @@
 #include <set>
 
 #include "app/startup.h"
-#include "promote/dispatch.h"
+#include "procedures/dispatch.h"
 #include "report/verification_sheet.h"
 #include "tests/sqlserver/twin_examination.h"
 #include "tests/sqlserver/work_table_columns.h"
@@ -155,8 +155,8 @@ class CompareRunsTest : public ServerTest {
         const std::vector<std::string> differences = columnDifferences(onServer, onEmbedded);
         EXPECT_TRUE(differences.empty())
             << what << ": the columns of " << table << " differ:" << listed(differences)
-            << "\n  on the test server:" << describe(onServer) << "\n  on the embedded engine:"
-            << describe(onEmbedded);
+            << "\n  on the test server:" << describe(onServer)
+            << "\n  on the embedded engine:" << describe(onEmbedded);
       }
     }
   }
@@ -169,8 +169,9 @@ class CompareRunsTest : public ServerTest {
                             const std::vector<EmbeddedColumn>& onEmbedded) {
     const char* file = std::getenv("PROMOTE_WORK_TABLE_COLUMNS");
     if (file == nullptr || *file == '\0') return;
-    std::ofstream(file, std::ios::app) << what << ": " << table << "\n  on the test server:" << describe(onServer)
-                                       << "\n  on the embedded engine:" << describe(onEmbedded) << "\n";
+    std::ofstream(file, std::ios::app)
+        << what << ": " << table << "\n  on the test server:" << describe(onServer)
+        << "\n  on the embedded engine:" << describe(onEmbedded) << "\n";
   }
 
   // The runs so far left every one of `tables` at least once (so their columns were compared).

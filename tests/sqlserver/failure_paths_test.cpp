@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "db/tables.h"
+#include "procedures/dispatch.h"
 #include "procedures/frame.h"
 #include "tests/support/test_operator.h"
 #include "tests/support/test_server.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "db/connection.h"
-#include "promote/dispatch.h"
+#include "procedures/dispatch.h"
 #include "tests/support/test_operator.h"
 
 namespace quorvex {

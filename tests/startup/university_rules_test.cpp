@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "procedures/university_rules.h"
+#include "app/university_rules.h"
 
 namespace quorvex {
 namespace {

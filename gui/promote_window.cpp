@@ -1,4 +1,4 @@
-#include "promote/promote_window.h"
+#include "gui/promote_window.h"
 
 #include <QCheckBox>
 #include <QFocusEvent>
@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "promote/child_window.h"
-#include "promote/dispatch.h"
-#include "promote/procedure_run.h"
+#include "gui/child_window.h"
+#include "gui/procedure_run.h"
+#include "procedures/dispatch.h"
 
 namespace quorvex::gui {
 

@@ -6,22 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/operator.h"
-#include "db/connection.h"
-#include "procedures/university_rules.h"
-#include "promote/controls.h"
+#include "app/procedure_context.h"
+#include "app/university_rules.h"
 
 namespace quorvex {
-
-// What a marks procedure works with: the connection, the operator, the university code, the
-// window's controls and its window-level variables.
-struct ProcedureContext {
-  Connection& db;
-  Operator& op;
-  const std::string& univCode;
-  const PromoteControls& controls;
-  PromoteState& state;
-};
 
 // How the promote window looks for a university code.
 struct PromoteLayout {

@@ -1,4 +1,4 @@
-#include "import/import_window.h"
+#include "gui/import_window.h"
 
 #include <QDir>
 #include <QFrame>
@@ -7,10 +7,10 @@
 #include <QMdiArea>
 #include <QPushButton>
 
+#include "gui/child_window.h"
+#include "gui/procedure_run.h"
 #include "import/college_import.h"
-#include "promote/child_window.h"
-#include "promote/dispatch.h"
-#include "promote/procedure_run.h"
+#include "procedures/dispatch.h"
 
 namespace quorvex::gui {
 

@@ -1,6 +1,6 @@
 // PROMOTE: the form on which the operator names the degree, semester, register range and databases,
 // and whose "&Process" runs the university code's marks procedure. The window only translates its
-// controls into PromoteControls; placement, adaptation and dispatch are the core's (promote/dispatch.h).
+// controls into PromoteControls; placement, adaptation and dispatch are the core's (procedures/dispatch.h).
 #pragma once
 
 #include <array>
@@ -9,9 +9,9 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 
+#include "app/controls.h"
 #include "db/connection.h"
-#include "promote/controls.h"
-#include "promote/gui_operator.h"
+#include "gui/gui_operator.h"
 
 class QCheckBox;
 class QLabel;

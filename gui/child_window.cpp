@@ -1,4 +1,4 @@
-#include "promote/child_window.h"
+#include "gui/child_window.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

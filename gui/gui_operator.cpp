@@ -1,4 +1,4 @@
-#include "promote/gui_operator.h"
+#include "gui/gui_operator.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -7,7 +7,7 @@
 #include <QMdiSubWindow>
 
 #include "db/connection.h"
-#include "promote/gui_operator.h"
+#include "gui/gui_operator.h"
 
 class QLineEdit;
 class QMdiArea;

@@ -10,11 +10,11 @@
 #include <QIcon>
 
 #include "app/home.h"
-#include "app/main_window.h"
 #include "app/platform.h"
 #include "app/startup.h"
 #include "app/version.h"
-#include "promote/gui_operator.h"
+#include "gui/gui_operator.h"
+#include "gui/main_window.h"
 
 int main(int argc, char** argv) {
   // Answered before the toolkit starts, so that it works without a display.

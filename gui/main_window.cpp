@@ -1,4 +1,4 @@
-#include "app/main_window.h"
+#include "gui/main_window.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -7,10 +7,10 @@
 #include <QMdiArea>
 #include <QWindow>
 
-#include "import/import_window.h"
-#include "procedures/university_rules.h"
-#include "promote/child_window.h"
-#include "promote/promote_window.h"
+#include "app/university_rules.h"
+#include "gui/child_window.h"
+#include "gui/import_window.h"
+#include "gui/promote_window.h"
 
 namespace quorvex::gui {
 

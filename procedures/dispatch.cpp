@@ -1,4 +1,4 @@
-#include "promote/dispatch.h"
+#include "procedures/dispatch.h"
 
 #include "procedures/code005/code005_procedure.h"
 #include "procedures/code018/code018_procedure.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/operator.h"
-#include "promote/gui_operator.h"
+#include "gui/gui_operator.h"
 
 namespace quorvex::gui {
 

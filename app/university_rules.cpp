@@ -1,5 +1,5 @@
 // Each rule tests its lists in the product's order; the first list that holds the code decides.
-#include "procedures/university_rules.h"
+#include "app/university_rules.h"
 
 namespace quorvex {
 

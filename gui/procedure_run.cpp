@@ -1,4 +1,4 @@
-#include "promote/procedure_run.h"
+#include "gui/procedure_run.h"
 
 #include <memory>
 
