@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -94,10 +95,16 @@ TEST_F(CompareTranscriptsTest, ThisBuildAgainstItselfIsIdenticalForEveryServedCo
   }
   EXPECT_EQ(seen.size(), servedCodes().size()) << r.out;
   EXPECT_TRUE(verdicts(r.out, true).empty()) << r.out;
+  // "Delete and Process" is run exactly where the window offers it.
+  for (const std::string& code : servedCodes()) {
+    EXPECT_EQ(std::filesystem::exists(kept_->file(code + "-delete-and-process.print.new.out")),
+              inCodeList(code, kDeleteAndProcessCodes))
+        << code;
+  }
   const testing::ProgramRun real = compare(PROMOTE_RUN, PROMOTE_RUN, "001 005 018");
   EXPECT_EQ(real.exitStatus, 0) << real.out << real.err;
   const std::map<std::string, std::string> ran = verdicts(real.out, true);
-  for (const std::string& code : {"001", "005", "018"}) {
+  for (const std::string code : {"001", "005", "018"}) {
     ASSERT_TRUE(ran.count(code)) << code << " was not run:\n" << real.out;
     EXPECT_EQ(ran.at(code).rfind("identical (", 0), 0u) << code << ": " << ran.at(code);
     EXPECT_EQ(ran.at(code).find("(0 table rows"), std::string::npos) << code << ": " << ran.at(code);
@@ -165,7 +172,9 @@ TEST_F(CompareTranscriptsTest, ValuesMovedIntoParametersAreToldFromOtherChanges)
     EXPECT_EQ(seen.count("001") ? seen.at("001") : "", c.verdict001) << r.out;
     EXPECT_EQ(seen.count("018") ? seen.at("018") : "", c.verdict018) << r.out;
     // A difference is shown as lines of the two transcripts, the values put back.
-    if (!same) EXPECT_NE(r.out.find("\n    -"), std::string::npos) << r.out;
+    if (!same) {
+      EXPECT_NE(r.out.find("\n    -"), std::string::npos) << r.out;
+    }
   }
 }
 

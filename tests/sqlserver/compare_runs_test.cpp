@@ -4,6 +4,8 @@
 // exactly; so must the columns of every work table a run leaves, as each engine types them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <regex>
@@ -149,6 +151,7 @@ class CompareRunsTest : public ServerTest {
         EXPECT_TRUE(s.ok()) << what << ": " << table << " on the embedded engine: " << s.report();
         if (onServer.empty() && onEmbedded.empty()) continue;
         workTablesCompared_.insert(table);
+        recordColumns(what, table, onServer, onEmbedded);
         const std::vector<std::string> differences = columnDifferences(onServer, onEmbedded);
         EXPECT_TRUE(differences.empty())
             << what << ": the columns of " << table << " differ:" << listed(differences)
@@ -156,6 +159,18 @@ class CompareRunsTest : public ServerTest {
             << describe(onEmbedded);
       }
     }
+  }
+
+  // With PROMOTE_WORK_TABLE_COLUMNS naming a file, every listing compared is added to it, so that the
+  // exact types of two builds (the server's lengths and scales, which no engine comparison sees) can
+  // be set side by side with diff.
+  static void recordColumns(const std::string& what, const std::string& table,
+                            const std::vector<ServerColumn>& onServer,
+                            const std::vector<EmbeddedColumn>& onEmbedded) {
+    const char* file = std::getenv("PROMOTE_WORK_TABLE_COLUMNS");
+    if (file == nullptr || *file == '\0') return;
+    std::ofstream(file, std::ios::app) << what << ": " << table << "\n  on the test server:" << describe(onServer)
+                                       << "\n  on the embedded engine:" << describe(onEmbedded) << "\n";
   }
 
   // The runs so far left every one of `tables` at least once (so their columns were compared).
