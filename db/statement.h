@@ -58,7 +58,8 @@ class Slot {
   Fragment fragment_;
 };
 
-// The slots and the named values of one statement, each by the name its text uses.
+// The slots and the named values of one statement, each by the name its text uses (a literal: the
+// name is not copied).
 using Slots = std::vector<std::pair<std::string_view, Slot>>;
 using Params = std::vector<std::pair<std::string_view, Value>>;
 
@@ -70,7 +71,8 @@ class StatementTextError : public std::logic_error {
 };
 
 // Builds statements for one connection state: the dialect to render and the connection's default
-// database.
+// database. The default database is the one at construction: after Connection::setDefaultDatabase a
+// builder is taken afresh (Connection::sql()).
 //
 // A statement is written as one text in SQL Server's terms and rendered by render():
 //

@@ -1,33 +1,40 @@
 #!/bin/sh
-# Compares what two builds of promote-run would send to the server: every served university code is
-# run with --print-sql by both, on the same sample examination (written by promote-sample for that
-# code), once per way the promote window can run it (process, IA marks only, verification list, and
-# Delete and Process where the code offers them). The two transcripts of a run must be the same
-# statements with the same values: each statement's printed values are put back into its ? markers
-# (outside quoted texts and names) and the results compared. Messages, captions and the exit status
-# must be the same too.
+# Compares what two builds of promote-run do: every served university code is run by both on the
+# same sample examination (written by promote-sample for that code), once per way the promote
+# window can run it (process, IA marks only, verification list, and Delete and Process where the
+# code offers them), first with --print-sql, then for real.
 #
-#   scripts/compare-transcripts.sh [--keep DIR] [--codes "001 018"] OLD-PROMOTE-RUN NEW-PROMOTE-RUN
+# The transcripts of --print-sql must be the same statements with the same values: each statement's
+# printed values are put back into its ? markers (outside quoted texts and names) and the results
+# compared. Messages, captions and the exit status must be the same too. Run for real (code 005
+# imports the college workbook first), every table of every database must then be the same: its
+# declared columns and types, and its rows as a multiset, each value with its storage class (a
+# whole number, a decimal, a text), and the verification sheet's cells.
 #
-# Per code it prints one of
-#   identical                                      the transcripts are the same, byte for byte
+#   scripts/compare-transcripts.sh [--keep DIR] [--codes "001 018"] [--transcripts-only] OLD NEW
+#
+# OLD and NEW are promote-run programs. Per code it prints, for the transcripts ("001:") and for the
+# real runs ("001 runs:"), one of
+#   identical                                      the same, byte for byte
 #   identical after substitution (N values moved into parameters)
 #                                                  the same once the values are put back; N is how
 #                                                  many more values the new build binds
 #   differs only in spacing                        the same but for runs of blanks and line breaks
 #                                                  outside quoted texts (still a difference)
-#   differs                                        followed by the first lines of a diff of the
-#                                                  transcripts with their values put back
-# and exits 0 when no code differs, 1 when one does, 2 on a usage error.
+#   differs                                        followed by the first lines of a diff, the values
+#                                                  put back
+# (the real runs' line also gives the number of table rows compared) and exits 0 when nothing
+# differs, 1 when something does, 2 on a usage error.
 #
-# promote-sample is taken from PROMOTE_SAMPLE, else from the build folder holding NEW-PROMOTE-RUN
-# (build/sample/promote-sample beside build/cli/promote-run), else from ./build/sample. --keep DIR
-# keeps every transcript (and its substituted form) under DIR, and the samples for the next call;
-# otherwise a temporary folder is removed. --codes compares only the codes listed.
+# promote-sample is taken from PROMOTE_SAMPLE, else from the build folder holding NEW
+# (build/sample/promote-sample beside build/cli/promote-run), else from ./build/sample; sqlite3 and
+# unzip from PATH. --keep DIR keeps every transcript, dump and substituted form under DIR, and the
+# samples for the next call; otherwise a temporary folder is removed. --codes compares only the
+# codes listed; --transcripts-only leaves out the real runs.
 set -u
 
 usage() {
-  echo "usage: $0 [--keep DIR] [--codes \"CODE ...\"] OLD-PROMOTE-RUN NEW-PROMOTE-RUN" >&2
+  echo "usage: $0 [--keep DIR] [--codes \"CODE ...\"] [--transcripts-only] OLD-PROMOTE-RUN NEW-PROMOTE-RUN" >&2
   exit 2
 }
 
@@ -38,13 +45,15 @@ delete_and_process_codes="005 017 040 041 023 027 001 044 045"
 codes="$general_codes 005 018"
 
 keep=
+transcripts_only=
 while [ $# -gt 2 ]; do
   case $1 in
-    --keep) keep=$2 ;;
-    --codes) codes=$2 ;;
+    --keep) keep=$2; shift ;;
+    --codes) codes=$2; shift ;;
+    --transcripts-only) transcripts_only=1 ;;
     *) usage ;;
   esac
-  shift 2
+  shift
 done
 [ $# -eq 2 ] || usage
 old=$1
@@ -132,18 +141,21 @@ substitute() {
 # Runs of blanks and line breaks outside quoted texts made one space, for telling spacing apart.
 respaced() {
   awk '
-    { text = NR == 1 ? $0 : text "\n" $0 }
-    END {
-      out = ""; inText = 0; blank = 0
-      for (i = 1; i <= length(text); i++) {
-        c = substr(text, i, 1)
-        if (!inText && (c == " " || c == "\n" || c == "\t")) { blank = 1; continue }
-        if (blank) { out = out " "; blank = 0 }
-        if (c == "\047") inText = !inText
-        out = out c
+    {
+      n = split($0, part, "\047")
+      startsInside = inText
+      for (i = 1; i <= n; i++) {
+        if ((i % 2 == 1) != startsInside) gsub(/[ \t]+/, " ", part[i])
       }
-      print out
+      if (!startsInside) sub(/^ /, "", part[1])
+      if ((n - 1) % 2 == 1) inText = !inText
+      if (!inText) sub(/ $/, "", part[n])
+      line = part[1]
+      for (i = 2; i <= n; i++) line = line "\047" part[i]
+      if (line == "" && !startsInside) next
+      printf "%s%s", line, inText ? "\n" : " "
     }
+    END { print "" }
   '
 }
 
@@ -168,9 +180,12 @@ runs_of() {
 }
 
 # One run of `program` on a fresh copy of the code's sample, always at the same paths, so that
-# neither build sees what the other did. Writes <out>.out, <out>.err and <out>.status.
+# neither build sees what the other did. `mode` print: with --print-sql; real: run for real (for code
+# 005 after importing the college workbook), then every table of every database dumped, its rows
+# sorted, and the verification sheet's cells when there is one. Writes <out>.out, <out>.err,
+# <out>.status and, run for real, <out>.tables.
 run_one() {
-  program=$1 sampleDir=$2 args=$3 out=$4
+  mode=$1 program=$2 code=$3 sampleDir=$4 args=$5 out=$6
   rm -rf "$work/run"
   mkdir -p "$work/run/home/CSV"
   cp -R "$sampleDir" "$work/run/data"
@@ -179,40 +194,56 @@ run_one() {
     [ "$word" = SHEET ] && word=$work/run/sheet.xlsx
     set -- "$@" "$word"
   done
-  "$program" --home "$work/run/home" --data "$work/run/data" --yes process "$@" --print-sql \
-    > "$out.out" 2> "$out.err" < /dev/null
+  : > "$out.out"
+  : > "$out.err"
+  if [ "$mode" = print ]; then
+    set -- "$@" --print-sql
+  elif [ "$code" = 005 ]; then
+    "$program" --home "$work/run/home" --data "$work/run/data" --yes import --curr CURR \
+      "$work/run/data/college-marks.xlsx" > "$out.out" 2> "$out.err" < /dev/null
+    echo "-- import: exit status $?" >> "$out.err"
+  fi
+  "$program" --home "$work/run/home" --data "$work/run/data" --yes process "$@" \
+    >> "$out.out" 2>> "$out.err" < /dev/null
   echo $? > "$out.status"
+  [ "$mode" = real ] || return 0
+  for database in "$work/run/data"/*.sqlite; do
+    echo "-- database $(basename "$database")"
+    sqlite3 -readonly "$database" .dump | LC_ALL=C sort
+  done > "$out.tables"
+  if [ -f "$work/run/sheet.xlsx" ]; then
+    echo "-- verification sheet"
+    unzip -p "$work/run/sheet.xlsx" 'xl/*.xml' 2> /dev/null | sed 's/></>\n</g'
+  fi >> "$out.tables"
 }
 
-differing=0
-for code in $codes; do
-  sampleDir=$work/sample-$code
-  if [ ! -d "$sampleDir" ]; then
-    mkdir -p "$sampleDir"
-    if ! "$sample" --data "$sampleDir" --code "$code" --students 40 --seed 7 > "$work/sample-$code.log" 2>&1; then
-      echo "$code: the sample could not be written:"
-      sed 's/^/    /' "$work/sample-$code.log"
-      differing=1
-      continue
-    fi
-  fi
+# Compares the runs of one code, both builds, in `mode` (print or real); prints the code's verdict
+# and returns 1 when the runs differ.
+compare_runs() {
+  mode=$1 code=$2 sampleDir=$3
   verdict=identical
   moved=0
+  rows=0
   report=
   runs_of "$code" > "$work/runs"
   while IFS='|' read -r name args; do
-    base=$work/$code-$name
-    run_one "$old" "$sampleDir" "$args" "$base.old"
-    run_one "$new" "$sampleDir" "$args" "$base.new"
+    base=$work/$code-$name.$mode
+    run_one "$mode" "$old" "$code" "$sampleDir" "$args" "$base.old"
+    run_one "$mode" "$new" "$code" "$sampleDir" "$args" "$base.new"
+    if [ "$mode" = real ]; then
+      rows=$((rows + $(grep -c '^INSERT INTO' "$base.new.tables")))
+    else
+      : > "$base.old.tables"
+      : > "$base.new.tables"
+    fi
     if cmp -s "$base.old.out" "$base.new.out" && cmp -s "$base.old.err" "$base.new.err" &&
-       cmp -s "$base.old.status" "$base.new.status"; then
+       cmp -s "$base.old.status" "$base.new.status" && cmp -s "$base.old.tables" "$base.new.tables"; then
       continue
     fi
-    substitute "$base.old.count" < "$base.old.out" > "$base.old.sql"
-    substitute "$base.new.count" < "$base.new.out" > "$base.new.sql"
     for side in old new; do
-      { cat "$base.$side.sql"; echo "-- captions:"; cat "$base.$side.err"; echo "-- exit status $(cat "$base.$side.status")"; } \
-        > "$base.$side.compared"
+      substitute "$base.$side.count" < "$base.$side.out" > "$base.$side.sql"
+      { cat "$base.$side.sql"; echo "-- captions:"; cat "$base.$side.err"
+        echo "-- exit status $(cat "$base.$side.status")"; cat "$base.$side.tables"; } > "$base.$side.compared"
     done
     if cmp -s "$base.old.compared" "$base.new.compared"; then
       moved=$((moved + $(cat "$base.new.count") - $(cat "$base.old.count")))
@@ -228,17 +259,41 @@ for code in $codes; do
   $name ($args):
 $(diff -u "$base.old.compared" "$base.new.compared" | sed -n '3,42p' | sed 's/^/    /')"
   done < "$work/runs"
+  if [ "$mode" = real ]; then
+    label="$code runs"
+    rows=" ($rows table rows compared)"
+  else
+    label=$code
+    rows=
+  fi
   case $verdict in
-    identical) echo "$code: identical" ;;
+    identical) echo "$label: identical$rows" ;;
     substituted)
       if [ "$moved" -ge 0 ]; then
-        echo "$code: identical after substitution ($moved values moved into parameters)"
+        echo "$label: identical after substitution ($moved values moved into parameters)$rows"
       else
-        echo "$code: identical after substitution ($((-moved)) values moved out of parameters)"
+        echo "$label: identical after substitution ($((-moved)) values moved out of parameters)$rows"
       fi
       ;;
-    spacing) echo "$code: differs only in spacing$report"; differing=1 ;;
-    differs) echo "$code: differs$report"; differing=1 ;;
+    spacing) echo "$label: differs only in spacing$report"; return 1 ;;
+    differs) echo "$label: differs$report"; return 1 ;;
   esac
+  return 0
+}
+
+differing=0
+for code in $codes; do
+  sampleDir=$work/sample-$code
+  if [ ! -d "$sampleDir" ]; then
+    mkdir -p "$sampleDir"
+    if ! "$sample" --data "$sampleDir" --code "$code" --students 40 --seed 7 > "$work/sample-$code.log" 2>&1; then
+      echo "$code: the sample could not be written:"
+      sed 's/^/    /' "$work/sample-$code.log"
+      differing=1
+      continue
+    fi
+  fi
+  compare_runs print "$code" "$sampleDir" || differing=1
+  [ -n "$transcripts_only" ] || compare_runs real "$code" "$sampleDir" || differing=1
 done
 exit $differing

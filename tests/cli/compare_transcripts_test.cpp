@@ -17,12 +17,15 @@ namespace {
 
 const std::string kScript = std::string(PROMOTE_SOURCE_DIR) + "/scripts/compare-transcripts.sh";
 
-// The verdict line of each code in the script's output, by code.
-std::map<std::string, std::string> verdicts(const std::string& out) {
+// The verdict line of each code in the script's output, by code: of the transcripts ("001: ..."), or
+// with `runs` of the real runs ("001 runs: ...").
+std::map<std::string, std::string> verdicts(const std::string& out, bool runs = false) {
+  const std::string label = runs ? " runs: " : ": ";
   std::map<std::string, std::string> byCode;
   std::istringstream lines(out);
   for (std::string line; std::getline(lines, line);) {
-    if (line.size() > 5 && line[3] == ':' && line[0] != ' ') byCode[line.substr(0, 3)] = line.substr(5);
+    if (line.size() > 3 + label.size() && line[0] != ' ' && line.compare(3, label.size(), label) == 0)
+      byCode[line.substr(0, 3)] = line.substr(3 + label.size());
   }
   return byCode;
 }
@@ -39,21 +42,29 @@ class CompareTranscriptsTest : public ::testing::Test {
   }
 
   testing::ProgramRun compare(const std::string& oldProgram, const std::string& newProgram,
-                              const std::string& codes = "") {
+                              const std::string& codes = "", bool transcriptsOnly = false) {
     std::vector<std::string> args = {"--keep", kept_->str()};
     if (!codes.empty()) args.insert(args.end(), {"--codes", codes});
+    if (transcriptsOnly) args.push_back("--transcripts-only");
     args.insert(args.end(), {oldProgram, newProgram});
     return testing::runProgram(kScript, args);
   }
 
-  // A stand-in for promote-run that prints `transcript` and the caption "Step 1", whatever it is asked.
+  // A stand-in for promote-run that prints `transcript` and the caption "Step 1", whatever it is asked,
+  // and runs `sql` (when given) on CURR of the folder its --data names.
   std::string fakeRun(const std::string& name, const std::string& transcript, int exitStatus = 0,
-                      const std::string& caption = "Step 1") {
+                      const std::string& caption = "Step 1", const std::string& sql = "") {
     const std::string text = programs_.file(name + ".transcript");
     std::ofstream(text) << transcript;
     const std::string program = programs_.file(name);
-    std::ofstream(program) << "#!/bin/sh\ncat '" << text << "'\necho '" << caption << "' >&2\nexit " << exitStatus
-                           << "\n";
+    std::ofstream script(program);
+    script << "#!/bin/sh\ncat '" << text << "'\necho '" << caption << "' >&2\n";
+    if (!sql.empty()) {
+      script << "while [ \"$1\" != --data ]; do shift; done\n"
+             << "sqlite3 \"$2/CURR.sqlite\" \"" << sql << "\" > /dev/null\n";
+    }
+    script << "exit " << exitStatus << "\n";
+    script.close();
     chmod(program.c_str(), 0755);
     return program;
   }
@@ -71,8 +82,10 @@ std::vector<std::string> servedCodes() {
   return codes;
 }
 
+// Every served code's transcripts; run for real, a code of each procedure (the general one, 005 with
+// its import, 018), whose tables must come out the same from two runs of one build.
 TEST_F(CompareTranscriptsTest, ThisBuildAgainstItselfIsIdenticalForEveryServedCode) {
-  const testing::ProgramRun r = compare(PROMOTE_RUN, PROMOTE_RUN);
+  const testing::ProgramRun r = compare(PROMOTE_RUN, PROMOTE_RUN, "", true);
   EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
   const std::map<std::string, std::string> seen = verdicts(r.out);
   for (const std::string& code : servedCodes()) {
@@ -80,8 +93,17 @@ TEST_F(CompareTranscriptsTest, ThisBuildAgainstItselfIsIdenticalForEveryServedCo
     EXPECT_EQ(seen.at(code), "identical") << code;
   }
   EXPECT_EQ(seen.size(), servedCodes().size()) << r.out;
+  EXPECT_TRUE(verdicts(r.out, true).empty()) << r.out;
+  const testing::ProgramRun real = compare(PROMOTE_RUN, PROMOTE_RUN, "001 005 018");
+  EXPECT_EQ(real.exitStatus, 0) << real.out << real.err;
+  const std::map<std::string, std::string> ran = verdicts(real.out, true);
+  for (const std::string& code : {"001", "005", "018"}) {
+    ASSERT_TRUE(ran.count(code)) << code << " was not run:\n" << real.out;
+    EXPECT_EQ(ran.at(code).rfind("identical (", 0), 0u) << code << ": " << ran.at(code);
+    EXPECT_EQ(ran.at(code).find("(0 table rows"), std::string::npos) << code << ": " << ran.at(code);
+  }
   // The transcripts compared are the program's statements, not a refusal.
-  std::ifstream transcript(kept_->file("001-process.new.out"));
+  std::ifstream transcript(kept_->file("001-process.print.new.out"));
   std::stringstream text;
   text << transcript.rdbuf();
   EXPECT_NE(text.str().find("INSERT INTO [TABULATE]"), std::string::npos) << text.str();
@@ -134,7 +156,8 @@ TEST_F(CompareTranscriptsTest, ValuesMovedIntoParametersAreToldFromOtherChanges)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const testing::ProgramRun r = compare(old, fakeRun("new", c.transcript, c.exitStatus, c.caption), "001 018");
+    const testing::ProgramRun r =
+        compare(old, fakeRun("new", c.transcript, c.exitStatus, c.caption), "001 018", true);
     const bool same = c.verdict001.rfind("identical", 0) == 0;
     EXPECT_EQ(r.exitStatus, same ? 0 : 1) << r.out << r.err;
     const std::map<std::string, std::string> seen = verdicts(r.out);
@@ -143,6 +166,31 @@ TEST_F(CompareTranscriptsTest, ValuesMovedIntoParametersAreToldFromOtherChanges)
     EXPECT_EQ(seen.count("018") ? seen.at("018") : "", c.verdict018) << r.out;
     // A difference is shown as lines of the two transcripts, the values put back.
     if (!same) EXPECT_NE(r.out.find("\n    -"), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(CompareTranscriptsTest, RealRunsThatLeaveOtherTablesAreTold) {
+  const std::string transcript = "[exclamation] Updated!!\n";
+  const std::string old = fakeRun("old", transcript, 0, "Step 1", "CREATE TABLE t (a); INSERT INTO t VALUES (5);");
+  struct Case {
+    const char* what;
+    std::string sql;
+    bool same;
+  } cases[] = {
+      {"the same table", "CREATE TABLE t (a); INSERT INTO t VALUES (5);", true},
+      {"a decimal for a whole number", "CREATE TABLE t (a); INSERT INTO t VALUES (5.0);", false},
+      {"the column declared", "CREATE TABLE t (a INTEGER); INSERT INTO t VALUES (5);", false},
+      {"another row", "CREATE TABLE t (a); INSERT INTO t VALUES (5), (6);", false},
+      {"no table", "SELECT 1;", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const testing::ProgramRun r = compare(old, fakeRun("new", transcript, 0, "Step 1", c.sql), "001");
+    EXPECT_EQ(r.exitStatus, c.same ? 0 : 1) << r.out << r.err;
+    EXPECT_EQ(verdicts(r.out).at("001"), "identical") << r.out;
+    const std::map<std::string, std::string> ran = verdicts(r.out, true);
+    ASSERT_TRUE(ran.count("001")) << r.out;
+    EXPECT_EQ(ran.at("001").rfind(c.same ? "identical (" : "differs", 0), 0u) << r.out;
   }
 }
 
