@@ -71,8 +71,8 @@ class StatementTextError : public std::logic_error {
 };
 
 // Builds statements for one connection state: the dialect to render and the connection's default
-// database. The default database is the one at construction: after Connection::setDefaultDatabase a
-// builder is taken afresh (Connection::sql()).
+// database. The default database is the one at construction: after Connection::setDefaultDatabase
+// a builder is taken afresh (Connection::sql()).
 //
 // A statement is written as one text in SQL Server's terms and rendered by render():
 //

@@ -92,23 +92,32 @@ MarksRowsGroup marksRowsGroup(const Sql& q, const RunParameters& run, const Univ
   const std::string paper = "M.fsubcode = " + q.concat("SB.fsubcode", "SB.fssubcode");
   switch (rules.totals) {
     case TotalsGroup::PapersScaledTo50:
-      return {"SUM(50) AS fmaxmarks, SUM(CEILING(" + q.divide("(" + gracedMarks + ") * 50", "SB.fsmaxmarks") +
-                  ")) AS fmarks",
-              marks, paper,
-              notSubEx + " AND " + q.isnull("SB.fintass", "''") + " <> 'T' AND " +
-                  q.isnull("SB.fcredits", "0") + " > 0",
-              ""};
-    case TotalsGroup::PerSubject:  // SUB-EX papers count for this group
-      return {q.left("M.fsubcode", 4) + " AS fsubcode, SUM(SB.fsmaxmarks) AS fmaxmarks, SUM(" + gracedMarks +
-                  ") AS fmarks",
-              marks, paper, " AND R.fresult = 'P'", ", " + q.left("M.fsubcode", 4)};
+      return {.totals = "SUM(50) AS fmaxmarks, SUM(CEILING(" +
+                        q.divide("(" + gracedMarks + ") * 50", "SB.fsmaxmarks") + ")) AS fmarks",
+              .source = marks,
+              .paper = paper,
+              .condition = notSubEx + " AND " + q.isnull("SB.fintass", "''") + " <> 'T' AND " +
+                           q.isnull("SB.fcredits", "0") + " > 0",
+              .groupBy = ""};
+    case TotalsGroup::PerSubject:
+      return {.totals = q.left("M.fsubcode", 4) + " AS fsubcode, SUM(SB.fsmaxmarks) AS fmaxmarks, SUM(" +
+                        gracedMarks + ") AS fmarks",
+              .source = marks,
+              .paper = paper,
+              .condition = " AND R.fresult = 'P'",  // SUB-EX papers count for this group
+              .groupBy = ", " + q.left("M.fsubcode", 4)};
     case TotalsGroup::Credits:
-      return {"SUM(100) AS fmaxmarks, SUM(M.fsecmarks) AS fmarks",
-              Slot::table(run.inputs.prevDb, tables::kCredits),
-              "M.fsubcode = SB.fsubcode AND SB.fssubcode = '0'", notSubEx + " AND R.fresult = 'P'", ""};
+      return {.totals = "SUM(100) AS fmaxmarks, SUM(M.fsecmarks) AS fmarks",
+              .source = Slot::table(run.inputs.prevDb, tables::kCredits),
+              .paper = "M.fsubcode = SB.fsubcode AND SB.fssubcode = '0'",
+              .condition = notSubEx + " AND R.fresult = 'P'",
+              .groupBy = ""};
     default:
-      return {"SUM(SB.fsmaxmarks) AS fmaxmarks, SUM(" + gracedMarks + ") AS fmarks", marks, paper,
-              notSubEx + marksRowCondition(rules.marksRowFilter), ""};
+      return {.totals = "SUM(SB.fsmaxmarks) AS fmaxmarks, SUM(" + gracedMarks + ") AS fmarks",
+              .source = marks,
+              .paper = paper,
+              .condition = notSubEx + marksRowCondition(rules.marksRowFilter),
+              .groupBy = ""};
   }
 }
 
