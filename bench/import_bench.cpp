@@ -5,8 +5,8 @@
 //
 //   import-bench --data DIR --home DIR --curr DB [--server NAME --password PW --server-db DB2] WORKBOOK
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -51,7 +51,7 @@ class CountingConnection : public Connection {
     return status;
   }
   long long statements = 0;
-  long long requests = 0;  // calls into the engine: a batch of writes is one
+  long long requests = 0;                     // calls into the engine: a batch of writes is one
   double querySeconds = 0, batchSeconds = 0;  // waiting for the look-ups, and for the batches of writes
 
  private:
@@ -67,8 +67,8 @@ std::string serverType(const std::string& sqliteType) {
 
 // Copies the columns `wanted` (those the import reads) of table `name` of the embedded database into
 // the server's default database (replacing the table), with an index on `key` as the product's
-// tables have; a table the sample lacks is not made. A table the server already holds with as many rows, from an earlier run on the same
-// sample, is kept.
+// tables have; a table the sample lacks is not made. A table the server already holds with as many rows, from
+// an earlier run on the same sample, is kept.
 Status copyTable(Connection& from, Connection& to, const std::string& name, const std::string& wanted,
                  const std::string& key) {
   Rows columns;
@@ -92,8 +92,8 @@ Status copyTable(Connection& from, Connection& to, const std::string& name, cons
   if (!s.ok()) return s;
   const std::string table = to.dialect().quote(name);
   Rows held;
-  if (to.query(to.sql().statement("SELECT COUNT(*) AS n FROM dbo." + table), &held).ok() && held.size() == 1 &&
-      held.text(0, "n") == std::to_string(rows.size()))
+  if (to.query(to.sql().statement("SELECT COUNT(*) AS n FROM dbo." + table), &held).ok() &&
+      held.size() == 1 && held.text(0, "n") == std::to_string(rows.size()))
     return Status::OK();
   for (const std::string& sql :
        {"IF OBJECT_ID('dbo." + name + "') IS NOT NULL DROP TABLE dbo." + table,
@@ -133,8 +133,8 @@ Status copyToServer(Connection& embedded, Connection& server, const std::string&
   if (s.ok()) s = server.setDefaultDatabase(database);
   // The import starts from an empty holding table, as on the embedded sample.
   if (s.ok())
-    s = server.execute(
-        server.sql().statement("IF OBJECT_ID('dbo.TABUCOLLDATA') IS NOT NULL TRUNCATE TABLE dbo.TABUCOLLDATA"));
+    s = server.execute(server.sql().statement(
+        "IF OBJECT_ID('dbo.TABUCOLLDATA') IS NOT NULL TRUNCATE TABLE dbo.TABUCOLLDATA"));
   if (s.ok()) s = copyTable(embedded, server, "degree", "fdegree, fexamno", "fdegree, fexamno");
   if (s.ok()) s = copyTable(embedded, server, "student", "fdegree, fregno, fcollcode", "fdegree, fregno");
   if (s.ok()) {
@@ -248,7 +248,8 @@ int run(int argc, char** argv) {
     std::printf("server import                 %.3f s  %.0f rows/s  %lld requests  (%s)\n", serverSeconds,
                 rows / serverSeconds, onServer.requests,
                 serverOp.last == op.last ? "same summary" : "other summary");
-    std::printf("server look-ups, writes         %.3f s  %.3f s\n", onServer.querySeconds, onServer.batchSeconds);
+    std::printf("server look-ups, writes         %.3f s  %.3f s\n", onServer.querySeconds,
+                onServer.batchSeconds);
   }
   return 0;
 }

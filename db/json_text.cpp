@@ -45,7 +45,8 @@ bool sqlServer(const Dialect& dialect) { return dialect.name() == "SQL Server"; 
 bool valuesTravelAsJson(const Dialect& dialect) { return sqlServer(dialect); }
 
 std::string jsonTexts(const Dialect& dialect) {
-  if (sqlServer(dialect)) return "SELECT CAST(value AS varchar(8000)) FROM OPENJSON(CAST(? AS nvarchar(max)))";
+  if (sqlServer(dialect))
+    return "SELECT CAST(value AS varchar(8000)) FROM OPENJSON(CAST(? AS nvarchar(max)))";
   return "SELECT value FROM json_each(?)";
 }
 

@@ -20,7 +20,6 @@ bool travelsPlainInJson(std::string_view text);
 // Appends `text` as a JSON string.
 void appendJsonText(std::string& json, std::string_view text);
 
-
 class Dialect;
 
 // Whether many values had better travel as one JSON text than bound one by one: a server parses

@@ -114,13 +114,9 @@ Statement insertBoundRows(const Sql& q, const std::vector<const HeldRow*>& rows,
 Statement insertHeldRows(const Sql& q, const std::vector<const HeldRow*>& rows, long long entryDate) {
   if (!valuesTravelAsJson(q.dialect())) return insertBoundRows(q, rows, entryDate);
   const std::string text = "varchar(8000)";
-  const std::string source = jsonRows(q.dialect(), {{"d", text},
-                                                    {"e", text},
-                                                    {"r", text},
-                                                    {"p", text},
-                                                    {"c", text},
-                                                    {"m", "bigint"},
-                                                    {"q", text}});
+  const std::string source = jsonRows(
+      q.dialect(),
+      {{"d", text}, {"e", text}, {"r", text}, {"p", text}, {"c", text}, {"m", "bigint"}, {"q", text}});
   std::string json = "[";
   for (const HeldRow* r : rows) {
     json += json.size() == 1 ? "[" : ",[";

@@ -56,9 +56,10 @@ Statement forRegNos(const Sql& q, const std::string& head, std::vector<Value> le
 }
 
 Statement studentsOfDegree(const Sql& q, const std::string& degree, RegNoList regNos) {
-  return forRegNos(
-      q, "SELECT " + std::string(kStudentColumns) + " FROM " + q.table(tables::kStudent) + " WHERE fdegree = ? AND fregno IN (",
-      {degree}, std::move(regNos));
+  return forRegNos(q,
+                   "SELECT " + std::string(kStudentColumns) + " FROM " + q.table(tables::kStudent) +
+                       " WHERE fdegree = ? AND fregno IN (",
+                   {degree}, std::move(regNos));
 }
 
 // A degree's rows of `table`, counted or read whole.
@@ -66,7 +67,8 @@ Statement rowCountOfDegree(const Sql& q, std::string_view table, const std::stri
   return q.statement("SELECT COUNT(*) AS n FROM " + q.table(table) + " WHERE fdegree = ?", {degree});
 }
 
-Statement rowsOfDegree(const Sql& q, const std::string& columns, std::string_view table, const std::string& degree) {
+Statement rowsOfDegree(const Sql& q, const std::string& columns, std::string_view table,
+                       const std::string& degree) {
   return q.statement("SELECT " + columns + " FROM " + q.table(table) + " WHERE fdegree = ?", {degree});
 }
 
@@ -85,8 +87,7 @@ Statement papersOfStudents(const Sql& q, const std::string& marksTable, const st
 }
 
 Statement marksRowsOfStudents(const Sql& q, const std::string& marksTable, const std::string& degree,
-                              const std::string& examNo, const std::string& paper,
-                              RegNoList regNos) {
+                              const std::string& examNo, const std::string& paper, RegNoList regNos) {
   return forRegNos(q,
                    "SELECT fregno, fsubcode, fmarks FROM " + q.table(marksTable) +
                        " WHERE fdegree = ? AND fexamno = ? AND fsubcode = ? AND fregno IN (",
@@ -144,14 +145,14 @@ Status answer(const Status& read, bool found, bool* out) {
 
 std::string collatedKey(std::initializer_list<std::string_view> parts) {
   // Each part's key after its length, the last one's alone (the keys of one kind have as many parts
-  // each), so that no two lists of parts make the same key. A length below 128 takes one byte, so that the keys of usual register numbers and
-  // codes stay short enough to be held without an allocation of their own.
+  // each), so that no two lists of parts make the same key. A length below 128 takes one byte, so that the
+  // keys of usual register numbers and codes stay short enough to be held without an allocation of their own.
   std::string key;
   size_t left = parts.size();
   for (std::string_view part : parts) {
     const std::string k = collationKey(part);
     if (--left > 0) {
-      for (size_t n = k.size(); ; n >>= 7) {
+      for (size_t n = k.size();; n >>= 7) {
         key += static_cast<char>((n & 0x7f) | (n >= 0x80 ? 0x80 : 0));
         if (n < 0x80) break;
       }
@@ -206,17 +207,20 @@ void ImportReference::readStudents(Connection& db, const std::map<std::string, s
     const std::string& degree = entry.first;
     const std::set<std::string>& ofDegree = entry.second;
     auto keep = [&](const Value& regNo, const Value& college) {
-      if (!isNull(regNo)) colleges->emplace(std::string_view(collatedKey({degree, toText(regNo)})), std::string_view(toText(college)));
+      if (!isNull(regNo))
+        colleges->emplace(std::string_view(collatedKey({degree, toText(regNo)})),
+                          std::string_view(toText(college)));
     };
     if (studentsWhole_.count(degree) > 0) {
-      *status = readWholeDegree(db, rowsOfDegree(db.sql(), std::string(kStudentColumns), tables::kStudent, degree),
-                                ofDegree, 0, [&](const std::vector<Value>& row) { keep(row[0], row[1]); });
+      *status =
+          readWholeDegree(db, rowsOfDegree(db.sql(), std::string(kStudentColumns), tables::kStudent, degree),
+                          ofDegree, 0, [&](const std::vector<Value>& row) { keep(row[0], row[1]); });
     } else {
       *status = inChunks(
-          db, ofDegree,
-          [&](RegNoList chunk) { return studentsOfDegree(db.sql(), degree, std::move(chunk)); },
+          db, ofDegree, [&](RegNoList chunk) { return studentsOfDegree(db.sql(), degree, std::move(chunk)); },
           [&](const Rows& found) {
-            for (size_t r = 0; r < found.size(); ++r) keep(found.field(r, "fregno"), found.field(r, "fcollcode"));
+            for (size_t r = 0; r < found.size(); ++r)
+              keep(found.field(r, "fregno"), found.field(r, "fcollcode"));
           });
     }
     if (!status->ok()) return;
@@ -246,8 +250,8 @@ std::set<std::string> ImportReference::readWhole(Connection& db, std::string_vie
 // The rows of `query` whose register number (column `regNoColumn`) the sheet names, as the server
 // compares register numbers, each to `keep`.
 template <typename Keep>
-Status ImportReference::readWholeDegree(Connection& db, const Statement& query, const std::set<std::string>& named,
-                                        size_t regNoColumn, Keep keep) {
+Status ImportReference::readWholeDegree(Connection& db, const Statement& query,
+                                        const std::set<std::string>& named, size_t regNoColumn, Keep keep) {
   std::unordered_set<std::string> wanted;
   for (const std::string& regNo : named) wanted.insert(collationKey(regNo));
   return db.queryEach(query, [&](std::vector<Value>& row) {
@@ -276,7 +280,8 @@ void ImportReference::readExam(Connection& db, const std::string& degree, const 
             if (isNull(found.field(r, "fsubcode")) || isNull(found.field(r, "fqpcode"))) continue;
             const std::string paper = found.text(r, "fsubcode"), regNo = found.text(r, "fregno");
             if (exam->paperByRegNoAndQp
-                    .emplace(std::string_view(collatedKey({regNo, found.text(r, "fqpcode")})), std::string_view(paper))
+                    .emplace(std::string_view(collatedKey({regNo, found.text(r, "fqpcode")})),
+                             std::string_view(paper))
                     .second)
               regNosByPaper[paper].insert(regNo);
           }
@@ -294,7 +299,8 @@ void ImportReference::readExam(Connection& db, const std::string& degree, const 
         [&](const Rows& found) {
           for (size_t r = 0; r < found.size(); ++r) {
             if (isNull(found.field(r, "fsubcode"))) continue;
-            exam->marksRows.emplace(std::string_view(collatedKey({found.text(r, "fregno"), found.text(r, "fsubcode")})));
+            exam->marksRows.emplace(
+                std::string_view(collatedKey({found.text(r, "fregno"), found.text(r, "fsubcode")})));
           }
         });
     if (!exam->marksRowsRead.ok()) return;
@@ -308,16 +314,18 @@ void ImportReference::readHeld(Connection& db, const std::map<std::string, std::
     const std::set<std::string>& ofDegree = entry.second;
     auto keep = [&](const Value& examNo, const Value& regNo, const Value& paper, const Value& qpCode) {
       if (isNull(regNo)) return;
-      if (!isNull(qpCode)) heldByQp_.emplace(std::string_view(collatedKey({degree, toText(regNo), toText(qpCode)})));
+      if (!isNull(qpCode))
+        heldByQp_.emplace(std::string_view(collatedKey({degree, toText(regNo), toText(qpCode)})));
       if (!isNull(examNo) && !isNull(paper))
         heldByPaper_.emplace(
             std::string_view(collatedKey({degree, toText(examNo), toText(regNo), toText(paper)})));
     };
     if (whole.count(degree) > 0) {
-      heldRead_ = readWholeDegree(db, rowsOfDegree(db.sql(), std::string(kHeldColumns), tables::kCollegeMarks, degree),
-                                  ofDegree, 1, [&](const std::vector<Value>& row) {
-                                    if (row.size() == 4) keep(row[0], row[1], row[2], row[3]);
-                                  });
+      heldRead_ = readWholeDegree(
+          db, rowsOfDegree(db.sql(), std::string(kHeldColumns), tables::kCollegeMarks, degree), ofDegree, 1,
+          [&](const std::vector<Value>& row) {
+            if (row.size() == 4) keep(row[0], row[1], row[2], row[3]);
+          });
     } else {
       heldRead_ = inChunks(
           db, ofDegree,

@@ -94,7 +94,7 @@ class ImportReference {
   const ExamData& examOf(const SheetKeys& row) const;
 
   std::pmr::monotonic_buffer_resource arena_;  // first: everything below lives in it
-  std::set<std::string> studentsWhole_;         // degrees whose students are read whole
+  std::set<std::string> studentsWhole_;        // degrees whose students are read whole
   Status degreesRead_;
   KeySet degrees_{&arena_};
   Status studentsRead_;

@@ -170,14 +170,16 @@ std::vector<std::string> otherStudents() {
     for (int n = 1; n <= kOthers; ++n) {
       const std::string reg = quoted("X" + std::to_string(100000 + n));
       students.push_back(tuple({quoted(degree), reg, "'A'", "'C09'"}));
-      held.push_back(tuple({quoted(degree), "'A'", reg, reg, "'S1010'", "'C09'", "'10126'", "'C'", "1", "1", "'QP1'"}));
+      held.push_back(
+          tuple({quoted(degree), "'A'", reg, reg, "'S1010'", "'C09'", "'10126'", "'C'", "1", "1", "'QP1'"}));
     }
   }
   insertRows(&sql, "student", students);
-  insertRows(&sql,
-             "TABUCOLLDATA (fdegree, fexamno, fregno, fregcode, fsubcode, fpacket, fentord, fmetype, fmarks11,"
-             " fmarks12, fqpcode)",
-             held);
+  insertRows(
+      &sql,
+      "TABUCOLLDATA (fdegree, fexamno, fregno, fregcode, fsubcode, fpacket, fentord, fmetype, fmarks11,"
+      " fmarks12, fqpcode)",
+      held);
   return sql;
 }
 

@@ -145,7 +145,9 @@ TEST_F(ImportOnServer, RecordedResultsOfEveryKindOfRow) { importAndCompare(testi
 TEST_F(ImportOnServer, RecordedResultsOfTheSameSheetTwice) { importAndCompare(testing::mixedRowsTwice()); }
 
 // The students and holding rows asked for by register number rather than read by degree.
-TEST_F(ImportOnServer, RecordedResultsAmongManyOtherStudents) { importAndCompare(testing::mixedRows(), true); }
+TEST_F(ImportOnServer, RecordedResultsAmongManyOtherStudents) {
+  importAndCompare(testing::mixedRows(), true);
+}
 
 TEST_F(ImportOnServer, RecordedResultsOfAFailingLookUp) {
   importAndCompare(testing::failingLookUp());

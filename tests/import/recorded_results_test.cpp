@@ -77,7 +77,9 @@ TEST_F(RecordedResults, EveryKindOfRow) { importAndCompare(testing::mixedRows())
 TEST_F(RecordedResults, TheSameSheetTwice) { importAndCompare(testing::mixedRowsTwice()); }
 
 // The students and holding rows asked for by register number rather than read by degree.
-TEST_F(RecordedResults, EveryKindOfRowAmongManyOtherStudents) { importAndCompare(testing::mixedRows(), true); }
+TEST_F(RecordedResults, EveryKindOfRowAmongManyOtherStudents) {
+  importAndCompare(testing::mixedRows(), true);
+}
 
 TEST_F(RecordedResults, TheSameSheetTwiceAmongManyOtherStudents) {
   importAndCompare(testing::mixedRowsTwice(), true);
