@@ -103,7 +103,7 @@ Status copyTable(Connection& from, Connection& to, const std::string& name, cons
     if (!s.ok()) return s;
   }
   const std::string insert = "INSERT INTO dbo." + table + " (" + listed + ") SELECT " + listed + " FROM " +
-                             jsonRows(to.dialect(), json) + " j";
+                             to.dialect().jsonRows(json) + " j";
   constexpr size_t kRowsPerStatement = 5000;
   std::vector<Statement> inserts;
   for (size_t at = 0; at < rows.size(); at += kRowsPerStatement) {

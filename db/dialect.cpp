@@ -23,6 +23,9 @@ std::string joined(std::initializer_list<std::string_view> parts) {
   return s;
 }
 
+// The JSON path of element i of a row's array: '$[i]'.
+std::string elementPath(size_t i) { return "'$[" + std::to_string(i) + "]'"; }
+
 // "a, b, c": the columns of an index as the statement lists them.
 std::string columnList(const std::vector<std::string>& columns) {
   std::string s;
@@ -111,6 +114,17 @@ class SqlServerDialect : public Dialect {
     }
     return {};
   }
+  bool valuesTravelAsJson() const override { return true; }
+  std::string jsonTexts() const override {
+    return "SELECT CAST(value AS varchar(8000)) FROM OPENJSON(CAST(? AS nvarchar(max)))";
+  }
+  std::string jsonRows(const std::vector<JsonColumn>& columns) const override {
+    std::string list;
+    for (size_t i = 0; i < columns.size(); ++i) {
+      list += joined({i == 0 ? "" : ", ", columns[i].name, " ", columns[i].serverType, " ", elementPath(i)});
+    }
+    return "OPENJSON(CAST(? AS nvarchar(max))) WITH (" + list + ")";
+  }
 };
 
 // The embedded engine. Division and rounding go through the SQL Server functions registered on every
@@ -176,6 +190,15 @@ class SqliteDialect : public Dialect {
   std::string columnType(ColumnType type) const override {
     if (type == ColumnType::Int) return "INTEGER";
     return type == ColumnType::Decimal12_2 ? "REAL" : std::string("TEXT COLLATE ") + kServerCollation;
+  }
+  bool valuesTravelAsJson() const override { return false; }
+  std::string jsonTexts() const override { return "SELECT value FROM json_each(?)"; }
+  std::string jsonRows(const std::vector<JsonColumn>& columns) const override {
+    std::string list;
+    for (size_t i = 0; i < columns.size(); ++i) {
+      list += joined({i == 0 ? "" : ", ", "json_extract(value, ", elementPath(i), ") AS ", columns[i].name});
+    }
+    return "(SELECT " + list + " FROM json_each(?))";
   }
 
  private:

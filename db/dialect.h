@@ -12,6 +12,12 @@ namespace quorvex {
 // Column types the program declares for its own columns (and the sample for the product's).
 enum class ColumnType { Int, Decimal12_2, Varchar1, Varchar4, Varchar10, Varchar50, Varchar100 };
 
+// A column of JSON rows: its name and its type on SQL Server, which reads it by that type.
+struct JsonColumn {
+  std::string name;
+  std::string serverType;
+};
+
 class Dialect {
  public:
   virtual ~Dialect() = default;
@@ -61,6 +67,20 @@ class Dialect {
   virtual std::string updateStatistics(std::string_view table) const = 0;
   virtual std::string addColumn(std::string_view table, std::string_view column, ColumnType type) const = 0;
   virtual std::string columnType(ColumnType type) const = 0;
+
+  // Many values in one request: whether they had better travel as one JSON text than bound one by
+  // one. A server parses every bound value of a request, which for thousands of values costs more
+  // than taking a JSON text apart; the embedded engine binds values for nothing and would spend its
+  // time extracting JSON fields.
+  virtual bool valuesTravelAsJson() const = 0;
+  // A subquery's text (for `column IN (...)`) giving the texts of a JSON array bound at its one
+  // placeholder, one row each. The comparison then takes the column's own collation, as with a bound
+  // value: the elements bring none of their own.
+  virtual std::string jsonTexts() const = 0;
+  // A derived table (to be followed by its alias) of the rows of a JSON array of arrays bound at its
+  // one placeholder: column i is element i of each row's array, a text or a number as written,
+  // converted on insertion as a bound value would be.
+  virtual std::string jsonRows(const std::vector<JsonColumn>& columns) const = 0;
 };
 
 const Dialect& sqlServerDialect();

@@ -112,10 +112,9 @@ Statement insertBoundRows(const Sql& q, const std::vector<const HeldRow*>& rows,
 // long text and converted on insertion, as a bound value is, so a value too long for its column
 // fails as it would have failed bound. The embedded engine takes the values bound.
 Statement insertHeldRows(const Sql& q, const std::vector<const HeldRow*>& rows, long long entryDate) {
-  if (!valuesTravelAsJson(q.dialect())) return insertBoundRows(q, rows, entryDate);
+  if (!q.dialect().valuesTravelAsJson()) return insertBoundRows(q, rows, entryDate);
   const std::string text = "varchar(8000)";
-  const std::string source = jsonRows(
-      q.dialect(),
+  const std::string source = q.dialect().jsonRows(
       {{"d", text}, {"e", text}, {"r", text}, {"p", text}, {"c", text}, {"m", "bigint"}, {"q", text}});
   std::string json = "[";
   for (const HeldRow* r : rows) {

@@ -52,7 +52,7 @@ Statement forRegNos(const Sql& q, const std::string& head, std::vector<Value> le
     return q.statement(head + placeholders(count) + ")", std::move(leading));
   }
   leading.emplace_back(std::move(regNos.json));
-  return q.statement(head + jsonTexts(q.dialect()) + ")", std::move(leading));
+  return q.statement(head + q.dialect().jsonTexts() + ")", std::move(leading));
 }
 
 Statement studentsOfDegree(const Sql& q, const std::string& degree, RegNoList regNos) {
