@@ -129,8 +129,9 @@ class CompareRunsTest : public ServerTest {
     expectSameLines(what + ": rows removed from " + table, server.removed, embedded.removed);
     // The count the run reported is the number of rows it wrote.
     std::smatch created;
-    if (std::regex_search(server.run.out, created, std::regex("Total Records Created (\\d+)\n")))
+    if (std::regex_search(server.run.out, created, std::regex("Total Records Created (\\d+)\n"))) {
       EXPECT_EQ(created[1].str(), std::to_string(server.added.size())) << what;
+    }
     compareWorkTableColumns(exam, what);
     return embedded.added;
   }
