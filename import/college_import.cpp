@@ -7,6 +7,7 @@
 
 #include "db/entry_date.h"
 #include "db/json_text.h"
+#include "db/statement.h"
 #include "db/tables.h"
 #include "db/text.h"
 #include "import/import_reference.h"
@@ -83,39 +84,37 @@ struct HeldRow {
   Value marks;
 };
 
-constexpr std::string_view kHeldColumns =
-    " (fdegree, fexamno, fregno, fregcode, fsubcode, fpacket, fentord, fmetype, fmarks11, fmarks12, fqpcode) ";
-
 bool rowTravelsPlainInJson(const HeldRow& r) {
   for (const std::string* text : {&r.degree, &r.examNo, &r.regNo, &r.paper, &r.college, &r.qpCode})
     if (!travelsPlainInJson(*text)) return false;
   return true;
 }
 
-// Rows with their values bound, one statement. fentord is the import's date written as a number,
-// so the column holds that number's text.
+// Rows with their values bound, one statement. fentord is the import's date bound as a number, so
+// the column holds that number's text.
 Statement insertBoundRows(const Sql& q, const std::vector<const HeldRow*>& rows, long long entryDate) {
-  const std::string values = "(?, ?, ?, ?, ?, ?, " + std::to_string(entryDate) + ", 'C', ?, ?, ?)";
-  std::string text = "INSERT INTO " + q.table(tables::kCollegeMarks) + std::string(kHeldColumns) + "VALUES ";
-  std::vector<Value> params;
-  params.reserve(rows.size() * 9);
+  std::vector<Fragment> values;
+  values.reserve(rows.size());
   for (const HeldRow* r : rows) {
-    text += (params.empty() ? "" : ", ") + values;
-    params.insert(params.end(), {r->degree, r->examNo, r->regNo, r->regNo, r->paper, r->college, r->marks,
-                                 r->marks, r->qpCode});
+    values.push_back(q.fragment(
+        "(:degree, :examNo, :regNo, :regNo, :paper, :college, :entryDate, 'C', :marks, :marks, :qpCode)", {},
+        {{"degree", r->degree},
+         {"examNo", r->examNo},
+         {"regNo", r->regNo},
+         {"paper", r->paper},
+         {"college", r->college},
+         {"entryDate", entryDate},
+         {"marks", r->marks},
+         {"qpCode", r->qpCode}}));
   }
-  return q.statement(std::move(text), std::move(params));
+  return q.render(
+      "INSERT INTO {held} (fdegree, fexamno, fregno, fregcode, fsubcode, fpacket, fentord, fmetype, fmarks11,"
+      " fmarks12, fqpcode) VALUES {rows}",
+      {{"held", Slot::table(tables::kCollegeMarks)}, {"rows", Slot::sql(Sql::joined(values, ", "))}});
 }
 
-// Many rows in one statement. To a server their values go as one bound JSON array of arrays that
-// the server takes apart: a statement of thousands of rows carries one value. Each text is read as
-// long text and converted on insertion, as a bound value is, so a value too long for its column
-// fails as it would have failed bound. The embedded engine takes the values bound.
-Statement insertHeldRows(const Sql& q, const std::vector<const HeldRow*>& rows, long long entryDate) {
-  if (!q.dialect().valuesTravelAsJson()) return insertBoundRows(q, rows, entryDate);
-  const std::string text = "varchar(8000)";
-  const std::string source = q.dialect().jsonRows(
-      {{"d", text}, {"e", text}, {"r", text}, {"p", text}, {"c", text}, {"m", "bigint"}, {"q", text}});
+// The rows as one JSON array of arrays, in the order of the columns of insertHeldRows's source.
+std::string heldRowsJson(const std::vector<const HeldRow*>& rows) {
   std::string json = "[";
   for (const HeldRow* r : rows) {
     json += json.size() == 1 ? "[" : ",[";
@@ -129,17 +128,39 @@ Statement insertHeldRows(const Sql& q, const std::vector<const HeldRow*>& rows, 
     json += ']';
   }
   json += ']';
-  return q.statement("INSERT INTO " + q.table(tables::kCollegeMarks) + std::string(kHeldColumns) +
-                         "SELECT j.d, j.e, j.r, j.r, j.p, j.c, " + std::to_string(entryDate) +
-                         ", 'C', j.m, j.m, j.q FROM " + source + " j",
-                     {Value(std::move(json))});
+  return json;
+}
+
+// Many rows in one statement. To a server their values go as one bound JSON array of arrays that
+// the server takes apart: a statement of thousands of rows carries two values. Each text is read as
+// long text and converted on insertion, as a bound value is, so a value too long for its column
+// fails as it would have failed bound. The embedded engine takes the values bound.
+Statement insertHeldRows(const Sql& q, const std::vector<const HeldRow*>& rows, long long entryDate) {
+  if (!q.dialect().valuesTravelAsJson()) return insertBoundRows(q, rows, entryDate);
+  const std::string text = "varchar(8000)";
+  // The dialect's derived table with the one marker of its JSON text, and that text.
+  Fragment source{
+      q.dialect().jsonRows(
+          {{"d", text}, {"e", text}, {"r", text}, {"p", text}, {"c", text}, {"m", "bigint"}, {"q", text}}),
+      {Value(heldRowsJson(rows))},
+      {}};
+  return q.render(
+      "INSERT INTO {held} (fdegree, fexamno, fregno, fregcode, fsubcode, fpacket, fentord, fmetype, fmarks11,"
+      " fmarks12, fqpcode) SELECT j.d, j.e, j.r, j.r, j.p, j.c, :entryDate, 'C', j.m, j.m, j.q FROM {rows} j",
+      {{"held", Slot::table(tables::kCollegeMarks)}, {"rows", Slot::sql(std::move(source))}},
+      {{"entryDate", entryDate}});
 }
 
 Statement updateHeldMarks(const Sql& q, const HeldRow& r) {
-  return q.statement("UPDATE " + q.table(tables::kCollegeMarks) +
-                         " SET fmarks11 = ?, fmarks12 = ?"
-                         " WHERE fdegree = ? AND fexamno = ? AND fregno = ? AND fsubcode = ?",
-                     {r.marks, r.marks, r.degree, r.examNo, r.regNo, r.paper});
+  return q.render(
+      "UPDATE {held} SET fmarks11 = :marks, fmarks12 = :marks"
+      " WHERE fdegree = :degree AND fexamno = :examNo AND fregno = :regNo AND fsubcode = :paper",
+      {{"held", Slot::table(tables::kCollegeMarks)}},
+      {{"marks", r.marks},
+       {"degree", r.degree},
+       {"examNo", r.examNo},
+       {"regNo", r.regNo},
+       {"paper", r.paper}});
 }
 
 // The error file: text lines ended by CR LF, fields joined by commas as they are, without quotes.

@@ -1,6 +1,7 @@
 #include "import/import_reference.h"
 
 #include "db/json_text.h"
+#include "db/statement.h"
 #include "db/tables.h"
 #include "db/text.h"
 
@@ -15,124 +16,122 @@ constexpr size_t kRegNosPerQuery = 5000;
 // Degrees per query: a sheet names a few.
 constexpr size_t kDegreesPerQuery = 500;
 
-// What the questions about students and holding rows read.
-constexpr std::string_view kStudentColumns = "fregno, fcollcode";
-constexpr std::string_view kHeldColumns = "fexamno, fregno, fsubcode, fqpcode";
-
-std::string placeholders(size_t count) {
-  std::string list;
-  for (size_t i = 0; i < count; ++i) list += i == 0 ? "?" : ", ?";
-  return list;
+// The values of a list `IN (...)` bound one each: a few hundred at most.
+Fragment boundList(const Sql& q, const std::vector<Value>& values) {
+  std::vector<Fragment> each;
+  each.reserve(values.size());
+  for (const Value& v : values) each.push_back(q.fragment(":value", {}, {{"value", v}}));
+  return Sql::joined(each, ", ");
 }
 
 // The statements, one per question the rows ask, each for a degree (and examination) and a list of
-// register numbers.
+// register numbers: `regNos` is the list `IN (...)` holds, with its values.
 
 Statement degreesOf(const Sql& q, const std::vector<std::string>& degrees) {
-  std::vector<Value> params(degrees.begin(), degrees.end());
-  return q.statement("SELECT fdegree, fexamno FROM " + q.table(tables::kDegree) + " WHERE fdegree IN (" +
-                         placeholders(degrees.size()) + ")",
-                     std::move(params));
+  return q.render("SELECT fdegree, fexamno FROM {degree} WHERE fdegree IN ({degrees})",
+                  {{"degree", Slot::table(tables::kDegree)},
+                   {"degrees", Slot::sql(boundList(q, std::vector<Value>(degrees.begin(), degrees.end())))}});
 }
 
-// Register numbers for one query: a JSON array of texts, or (for texts that JSON would have to
-// escape, which the T-SQL test server's OPENJSON gives back still escaped) bound values.
-struct RegNoList {
-  std::string json;
-  std::vector<Value> bound;
-};
-
-// `head` (ending in "fregno IN (") completed with the register numbers; the values are `leading`'s,
-// then the list's.
-Statement forRegNos(const Sql& q, const std::string& head, std::vector<Value> leading, RegNoList regNos) {
-  if (regNos.json.empty()) {
-    const size_t count = regNos.bound.size();
-    leading.insert(leading.end(), std::make_move_iterator(regNos.bound.begin()),
-                   std::make_move_iterator(regNos.bound.end()));
-    return q.statement(head + placeholders(count) + ")", std::move(leading));
-  }
-  leading.emplace_back(std::move(regNos.json));
-  return q.statement(head + q.dialect().jsonTexts() + ")", std::move(leading));
+// The columns read of a student and of a holding row, in this order, whether by register number or
+// the degree's rows whole.
+Statement studentsOfDegree(const Sql& q, const std::string& degree, Fragment regNos) {
+  return q.render("SELECT fregno, fcollcode FROM {student} WHERE fdegree = :degree AND fregno IN ({regNos})",
+                  {{"student", Slot::table(tables::kStudent)}, {"regNos", Slot::sql(std::move(regNos))}},
+                  {{"degree", degree}});
 }
 
-Statement studentsOfDegree(const Sql& q, const std::string& degree, RegNoList regNos) {
-  return forRegNos(q,
-                   "SELECT " + std::string(kStudentColumns) + " FROM " + q.table(tables::kStudent) +
-                       " WHERE fdegree = ? AND fregno IN (",
-                   {degree}, std::move(regNos));
+Statement wholeStudentsOfDegree(const Sql& q, const std::string& degree) {
+  return q.render("SELECT fregno, fcollcode FROM {student} WHERE fdegree = :degree",
+                  {{"student", Slot::table(tables::kStudent)}}, {{"degree", degree}});
 }
 
-// A degree's rows of `table`, counted or read whole.
+Statement heldRowsOfStudents(const Sql& q, const std::string& degree, Fragment regNos) {
+  return q.render(
+      "SELECT fexamno, fregno, fsubcode, fqpcode FROM {held} WHERE fdegree = :degree AND fregno IN ({regNos})",
+      {{"held", Slot::table(tables::kCollegeMarks)}, {"regNos", Slot::sql(std::move(regNos))}},
+      {{"degree", degree}});
+}
+
+Statement wholeHeldRowsOfDegree(const Sql& q, const std::string& degree) {
+  return q.render("SELECT fexamno, fregno, fsubcode, fqpcode FROM {held} WHERE fdegree = :degree",
+                  {{"held", Slot::table(tables::kCollegeMarks)}}, {{"degree", degree}});
+}
+
 Statement rowCountOfDegree(const Sql& q, std::string_view table, const std::string& degree) {
-  return q.statement("SELECT COUNT(*) AS n FROM " + q.table(table) + " WHERE fdegree = ?", {degree});
-}
-
-Statement rowsOfDegree(const Sql& q, const std::string& columns, std::string_view table,
-                       const std::string& degree) {
-  return q.statement("SELECT " + columns + " FROM " + q.table(table) + " WHERE fdegree = ?", {degree});
+  return q.render("SELECT COUNT(*) AS n FROM {table} WHERE fdegree = :degree",
+                  {{"table", Slot::table(table)}}, {{"degree", degree}});
 }
 
 // The papers of a QP code among the papers the students have a marks row for. A marks table holds
 // every paper of every student: the questions name the QP code and the paper, so that only what
 // the sheet's rows ask about is read.
 Statement papersOfStudents(const Sql& q, const std::string& marksTable, const std::string& degree,
-                           const std::string& examNo, const std::string& qpCode, RegNoList regNos) {
-  const std::string paper = q.concat("s.fsubcode", "s.fssubcode");
-  return forRegNos(q,
-                   "SELECT " + paper + " AS fsubcode, s.fqpcode, m.fregno FROM " + q.table(tables::kSubject) +
-                       " s INNER JOIN " + q.table(marksTable) +
-                       " m ON m.fdegree = s.fdegree AND m.fexamno = s.fexamno AND m.fsubcode = " + paper +
-                       " WHERE s.fdegree = ? AND s.fexamno = ? AND s.fqpcode = ? AND m.fregno IN (",
-                   {degree, examNo, qpCode}, std::move(regNos));
+                           const std::string& examNo, const std::string& qpCode, Fragment regNos) {
+  return q.render(
+      "SELECT {paper} AS fsubcode, s.fqpcode, m.fregno FROM {subject} s"
+      " INNER JOIN {marks} m ON m.fdegree = s.fdegree AND m.fexamno = s.fexamno AND m.fsubcode = {paper}"
+      " WHERE s.fdegree = :degree AND s.fexamno = :examNo AND s.fqpcode = :qpCode AND m.fregno IN ({regNos})",
+      {{"paper", Slot::sql(q.concat("s.fsubcode", "s.fssubcode"))},
+       {"subject", Slot::table(tables::kSubject)},
+       {"marks", Slot::table(marksTable)},
+       {"regNos", Slot::sql(std::move(regNos))}},
+      {{"degree", degree}, {"examNo", examNo}, {"qpCode", qpCode}});
 }
 
 Statement marksRowsOfStudents(const Sql& q, const std::string& marksTable, const std::string& degree,
-                              const std::string& examNo, const std::string& paper, RegNoList regNos) {
-  return forRegNos(q,
-                   "SELECT fregno, fsubcode, fmarks FROM " + q.table(marksTable) +
-                       " WHERE fdegree = ? AND fexamno = ? AND fsubcode = ? AND fregno IN (",
-                   {degree, examNo, paper}, std::move(regNos));
+                              const std::string& examNo, const std::string& paper, Fragment regNos) {
+  return q.render(
+      "SELECT fregno, fsubcode, fmarks FROM {marks}"
+      " WHERE fdegree = :degree AND fexamno = :examNo AND fsubcode = :paper AND fregno IN ({regNos})",
+      {{"marks", Slot::table(marksTable)}, {"regNos", Slot::sql(std::move(regNos))}},
+      {{"degree", degree}, {"examNo", examNo}, {"paper", paper}});
 }
 
-Statement heldRowsOfStudents(const Sql& q, const std::string& degree, RegNoList regNos) {
-  return forRegNos(q,
-                   "SELECT " + std::string(kHeldColumns) + " FROM " + q.table(tables::kCollegeMarks) +
-                       " WHERE fdegree = ? AND fregno IN (",
-                   {degree}, std::move(regNos));
-}
-
-// Runs `query` for the register numbers a few thousand at a time, each lot a JSON array of texts,
-// and those JSON would have to escape a few hundred at a time as bound values; hands each result to
-// `take`. The first failure is the read's status.
+// Runs `query` for the register numbers a few thousand at a time, each lot one JSON array of texts
+// that the engine takes apart (the dialect's subquery of the array's texts), and those JSON would
+// have to escape (which the T-SQL test server's OPENJSON gives back still escaped) a few hundred at
+// a time as bound values; hands each result to `take`. The first failure is the read's status.
 template <typename Query, typename Take>
 Status inChunks(Connection& db, const std::set<std::string>& regNos, Query query, Take take) {
   constexpr size_t kBoundPerQuery = 500;  // well inside SQL Server's 2,100 values of a statement
-  RegNoList plain, awkward;
+  std::string json;
   size_t inJson = 0;
-  auto flush = [&](RegNoList& list) -> Status {
-    if (list.json.empty() && list.bound.empty()) return Status::OK();
-    if (!list.json.empty()) list.json += ']';
+  std::vector<Value> awkward;
+  auto run = [&](Fragment list) -> Status {
     Rows rows;
     Status s = db.query(query(std::move(list)), &rows);
-    list = RegNoList();
-    inJson = &list == &plain ? 0 : inJson;
     if (s.ok()) take(rows);
     return s;
+  };
+  auto flushJson = [&]() -> Status {
+    if (json.empty()) return Status::OK();
+    json += ']';
+    Fragment list{db.sql().dialect().jsonTexts(), {Value(std::move(json))}, {}};
+    json.clear();
+    inJson = 0;
+    return run(std::move(list));
+  };
+  auto flushAwkward = [&]() -> Status {
+    if (awkward.empty()) return Status::OK();
+    Fragment list = boundList(db.sql(), awkward);
+    awkward.clear();
+    return run(std::move(list));
   };
   for (const std::string& regNo : regNos) {
     Status s;
     if (!travelsPlainInJson(regNo)) {
-      awkward.bound.emplace_back(regNo);
-      if (awkward.bound.size() == kBoundPerQuery) s = flush(awkward);
+      awkward.emplace_back(regNo);
+      if (awkward.size() == kBoundPerQuery) s = flushAwkward();
     } else {
-      plain.json += plain.json.empty() ? '[' : ',';
-      appendJsonText(plain.json, regNo);
-      if (++inJson == kRegNosPerQuery) s = flush(plain);
+      json += json.empty() ? '[' : ',';
+      appendJsonText(json, regNo);
+      if (++inJson == kRegNosPerQuery) s = flushJson();
     }
     if (!s.ok()) return s;
   }
-  Status s = flush(plain);
-  return s.ok() ? flush(awkward) : s;
+  Status s = flushJson();
+  return s.ok() ? flushAwkward() : s;
 }
 
 Status answer(const Status& read, bool found, bool* out) {
@@ -212,12 +211,11 @@ void ImportReference::readStudents(Connection& db, const std::map<std::string, s
                           std::string_view(toText(college)));
     };
     if (studentsWhole_.count(degree) > 0) {
-      *status =
-          readWholeDegree(db, rowsOfDegree(db.sql(), std::string(kStudentColumns), tables::kStudent, degree),
-                          ofDegree, 0, [&](const std::vector<Value>& row) { keep(row[0], row[1]); });
+      *status = readWholeDegree(db, wholeStudentsOfDegree(db.sql(), degree), ofDegree, 0,
+                                [&](const std::vector<Value>& row) { keep(row[0], row[1]); });
     } else {
       *status = inChunks(
-          db, ofDegree, [&](RegNoList chunk) { return studentsOfDegree(db.sql(), degree, std::move(chunk)); },
+          db, ofDegree, [&](Fragment chunk) { return studentsOfDegree(db.sql(), degree, std::move(chunk)); },
           [&](const Rows& found) {
             for (size_t r = 0; r < found.size(); ++r)
               keep(found.field(r, "fregno"), found.field(r, "fcollcode"));
@@ -272,7 +270,7 @@ void ImportReference::readExam(Connection& db, const std::string& degree, const 
     const std::set<std::string>& regNos = entry.second;
     exam->papersRead = inChunks(
         db, regNos,
-        [&](RegNoList chunk) {
+        [&](Fragment chunk) {
           return papersOfStudents(db.sql(), marksTable, degree, examNo, qpCode, std::move(chunk));
         },
         [&](const Rows& found) {
@@ -293,7 +291,7 @@ void ImportReference::readExam(Connection& db, const std::string& degree, const 
     const std::set<std::string>& regNos = entry.second;
     exam->marksRowsRead = inChunks(
         db, regNos,
-        [&](RegNoList chunk) {
+        [&](Fragment chunk) {
           return marksRowsOfStudents(db.sql(), marksTable, degree, examNo, paper, std::move(chunk));
         },
         [&](const Rows& found) {
@@ -321,15 +319,14 @@ void ImportReference::readHeld(Connection& db, const std::map<std::string, std::
             std::string_view(collatedKey({degree, toText(examNo), toText(regNo), toText(paper)})));
     };
     if (whole.count(degree) > 0) {
-      heldRead_ = readWholeDegree(
-          db, rowsOfDegree(db.sql(), std::string(kHeldColumns), tables::kCollegeMarks, degree), ofDegree, 1,
-          [&](const std::vector<Value>& row) {
-            if (row.size() == 4) keep(row[0], row[1], row[2], row[3]);
-          });
+      heldRead_ = readWholeDegree(db, wholeHeldRowsOfDegree(db.sql(), degree), ofDegree, 1,
+                                  [&](const std::vector<Value>& row) {
+                                    if (row.size() == 4) keep(row[0], row[1], row[2], row[3]);
+                                  });
     } else {
       heldRead_ = inChunks(
           db, ofDegree,
-          [&](RegNoList chunk) { return heldRowsOfStudents(db.sql(), degree, std::move(chunk)); },
+          [&](Fragment chunk) { return heldRowsOfStudents(db.sql(), degree, std::move(chunk)); },
           [&](const Rows& found) {
             for (size_t r = 0; r < found.size(); ++r)
               keep(found.field(r, "fexamno"), found.field(r, "fregno"), found.field(r, "fsubcode"),
