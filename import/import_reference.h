@@ -10,20 +10,20 @@
 #pragma once
 
 #include <map>
-#include <memory_resource>
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "db/connection.h"
+#include "import/key_table.h"
 
 namespace quorvex {
 
 // A key made of texts, compared as the server compares them.
 std::string collatedKey(std::initializer_list<std::string_view> parts);
+// The same key in `key`, which keeps its storage from one key to the next.
+void makeCollatedKey(std::string* key, std::initializer_list<std::string_view> parts);
 
 // The keys of one sheet row as the import reads them (trimmed).
 struct SheetKeys {
@@ -56,33 +56,20 @@ class ImportReference {
   void inserted(const SheetKeys& row, const std::string& paper);
 
  private:
-  // The keys consulted, each a collatedKey. An import holds some hundreds of thousands of them, all
-  // made once and dropped together: they live in one arena, so that neither their making nor their
-  // dropping goes through the allocator key by key. Looked up by any text.
-  struct KeyHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
-  };
-  struct KeyEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
-  };
-  using KeySet = std::pmr::unordered_set<std::pmr::string, KeyHash, KeyEqual>;
-  using KeyMap = std::pmr::unordered_map<std::pmr::string, std::pmr::string, KeyHash, KeyEqual>;
+  // The keys consulted are collatedKeys, in KeyTables.
 
   // Rows of one examination's marks table, read for the degree and examination as the sheet
   // spells them (the examination names the table).
   struct ExamData {
-    explicit ExamData(std::pmr::memory_resource* arena) : paperByRegNoAndQp(arena), marksRows(arena) {}
     Status papersRead;
-    KeyMap paperByRegNoAndQp;
+    KeyTable paperByRegNoAndQp;
     Status marksRowsRead;
-    KeySet marksRows;  // register number and paper
+    KeyTable marksRows;  // register number and paper
   };
 
   void readDegrees(Connection& db, const std::vector<const SheetKeys*>& rows);
   void readStudents(Connection& db, const std::map<std::string, std::set<std::string>>& regNos,
-                    Status* status, KeyMap* colleges);
+                    Status* status, KeyTable* colleges);
   std::set<std::string> readWhole(Connection& db, std::string_view table,
                                   const std::map<std::string, std::set<std::string>>& regNos);
   template <typename Keep>
@@ -92,19 +79,21 @@ class ImportReference {
                 const std::map<std::string, std::set<std::string>>& regNosByQp, ExamData* exam);
   void readHeld(Connection& db, const std::map<std::string, std::set<std::string>>& regNos);
   const ExamData& examOf(const SheetKeys& row) const;
+  // The key of `parts` in a buffer kept from one look-up to the next (valid until the next one).
+  std::string_view keyOf(std::initializer_list<std::string_view> parts) const;
 
-  std::pmr::monotonic_buffer_resource arena_;  // first: everything below lives in it
-  std::set<std::string> studentsWhole_;        // degrees whose students are read whole
+  std::set<std::string> studentsWhole_;  // degrees whose students are read whole
   Status degreesRead_;
-  KeySet degrees_{&arena_};
+  KeyTable degrees_;
   Status studentsRead_;
-  KeyMap students_{&arena_};  // degree, register number -> college
+  KeyTable students_;  // degree, register number -> college
   Status collegesRead_;
-  KeyMap colleges_{&arena_};
+  KeyTable colleges_;
   std::map<std::pair<std::string, std::string>, ExamData> exams_;  // by degree and examination
   Status heldRead_;
-  KeySet heldByQp_{&arena_};     // degree, register number, QP code
-  KeySet heldByPaper_{&arena_};  // degree, examination, register number, paper
+  KeyTable heldByQp_;     // degree, register number, QP code
+  KeyTable heldByPaper_;  // degree, examination, register number, paper
+  mutable std::string key_;
 };
 
 }  // namespace quorvex
