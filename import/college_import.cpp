@@ -493,14 +493,13 @@ class Import {
     if (!s.ok()) return s;
     if (paper.empty()) return reject(output, row.keyFields() + std::string(kInvalidQpCode));
 
-    // The student takes the paper. The paper was found through a marks row already, but the product
-    // asks again, and a row whose marks row went meanwhile is rejected with this reason.
+    // The student takes the paper, and the college code: the product's checks 6 and 7, in their
+    // place. They are answered from the rows checks 5 and 4 read (see import_reference.h), so they
+    // reject no row that those passed.
     s = reference_.marksRowOfPaper(k, paper, &found);
     if (!s.ok()) return s;
     if (!found) return reject(output, row.keyFields() + std::string(kSubjectNotTaken));
 
-    // The college code, from the student asked for again as the product does; a student who went
-    // meanwhile is rejected with this reason.
     std::string college;
     s = reference_.collegeOfStudent(k.degree, k.regNo, &found, &college);
     if (!s.ok()) return s;

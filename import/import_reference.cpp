@@ -79,15 +79,6 @@ Statement papersOfStudents(const Sql& q, const std::string& marksTable, const st
       {{"degree", degree}, {"examNo", examNo}, {"qpCode", qpCode}});
 }
 
-Statement marksRowsOfStudents(const Sql& q, const std::string& marksTable, const std::string& degree,
-                              const std::string& examNo, const std::string& paper, Fragment regNos) {
-  return q.render(
-      "SELECT fregno, fsubcode, fmarks FROM {marks}"
-      " WHERE fdegree = :degree AND fexamno = :examNo AND fsubcode = :paper AND fregno IN ({regNos})",
-      {{"marks", Slot::table(marksTable)}, {"regNos", Slot::sql(std::move(regNos))}},
-      {{"degree", degree}, {"examNo", examNo}, {"paper", paper}});
-}
-
 // Runs `query` for the register numbers a few thousand at a time, each lot one JSON array of texts
 // that the engine takes apart (the dialect's subquery of the array's texts), and those JSON would
 // have to escape (which the T-SQL test server's OPENJSON gives back still escaped) a few hundred at
@@ -187,11 +178,9 @@ void ImportReference::read(Connection& db, const std::vector<const SheetKeys*>& 
       regNosByExam[{row.degree, row.examNo}][row.qpCode].insert(row.regNo);
   }
   studentsWhole_ = readWhole(db, tables::kStudent, regNosByDegree);
-  readStudents(db, regNosByDegree, &studentsRead_, &students_);
+  readStudents(db, regNosByDegree);
   for (const auto& [exam, regNosByQp] : regNosByExam)
     readExam(db, exam.first, exam.second, regNosByQp, &exams_.try_emplace(exam).first->second);
-  // The product asks for the student a second time, for the college code.
-  readStudents(db, regNosByDegree, &collegesRead_, &colleges_);
   readHeld(db, regNosByDegree);
 }
 
@@ -210,28 +199,28 @@ void ImportReference::readDegrees(Connection& db, const std::vector<const SheetK
   }
 }
 
-void ImportReference::readStudents(Connection& db, const std::map<std::string, std::set<std::string>>& regNos,
-                                   Status* status, KeyTable* colleges) {
+void ImportReference::readStudents(Connection& db,
+                                   const std::map<std::string, std::set<std::string>>& regNos) {
   // Plain names for the pair, not a structured binding: the lambdas capture them, which clang takes
   // only from version 16.
   for (const auto& entry : regNos) {
     const std::string& degree = entry.first;
     const std::set<std::string>& ofDegree = entry.second;
     auto keep = [&](const Value& regNo, const Value& college) {
-      if (!isNull(regNo)) colleges->emplace(keyOf({degree, toText(regNo)}), toText(college));
+      if (!isNull(regNo)) students_.emplace(keyOf({degree, toText(regNo)}), toText(college));
     };
     if (studentsWhole_.count(degree) > 0) {
-      *status = readWholeDegree(db, wholeStudentsOfDegree(db.sql(), degree), ofDegree, 0,
-                                [&](const std::vector<Value>& row) { keep(row[0], row[1]); });
+      studentsRead_ = readWholeDegree(db, wholeStudentsOfDegree(db.sql(), degree), ofDegree, 0,
+                                      [&](const std::vector<Value>& row) { keep(row[0], row[1]); });
     } else {
-      *status = inChunks(
+      studentsRead_ = inChunks(
           db, ofDegree, [&](Fragment chunk) { return studentsOfDegree(db.sql(), degree, std::move(chunk)); },
           [&](const Rows& found) {
             for (size_t r = 0; r < found.size(); ++r)
               keep(found.field(r, "fregno"), found.field(r, "fcollcode"));
           });
     }
-    if (!status->ok()) return;
+    if (!studentsRead_.ok()) return;
   }
 }
 
@@ -274,7 +263,6 @@ void ImportReference::readExam(Connection& db, const std::string& degree, const 
                                const std::map<std::string, std::set<std::string>>& regNosByQp,
                                ExamData* exam) {
   const std::string marksTable = tables::marks(examNo);
-  std::map<std::string, std::set<std::string>> regNosByPaper;
   for (const auto& entry : regNosByQp) {
     const std::string& qpCode = entry.first;
     const std::set<std::string>& regNos = entry.second;
@@ -287,27 +275,11 @@ void ImportReference::readExam(Connection& db, const std::string& degree, const 
           for (size_t r = 0; r < found.size(); ++r) {
             if (isNull(found.field(r, "fsubcode")) || isNull(found.field(r, "fqpcode"))) continue;
             const std::string paper = found.text(r, "fsubcode"), regNo = found.text(r, "fregno");
-            if (exam->paperByRegNoAndQp.emplace(keyOf({regNo, found.text(r, "fqpcode")}), paper))
-              regNosByPaper[paper].insert(regNo);
+            exam->paperByRegNoAndQp.emplace(keyOf({regNo, found.text(r, "fqpcode")}), paper);
+            exam->marksRows.emplace(keyOf({regNo, paper}));
           }
         });
     if (!exam->papersRead.ok()) return;
-  }
-  for (const auto& entry : regNosByPaper) {
-    const std::string& paper = entry.first;
-    const std::set<std::string>& regNos = entry.second;
-    exam->marksRowsRead = inChunks(
-        db, regNos,
-        [&](Fragment chunk) {
-          return marksRowsOfStudents(db.sql(), marksTable, degree, examNo, paper, std::move(chunk));
-        },
-        [&](const Rows& found) {
-          for (size_t r = 0; r < found.size(); ++r) {
-            if (isNull(found.field(r, "fsubcode"))) continue;
-            exam->marksRows.emplace(keyOf({found.text(r, "fregno"), found.text(r, "fsubcode")}));
-          }
-        });
-    if (!exam->marksRowsRead.ok()) return;
   }
 }
 
@@ -367,13 +339,13 @@ Status ImportReference::paperOfQpCode(const SheetKeys& row, std::string* paper) 
 
 Status ImportReference::marksRowOfPaper(const SheetKeys& row, const std::string& paper, bool* found) const {
   const ExamData& exam = examOf(row);
-  return answer(exam.marksRowsRead, exam.marksRows.contains(keyOf({row.regNo, paper})), found);
+  return answer(exam.papersRead, exam.marksRows.contains(keyOf({row.regNo, paper})), found);
 }
 
 Status ImportReference::collegeOfStudent(const std::string& degree, const std::string& regNo, bool* found,
                                          std::string* college) const {
-  if (!collegesRead_.ok()) return collegesRead_;
-  const std::string_view* held = colleges_.find(keyOf({degree, regNo}));
+  if (!studentsRead_.ok()) return studentsRead_;
+  const std::string_view* held = students_.find(keyOf({degree, regNo}));
   *found = held != nullptr;
   if (*found) *college = std::string(*held);
   return Status::OK();

@@ -1,8 +1,14 @@
 // The examination data the college import checks its sheet rows against: `degree`, `student`,
-// `subject` joined with the examination's marks table, the marks table itself and the holding table,
-// each read once per import for the keys the sheet names (a few hundred register numbers a query),
-// then consulted in memory. Keys match as the server compares text: without regard to case and to
-// trailing blanks.
+// `subject` joined with the examination's marks table and the holding table, each read once per
+// import for the keys the sheet names (a few thousand register numbers a query), then consulted in
+// memory. Keys match as the server compares text: without regard to case and to trailing blanks.
+//
+// The row-by-row import asked for the student's marks row (check 6) and for the student (check 7) a
+// second time, right after checks 5 and 4 had found them; its answers could differ only when another
+// session changed those rows within that row's checks. Read once, checks 6 and 7 are answered from
+// the rows checks 5 and 4 read: the import sees one state of each table, and reading them again
+// would only move that window, not keep it, at a cost of a second look-up per row (on a server, the
+// slowest part of the import).
 //
 // A read that fails does not fail at once: the row-by-row import it replaces met that failure only
 // at the first row that asked the question, after storing the rows before it. Each answer carries the
@@ -42,9 +48,9 @@ class ImportReference {
   // Check 5: the paper of the QP code among the papers the student has a marks row for (the first
   // row the server returned); empty when there is none.
   Status paperOfQpCode(const SheetKeys& row, std::string* paper) const;
-  // Check 6: the student's marks row of that paper.
+  // Check 6: the student's marks row of that paper, among the rows check 5 read.
   Status marksRowOfPaper(const SheetKeys& row, const std::string& paper, bool* found) const;
-  // Check 7: the student asked for again, for the college code (null read as empty).
+  // Check 7: the student's college code (null read as empty), from the rows check 4 read.
   Status collegeOfStudent(const std::string& degree, const std::string& regNo, bool* found,
                           std::string* college) const;
 
@@ -63,13 +69,11 @@ class ImportReference {
   struct ExamData {
     Status papersRead;
     KeyTable paperByRegNoAndQp;
-    Status marksRowsRead;
-    KeyTable marksRows;  // register number and paper
+    KeyTable marksRows;  // register number and paper, of the rows the papers' read found
   };
 
   void readDegrees(Connection& db, const std::vector<const SheetKeys*>& rows);
-  void readStudents(Connection& db, const std::map<std::string, std::set<std::string>>& regNos,
-                    Status* status, KeyTable* colleges);
+  void readStudents(Connection& db, const std::map<std::string, std::set<std::string>>& regNos);
   std::set<std::string> readWhole(Connection& db, std::string_view table,
                                   const std::map<std::string, std::set<std::string>>& regNos);
   template <typename Keep>
@@ -86,9 +90,7 @@ class ImportReference {
   Status degreesRead_;
   KeyTable degrees_;
   Status studentsRead_;
-  KeyTable students_;  // degree, register number -> college
-  Status collegesRead_;
-  KeyTable colleges_;
+  KeyTable students_;                                              // degree, register number -> college
   std::map<std::pair<std::string, std::string>, ExamData> exams_;  // by degree and examination
   Status heldRead_;
   KeyTable heldByQp_;     // degree, register number, QP code
