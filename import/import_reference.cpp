@@ -332,8 +332,9 @@ Status ImportReference::studentOfDegree(const std::string& degree, const std::st
 Status ImportReference::paperOfQpCode(const SheetKeys& row, std::string* paper) const {
   const ExamData& exam = examOf(row);
   if (!exam.papersRead.ok()) return exam.papersRead;
-  const std::string_view* found = exam.paperByRegNoAndQp.find(keyOf({row.regNo, row.qpCode}));
-  *paper = found == nullptr ? std::string() : std::string(*found);
+  std::string_view found;
+  *paper = exam.paperByRegNoAndQp.find(keyOf({row.regNo, row.qpCode}), &found) ? std::string(found)
+                                                                               : std::string();
   return Status::OK();
 }
 
@@ -345,9 +346,9 @@ Status ImportReference::marksRowOfPaper(const SheetKeys& row, const std::string&
 Status ImportReference::collegeOfStudent(const std::string& degree, const std::string& regNo, bool* found,
                                          std::string* college) const {
   if (!studentsRead_.ok()) return studentsRead_;
-  const std::string_view* held = students_.find(keyOf({degree, regNo}));
-  *found = held != nullptr;
-  if (*found) *college = std::string(*held);
+  std::string_view held;
+  *found = students_.find(keyOf({degree, regNo}), &held);
+  if (*found) *college = std::string(held);
   return Status::OK();
 }
 

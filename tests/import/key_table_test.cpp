@@ -18,11 +18,11 @@ TEST(KeyTable, HoldsEveryKeyThroughItsGrowth) {
   }
   EXPECT_EQ(table.size(), static_cast<size_t>(kKeys));
   for (int i = 0; i < kKeys; ++i) {
-    const std::string_view* value = table.find("20BS" + std::to_string(i));
-    ASSERT_NE(value, nullptr) << i;
-    EXPECT_EQ(*value, "college" + std::to_string(i % 7));
+    std::string_view value;
+    ASSERT_TRUE(table.find("20BS" + std::to_string(i), &value)) << i;
+    EXPECT_EQ(value, "college" + std::to_string(i % 7));
   }
-  EXPECT_EQ(table.find("20BS" + std::to_string(kKeys)), nullptr);
+  EXPECT_FALSE(table.contains("20BS" + std::to_string(kKeys)));
   EXPECT_FALSE(table.contains("20bs1"));  // the keys come collated: bytes decide
 }
 
@@ -30,7 +30,9 @@ TEST(KeyTable, TheFirstValueOfAKeyStays) {
   KeyTable table;
   EXPECT_TRUE(table.emplace("A", "first"));
   EXPECT_FALSE(table.emplace("A", "second"));
-  EXPECT_EQ(*table.find("A"), "first");
+  std::string_view value;
+  ASSERT_TRUE(table.find("A", &value));
+  EXPECT_EQ(value, "first");
   EXPECT_EQ(table.size(), 1U);
 }
 
@@ -39,7 +41,9 @@ TEST(KeyTable, EmptyKeysAndValuesAreHeld) {
   EXPECT_FALSE(table.contains(""));
   EXPECT_TRUE(table.emplace("", ""));
   EXPECT_TRUE(table.contains(""));
-  EXPECT_EQ(*table.find(""), "");
+  std::string_view value = "not read";
+  ASSERT_TRUE(table.find("", &value));
+  EXPECT_EQ(value, "");
   EXPECT_TRUE(table.emplace(std::string("\0", 1)));  // a key of one NUL byte is another key
   EXPECT_EQ(table.size(), 2U);
 }
