@@ -1,5 +1,6 @@
 #include "import/college_import.h"
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -91,26 +92,38 @@ bool rowTravelsPlainInJson(const HeldRow& r) {
 }
 
 // Rows with their values bound, one statement. fentord is the import's date bound as a number, so
-// the column holds that number's text.
+// the column holds that number's text. The row's text is rendered once, with the place of each of
+// its markers' values among the row's fields; every row then adds its fields in that order (2,000
+// rows rendered one by one, their values copied along, cost a tenth of the import).
 Statement insertBoundRows(const Sql& q, const std::vector<const HeldRow*>& rows, long long entryDate) {
-  std::vector<Fragment> values;
-  values.reserve(rows.size());
+  enum Field : long long { Degree, ExamNo, RegNo, Paper, College, EntryDate, Marks, QpCode, kFields };
+  const Fragment row = q.fragment(
+      "(:degree, :examNo, :regNo, :regNo, :paper, :college, :entryDate, 'C', :marks, :marks, :qpCode)", {},
+      {{"degree", Degree},
+       {"examNo", ExamNo},
+       {"regNo", RegNo},
+       {"paper", Paper},
+       {"college", College},
+       {"entryDate", EntryDate},
+       {"marks", Marks},
+       {"qpCode", QpCode}});
+  Fragment values;
+  values.params.reserve(rows.size() * row.params.size());
   for (const HeldRow* r : rows) {
-    values.push_back(q.fragment(
-        "(:degree, :examNo, :regNo, :regNo, :paper, :college, :entryDate, 'C', :marks, :marks, :qpCode)", {},
-        {{"degree", r->degree},
-         {"examNo", r->examNo},
-         {"regNo", r->regNo},
-         {"paper", r->paper},
-         {"college", r->college},
-         {"entryDate", entryDate},
-         {"marks", r->marks},
-         {"qpCode", r->qpCode}}));
+    const std::array<const Value, kFields> fields = {r->degree,  r->examNo, r->regNo, r->paper,
+                                                     r->college, entryDate, r->marks, r->qpCode};
+    if (!values.sql.empty()) values.sql += ", ";
+    values.sql += row.sql;
+    for (const Value& field : row.params) values.params.push_back(fields[std::get<long long>(field)]);
   }
+  // The slots built in place: a slot copied from a braced list would copy every value once more.
+  Slots slots;
+  slots.emplace_back("held", Slot::table(tables::kCollegeMarks));
+  slots.emplace_back("rows", Slot::sql(std::move(values)));
   return q.render(
       "INSERT INTO {held} (fdegree, fexamno, fregno, fregcode, fsubcode, fpacket, fentord, fmetype, fmarks11,"
       " fmarks12, fqpcode) VALUES {rows}",
-      {{"held", Slot::table(tables::kCollegeMarks)}, {"rows", Slot::sql(Sql::joined(values, ", "))}});
+      slots);
 }
 
 // The rows as one JSON array of arrays, in the order of the columns of insertHeldRows's source.
@@ -493,14 +506,13 @@ class Import {
     if (!s.ok()) return s;
     if (paper.empty()) return reject(output, row.keyFields() + std::string(kInvalidQpCode));
 
-    // The student takes the paper. The paper was found through a marks row already, but the product
-    // asks again, and a row whose marks row went meanwhile is rejected with this reason.
+    // The student takes the paper, and the college code: the product's checks 6 and 7, in their
+    // place. They are answered from the rows checks 5 and 4 read (see import_reference.h), so they
+    // reject no row that those passed.
     s = reference_.marksRowOfPaper(k, paper, &found);
     if (!s.ok()) return s;
     if (!found) return reject(output, row.keyFields() + std::string(kSubjectNotTaken));
 
-    // The college code, from the student asked for again as the product does; a student who went
-    // meanwhile is rejected with this reason.
     std::string college;
     s = reference_.collegeOfStudent(k.degree, k.regNo, &found, &college);
     if (!s.ok()) return s;

@@ -79,15 +79,6 @@ Statement papersOfStudents(const Sql& q, const std::string& marksTable, const st
       {{"degree", degree}, {"examNo", examNo}, {"qpCode", qpCode}});
 }
 
-Statement marksRowsOfStudents(const Sql& q, const std::string& marksTable, const std::string& degree,
-                              const std::string& examNo, const std::string& paper, Fragment regNos) {
-  return q.render(
-      "SELECT fregno, fsubcode, fmarks FROM {marks}"
-      " WHERE fdegree = :degree AND fexamno = :examNo AND fsubcode = :paper AND fregno IN ({regNos})",
-      {{"marks", Slot::table(marksTable)}, {"regNos", Slot::sql(std::move(regNos))}},
-      {{"degree", degree}, {"examNo", examNo}, {"paper", paper}});
-}
-
 // Runs `query` for the register numbers a few thousand at a time, each lot one JSON array of texts
 // that the engine takes apart (the dialect's subquery of the array's texts), and those JSON would
 // have to escape (which the T-SQL test server's OPENJSON gives back still escaped) a few hundred at
@@ -142,23 +133,35 @@ Status answer(const Status& read, bool found, bool* out) {
 
 }  // namespace
 
-std::string collatedKey(std::initializer_list<std::string_view> parts) {
+void makeCollatedKey(std::string* key, std::initializer_list<std::string_view> parts) {
   // Each part's key after its length, the last one's alone (the keys of one kind have as many parts
-  // each), so that no two lists of parts make the same key. A length below 128 takes one byte, so that the
-  // keys of usual register numbers and codes stay short enough to be held without an allocation of their own.
-  std::string key;
+  // each), so that no two lists of parts make the same key. A length below 128 takes one byte.
+  key->clear();
   size_t left = parts.size();
   for (std::string_view part : parts) {
-    const std::string k = collationKey(part);
+    const size_t end = part.find_last_not_of(' ');
+    const std::string_view kept =
+        end == std::string_view::npos ? std::string_view() : part.substr(0, end + 1);
     if (--left > 0) {
-      for (size_t n = k.size();; n >>= 7) {
-        key += static_cast<char>((n & 0x7f) | (n >= 0x80 ? 0x80 : 0));
+      for (size_t n = kept.size();; n >>= 7) {
+        *key += static_cast<char>((n & 0x7f) | (n >= 0x80 ? 0x80 : 0));
         if (n < 0x80) break;
       }
     }
-    key += k;
+    // As collationKey: trailing blanks gone, ASCII letters in capitals.
+    for (char c : kept) *key += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
+}
+
+std::string collatedKey(std::initializer_list<std::string_view> parts) {
+  std::string key;
+  makeCollatedKey(&key, parts);
   return key;
+}
+
+std::string_view ImportReference::keyOf(std::initializer_list<std::string_view> parts) const {
+  makeCollatedKey(&key_, parts);
+  return key_;
 }
 
 void ImportReference::read(Connection& db, const std::vector<const SheetKeys*>& rows) {
@@ -175,11 +178,9 @@ void ImportReference::read(Connection& db, const std::vector<const SheetKeys*>& 
       regNosByExam[{row.degree, row.examNo}][row.qpCode].insert(row.regNo);
   }
   studentsWhole_ = readWhole(db, tables::kStudent, regNosByDegree);
-  readStudents(db, regNosByDegree, &studentsRead_, &students_);
+  readStudents(db, regNosByDegree);
   for (const auto& [exam, regNosByQp] : regNosByExam)
-    readExam(db, exam.first, exam.second, regNosByQp, &exams_.try_emplace(exam, &arena_).first->second);
-  // The product asks for the student a second time, for the college code.
-  readStudents(db, regNosByDegree, &collegesRead_, &colleges_);
+    readExam(db, exam.first, exam.second, regNosByQp, &exams_.try_emplace(exam).first->second);
   readHeld(db, regNosByDegree);
 }
 
@@ -194,34 +195,32 @@ void ImportReference::readDegrees(Connection& db, const std::vector<const SheetK
     Rows found;
     degreesRead_ = db.query(degreesOf(db.sql(), chunk), &found);
     for (size_t r = 0; r < found.size(); ++r)
-      degrees_.emplace(std::string_view(collatedKey({found.text(r, "fdegree"), found.text(r, "fexamno")})));
+      degrees_.emplace(keyOf({found.text(r, "fdegree"), found.text(r, "fexamno")}));
   }
 }
 
-void ImportReference::readStudents(Connection& db, const std::map<std::string, std::set<std::string>>& regNos,
-                                   Status* status, KeyMap* colleges) {
+void ImportReference::readStudents(Connection& db,
+                                   const std::map<std::string, std::set<std::string>>& regNos) {
   // Plain names for the pair, not a structured binding: the lambdas capture them, which clang takes
   // only from version 16.
   for (const auto& entry : regNos) {
     const std::string& degree = entry.first;
     const std::set<std::string>& ofDegree = entry.second;
     auto keep = [&](const Value& regNo, const Value& college) {
-      if (!isNull(regNo))
-        colleges->emplace(std::string_view(collatedKey({degree, toText(regNo)})),
-                          std::string_view(toText(college)));
+      if (!isNull(regNo)) students_.emplace(keyOf({degree, toText(regNo)}), toText(college));
     };
     if (studentsWhole_.count(degree) > 0) {
-      *status = readWholeDegree(db, wholeStudentsOfDegree(db.sql(), degree), ofDegree, 0,
-                                [&](const std::vector<Value>& row) { keep(row[0], row[1]); });
+      studentsRead_ = readWholeDegree(db, wholeStudentsOfDegree(db.sql(), degree), ofDegree, 0,
+                                      [&](const std::vector<Value>& row) { keep(row[0], row[1]); });
     } else {
-      *status = inChunks(
+      studentsRead_ = inChunks(
           db, ofDegree, [&](Fragment chunk) { return studentsOfDegree(db.sql(), degree, std::move(chunk)); },
           [&](const Rows& found) {
             for (size_t r = 0; r < found.size(); ++r)
               keep(found.field(r, "fregno"), found.field(r, "fcollcode"));
           });
     }
-    if (!status->ok()) return;
+    if (!studentsRead_.ok()) return;
   }
 }
 
@@ -250,11 +249,11 @@ std::set<std::string> ImportReference::readWhole(Connection& db, std::string_vie
 template <typename Keep>
 Status ImportReference::readWholeDegree(Connection& db, const Statement& query,
                                         const std::set<std::string>& named, size_t regNoColumn, Keep keep) {
-  std::unordered_set<std::string> wanted;
-  for (const std::string& regNo : named) wanted.insert(collationKey(regNo));
+  KeyTable wanted;
+  for (const std::string& regNo : named) wanted.emplace(keyOf({regNo}));
   return db.queryEach(query, [&](std::vector<Value>& row) {
     if (row.size() > regNoColumn && !isNull(row[regNoColumn]) &&
-        wanted.count(collationKey(toText(row[regNoColumn]))) > 0)
+        wanted.contains(keyOf({toText(row[regNoColumn])})))
       keep(row);
     return Status::OK();
   });
@@ -264,7 +263,6 @@ void ImportReference::readExam(Connection& db, const std::string& degree, const 
                                const std::map<std::string, std::set<std::string>>& regNosByQp,
                                ExamData* exam) {
   const std::string marksTable = tables::marks(examNo);
-  std::map<std::string, std::set<std::string>> regNosByPaper;
   for (const auto& entry : regNosByQp) {
     const std::string& qpCode = entry.first;
     const std::set<std::string>& regNos = entry.second;
@@ -277,31 +275,11 @@ void ImportReference::readExam(Connection& db, const std::string& degree, const 
           for (size_t r = 0; r < found.size(); ++r) {
             if (isNull(found.field(r, "fsubcode")) || isNull(found.field(r, "fqpcode"))) continue;
             const std::string paper = found.text(r, "fsubcode"), regNo = found.text(r, "fregno");
-            if (exam->paperByRegNoAndQp
-                    .emplace(std::string_view(collatedKey({regNo, found.text(r, "fqpcode")})),
-                             std::string_view(paper))
-                    .second)
-              regNosByPaper[paper].insert(regNo);
+            exam->paperByRegNoAndQp.emplace(keyOf({regNo, found.text(r, "fqpcode")}), paper);
+            exam->marksRows.emplace(keyOf({regNo, paper}));
           }
         });
     if (!exam->papersRead.ok()) return;
-  }
-  for (const auto& entry : regNosByPaper) {
-    const std::string& paper = entry.first;
-    const std::set<std::string>& regNos = entry.second;
-    exam->marksRowsRead = inChunks(
-        db, regNos,
-        [&](Fragment chunk) {
-          return marksRowsOfStudents(db.sql(), marksTable, degree, examNo, paper, std::move(chunk));
-        },
-        [&](const Rows& found) {
-          for (size_t r = 0; r < found.size(); ++r) {
-            if (isNull(found.field(r, "fsubcode"))) continue;
-            exam->marksRows.emplace(
-                std::string_view(collatedKey({found.text(r, "fregno"), found.text(r, "fsubcode")})));
-          }
-        });
-    if (!exam->marksRowsRead.ok()) return;
   }
 }
 
@@ -312,11 +290,9 @@ void ImportReference::readHeld(Connection& db, const std::map<std::string, std::
     const std::set<std::string>& ofDegree = entry.second;
     auto keep = [&](const Value& examNo, const Value& regNo, const Value& paper, const Value& qpCode) {
       if (isNull(regNo)) return;
-      if (!isNull(qpCode))
-        heldByQp_.emplace(std::string_view(collatedKey({degree, toText(regNo), toText(qpCode)})));
+      if (!isNull(qpCode)) heldByQp_.emplace(keyOf({degree, toText(regNo), toText(qpCode)}));
       if (!isNull(examNo) && !isNull(paper))
-        heldByPaper_.emplace(
-            std::string_view(collatedKey({degree, toText(examNo), toText(regNo), toText(paper)})));
+        heldByPaper_.emplace(keyOf({degree, toText(examNo), toText(regNo), toText(paper)}));
     };
     if (whole.count(degree) > 0) {
       heldRead_ = readWholeDegree(db, wholeHeldRowsOfDegree(db.sql(), degree), ofDegree, 1,
@@ -338,55 +314,55 @@ void ImportReference::readHeld(Connection& db, const std::map<std::string, std::
 }
 
 const ImportReference::ExamData& ImportReference::examOf(const SheetKeys& row) const {
-  static const ExamData none(std::pmr::null_memory_resource());
+  static const ExamData none;
   auto it = exams_.find({row.degree, row.examNo});
   return it == exams_.end() ? none : it->second;
 }
 
 Status ImportReference::degreeHoldsExam(const std::string& degree, const std::string& examNo,
                                         bool* found) const {
-  return answer(degreesRead_, degrees_.count(collatedKey({degree, examNo})) > 0, found);
+  return answer(degreesRead_, degrees_.contains(keyOf({degree, examNo})), found);
 }
 
 Status ImportReference::studentOfDegree(const std::string& degree, const std::string& regNo,
                                         bool* found) const {
-  return answer(studentsRead_, students_.count(collatedKey({degree, regNo})) > 0, found);
+  return answer(studentsRead_, students_.contains(keyOf({degree, regNo})), found);
 }
 
 Status ImportReference::paperOfQpCode(const SheetKeys& row, std::string* paper) const {
   const ExamData& exam = examOf(row);
   if (!exam.papersRead.ok()) return exam.papersRead;
-  auto it = exam.paperByRegNoAndQp.find(collatedKey({row.regNo, row.qpCode}));
-  *paper = it == exam.paperByRegNoAndQp.end() ? std::string() : std::string(it->second);
+  std::string_view found;
+  *paper = exam.paperByRegNoAndQp.find(keyOf({row.regNo, row.qpCode}), &found) ? std::string(found)
+                                                                               : std::string();
   return Status::OK();
 }
 
 Status ImportReference::marksRowOfPaper(const SheetKeys& row, const std::string& paper, bool* found) const {
   const ExamData& exam = examOf(row);
-  return answer(exam.marksRowsRead, exam.marksRows.count(collatedKey({row.regNo, paper})) > 0, found);
+  return answer(exam.papersRead, exam.marksRows.contains(keyOf({row.regNo, paper})), found);
 }
 
 Status ImportReference::collegeOfStudent(const std::string& degree, const std::string& regNo, bool* found,
                                          std::string* college) const {
-  if (!collegesRead_.ok()) return collegesRead_;
-  auto it = colleges_.find(collatedKey({degree, regNo}));
-  *found = it != colleges_.end();
-  if (*found) *college = std::string(it->second);
+  if (!studentsRead_.ok()) return studentsRead_;
+  std::string_view held;
+  *found = students_.find(keyOf({degree, regNo}), &held);
+  if (*found) *college = std::string(held);
   return Status::OK();
 }
 
 Status ImportReference::heldForQpCode(const SheetKeys& row, bool* found) const {
-  return answer(heldRead_, heldByQp_.count(collatedKey({row.degree, row.regNo, row.qpCode})) > 0, found);
+  return answer(heldRead_, heldByQp_.contains(keyOf({row.degree, row.regNo, row.qpCode})), found);
 }
 
 Status ImportReference::heldForPaper(const SheetKeys& row, const std::string& paper, bool* found) const {
-  return answer(heldRead_, heldByPaper_.count(collatedKey({row.degree, row.examNo, row.regNo, paper})) > 0,
-                found);
+  return answer(heldRead_, heldByPaper_.contains(keyOf({row.degree, row.examNo, row.regNo, paper})), found);
 }
 
 void ImportReference::inserted(const SheetKeys& row, const std::string& paper) {
-  heldByQp_.emplace(std::string_view(collatedKey({row.degree, row.regNo, row.qpCode})));
-  heldByPaper_.emplace(std::string_view(collatedKey({row.degree, row.examNo, row.regNo, paper})));
+  heldByQp_.emplace(keyOf({row.degree, row.regNo, row.qpCode}));
+  heldByPaper_.emplace(keyOf({row.degree, row.examNo, row.regNo, paper}));
 }
 
 }  // namespace quorvex

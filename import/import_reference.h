@@ -1,8 +1,14 @@
 // The examination data the college import checks its sheet rows against: `degree`, `student`,
-// `subject` joined with the examination's marks table, the marks table itself and the holding table,
-// each read once per import for the keys the sheet names (a few hundred register numbers a query),
-// then consulted in memory. Keys match as the server compares text: without regard to case and to
-// trailing blanks.
+// `subject` joined with the examination's marks table and the holding table, each read once per
+// import for the keys the sheet names (a few thousand register numbers a query), then consulted in
+// memory. Keys match as the server compares text: without regard to case and to trailing blanks.
+//
+// The row-by-row import asked for the student's marks row (check 6) and for the student (check 7) a
+// second time, right after checks 5 and 4 had found them; its answers could differ only when another
+// session changed those rows within that row's checks. Read once, checks 6 and 7 are answered from
+// the rows checks 5 and 4 read: the import sees one state of each table, and reading them again
+// would only move that window, not keep it, at a cost of a second look-up per row (on a server, the
+// slowest part of the import).
 //
 // A read that fails does not fail at once: the row-by-row import it replaces met that failure only
 // at the first row that asked the question, after storing the rows before it. Each answer carries the
@@ -10,20 +16,20 @@
 #pragma once
 
 #include <map>
-#include <memory_resource>
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "db/connection.h"
+#include "import/key_table.h"
 
 namespace quorvex {
 
 // A key made of texts, compared as the server compares them.
 std::string collatedKey(std::initializer_list<std::string_view> parts);
+// The same key in `key`, which keeps its storage from one key to the next.
+void makeCollatedKey(std::string* key, std::initializer_list<std::string_view> parts);
 
 // The keys of one sheet row as the import reads them (trimmed).
 struct SheetKeys {
@@ -42,9 +48,9 @@ class ImportReference {
   // Check 5: the paper of the QP code among the papers the student has a marks row for (the first
   // row the server returned); empty when there is none.
   Status paperOfQpCode(const SheetKeys& row, std::string* paper) const;
-  // Check 6: the student's marks row of that paper.
+  // Check 6: the student's marks row of that paper, among the rows check 5 read.
   Status marksRowOfPaper(const SheetKeys& row, const std::string& paper, bool* found) const;
-  // Check 7: the student asked for again, for the college code (null read as empty).
+  // Check 7: the student's college code (null read as empty), from the rows check 4 read.
   Status collegeOfStudent(const std::string& degree, const std::string& regNo, bool* found,
                           std::string* college) const;
 
@@ -56,33 +62,18 @@ class ImportReference {
   void inserted(const SheetKeys& row, const std::string& paper);
 
  private:
-  // The keys consulted, each a collatedKey. An import holds some hundreds of thousands of them, all
-  // made once and dropped together: they live in one arena, so that neither their making nor their
-  // dropping goes through the allocator key by key. Looked up by any text.
-  struct KeyHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
-  };
-  struct KeyEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
-  };
-  using KeySet = std::pmr::unordered_set<std::pmr::string, KeyHash, KeyEqual>;
-  using KeyMap = std::pmr::unordered_map<std::pmr::string, std::pmr::string, KeyHash, KeyEqual>;
+  // The keys consulted are collatedKeys, in KeyTables.
 
   // Rows of one examination's marks table, read for the degree and examination as the sheet
   // spells them (the examination names the table).
   struct ExamData {
-    explicit ExamData(std::pmr::memory_resource* arena) : paperByRegNoAndQp(arena), marksRows(arena) {}
     Status papersRead;
-    KeyMap paperByRegNoAndQp;
-    Status marksRowsRead;
-    KeySet marksRows;  // register number and paper
+    KeyTable paperByRegNoAndQp;
+    KeyTable marksRows;  // register number and paper, of the rows the papers' read found
   };
 
   void readDegrees(Connection& db, const std::vector<const SheetKeys*>& rows);
-  void readStudents(Connection& db, const std::map<std::string, std::set<std::string>>& regNos,
-                    Status* status, KeyMap* colleges);
+  void readStudents(Connection& db, const std::map<std::string, std::set<std::string>>& regNos);
   std::set<std::string> readWhole(Connection& db, std::string_view table,
                                   const std::map<std::string, std::set<std::string>>& regNos);
   template <typename Keep>
@@ -92,19 +83,19 @@ class ImportReference {
                 const std::map<std::string, std::set<std::string>>& regNosByQp, ExamData* exam);
   void readHeld(Connection& db, const std::map<std::string, std::set<std::string>>& regNos);
   const ExamData& examOf(const SheetKeys& row) const;
+  // The key of `parts` in a buffer kept from one look-up to the next (valid until the next one).
+  std::string_view keyOf(std::initializer_list<std::string_view> parts) const;
 
-  std::pmr::monotonic_buffer_resource arena_;  // first: everything below lives in it
-  std::set<std::string> studentsWhole_;        // degrees whose students are read whole
+  std::set<std::string> studentsWhole_;  // degrees whose students are read whole
   Status degreesRead_;
-  KeySet degrees_{&arena_};
+  KeyTable degrees_;
   Status studentsRead_;
-  KeyMap students_{&arena_};  // degree, register number -> college
-  Status collegesRead_;
-  KeyMap colleges_{&arena_};
+  KeyTable students_;                                              // degree, register number -> college
   std::map<std::pair<std::string, std::string>, ExamData> exams_;  // by degree and examination
   Status heldRead_;
-  KeySet heldByQp_{&arena_};     // degree, register number, QP code
-  KeySet heldByPaper_{&arena_};  // degree, examination, register number, paper
+  KeyTable heldByQp_;     // degree, register number, QP code
+  KeyTable heldByPaper_;  // degree, examination, register number, paper
+  mutable std::string key_;
 };
 
 }  // namespace quorvex

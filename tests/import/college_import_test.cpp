@@ -45,25 +45,32 @@ std::tm date(int day, int month, int year) {
 // the import is between two of its checks.
 class ChangedMeanwhile : public Connection {
  public:
-  ChangedMeanwhile(Connection& real, std::string fragment, int nth, std::string change)
-      : real_(real), fragment_(std::move(fragment)), nth_(nth), change_(std::move(change)) {}
+  enum When { Before, After };  // the change runs before or after that query
+  ChangedMeanwhile(Connection& real, std::string fragment, int nth, std::string change, When when = Before)
+      : real_(real), fragment_(std::move(fragment)), nth_(nth), change_(std::move(change)), when_(when) {}
   const Dialect& dialect() const override { return real_.dialect(); }
   Status setDefaultDatabase(std::string_view name) override { return real_.setDefaultDatabase(name); }
   std::string defaultDatabase() const override { return real_.defaultDatabase(); }
   Status execute(const Statement& s, long long* affected) override { return real_.execute(s, affected); }
   Status query(const Statement& s, Rows* rows) override {
-    if (s.sql.find(fragment_) != std::string::npos && ++seen_ == nth_) {
-      Status c = real_.execute(real_.sql().statement(change_), nullptr);
+    const bool chosen = s.sql.find(fragment_) != std::string::npos && ++seen_ == nth_;
+    if (chosen && when_ == Before) {
+      Status c = change();
       if (!c.ok()) return c;
     }
-    return real_.query(s, rows);
+    Status read = real_.query(s, rows);
+    if (chosen && when_ == After && read.ok()) return change();
+    return read;
   }
 
  private:
   Connection& real_;
   std::string fragment_;
   int nth_;
+  Status change() { return real_.execute(real_.sql().statement(change_), nullptr); }
+
   std::string change_;
+  When when_;
   int seen_ = 0;
 };
 
@@ -242,19 +249,26 @@ TEST_F(CollegeImport, EachRowCheckedInOrder) {
   }
 }
 
-// The marks rows and the students are asked for a second time (for the paper and for the college
-// code); the second questions can only fail when someone else changes the database in between.
-TEST_F(CollegeImport, RowsChangedBetweenTwoChecks) {
-  ChangedMeanwhile marksGone(*db, "SELECT fregno, fsubcode, fmarks FROM", 1,
-                             "DELETE FROM marksA WHERE fregno = '00000001'");
+// Each table is read once: checks 6 and 7 are answered from the rows checks 5 and 4 read, so a
+// marks row or a student removed by someone else after those reads leaves the row imported, with
+// the college code read, rather than rejected half-way through the checks.
+TEST_F(CollegeImport, RowsChangedAfterTheirReadingAreImportedAsRead) {
+  ChangedMeanwhile marksGone(*db, "AS fsubcode, s.fqpcode, m.fregno FROM", 1,
+                             "DELETE FROM marksA WHERE fregno = '00000001'", ChangedMeanwhile::After);
   EXPECT_EQ(importRows({kGoodRow}, &marksGone), Outcome::Completed);
-  EXPECT_EQ(errors(), kHeader + "D1,A,AB1,00000001,QP1,-1,-1,-1,-1,-1,Student has not taken the subject\r\n");
+  EXPECT_EQ(errors(), kHeader);
+  EXPECT_EQ(held(), "D1/A/00000001/S1010 qp=QP1 college=C01 entord=50926 C = 46/46\n");
 
-  ChangedMeanwhile studentGone(*db, "SELECT fregno, fcollcode FROM", 2,
-                               "DELETE FROM student WHERE fregno = '00000002'");
-  EXPECT_EQ(importRows({with(kGoodRow, D, std::string("00000002"))}, &studentGone), Outcome::Completed);
-  EXPECT_EQ(errors(), kHeader + "D1,A,AB1,00000002,QP1,-1,-1,-1,-1,-1,Invalid Reg. No.\r\n");
-  EXPECT_EQ(held(), "");
+  sql("DELETE FROM TABUCOLLDATA");
+  ChangedMeanwhile studentGone(*db, "SELECT fregno, fcollcode FROM", 1,
+                               "DELETE FROM student WHERE fregno = '12345678'", ChangedMeanwhile::After);
+  EXPECT_EQ(importRows({with(kGoodRow, D, std::string("12345678"))}, &studentGone), Outcome::Completed);
+  EXPECT_EQ(errors(), kHeader);
+  EXPECT_EQ(held(), "D1/A/12345678/S1010 qp=QP1 college=C04 entord=50926 C = 46/46\n");
+  Rows left;
+  ASSERT_TRUE(
+      db->query(db->sql().statement("SELECT fregno FROM student WHERE fregno = '12345678'"), &left).ok());
+  EXPECT_EQ(left.size(), 0U);  // the change did happen, after the students were read
 }
 
 TEST_F(CollegeImport, AnEmptyKeyCellEndsTheSheet) {
