@@ -62,7 +62,15 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
                     [](char x, char y) { return upperAscii(x) == upperAscii(y); });
 }
 
-std::string collationKey(std::string_view text) { return upperCase(withoutTrailingBlanks(text)); }
+std::string collationKey(std::string_view text) {
+  std::string key;
+  appendCollationKey(&key, text);
+  return key;
+}
+
+void appendCollationKey(std::string* key, std::string_view text) {
+  for (char c : withoutTrailingBlanks(text)) *key += upperAscii(c);
+}
 
 int compareCollated(std::string_view a, std::string_view b) {
   // The engine calls this for every text key it compares (a few bytes each, mostly alike), so it is

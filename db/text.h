@@ -32,6 +32,8 @@ bool sameIgnoringCase(std::string_view a, std::string_view b);
 // The key: trailing blanks removed, ASCII letters upper-cased. Two texts are equal on the server
 // exactly when their keys are equal.
 std::string collationKey(std::string_view text);
+// The same key added at the end of `key` (for keys made of several texts without temporaries).
+void appendCollationKey(std::string* key, std::string_view text);
 // <0, 0 or >0 as the server orders `a` before, with or after `b`: blanks first, then the other
 // punctuation and symbols, then digits, then letters (a and A together, before B), as the server
 // sorts them; within the punctuation, by code.

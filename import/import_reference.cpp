@@ -139,17 +139,15 @@ void makeCollatedKey(std::string* key, std::initializer_list<std::string_view> p
   key->clear();
   size_t left = parts.size();
   for (std::string_view part : parts) {
-    const size_t end = part.find_last_not_of(' ');
-    const std::string_view kept =
-        end == std::string_view::npos ? std::string_view() : part.substr(0, end + 1);
-    if (--left > 0) {
-      for (size_t n = kept.size();; n >>= 7) {
-        *key += static_cast<char>((n & 0x7f) | (n >= 0x80 ? 0x80 : 0));
-        if (n < 0x80) break;
-      }
+    const size_t start = key->size();
+    appendCollationKey(key, part);
+    if (--left == 0) break;
+    std::string length;
+    for (size_t n = key->size() - start;; n >>= 7) {
+      length += static_cast<char>((n & 0x7f) | (n >= 0x80 ? 0x80 : 0));
+      if (n < 0x80) break;
     }
-    // As collationKey: trailing blanks gone, ASCII letters in capitals.
-    for (char c : kept) *key += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    key->insert(start, length);
   }
 }
 
@@ -177,7 +175,6 @@ void ImportReference::read(Connection& db, const std::vector<const SheetKeys*>& 
     if (isPlainIdentifier(row.examNo) && degreeHoldsExam(row.degree, row.examNo, &listed).ok() && listed)
       regNosByExam[{row.degree, row.examNo}][row.qpCode].insert(row.regNo);
   }
-  studentsWhole_ = readWhole(db, tables::kStudent, regNosByDegree);
   readStudents(db, regNosByDegree);
   for (const auto& [exam, regNosByQp] : regNosByExam)
     readExam(db, exam.first, exam.second, regNosByQp, &exams_.try_emplace(exam).first->second);
@@ -201,6 +198,7 @@ void ImportReference::readDegrees(Connection& db, const std::vector<const SheetK
 
 void ImportReference::readStudents(Connection& db,
                                    const std::map<std::string, std::set<std::string>>& regNos) {
+  const std::set<std::string> whole = readWhole(db, tables::kStudent, regNos);
   // Plain names for the pair, not a structured binding: the lambdas capture them, which clang takes
   // only from version 16.
   for (const auto& entry : regNos) {
@@ -209,7 +207,7 @@ void ImportReference::readStudents(Connection& db,
     auto keep = [&](const Value& regNo, const Value& college) {
       if (!isNull(regNo)) students_.emplace(keyOf({degree, toText(regNo)}), toText(college));
     };
-    if (studentsWhole_.count(degree) > 0) {
+    if (whole.count(degree) > 0) {
       studentsRead_ = readWholeDegree(db, wholeStudentsOfDegree(db.sql(), degree), ofDegree, 0,
                                       [&](const std::vector<Value>& row) { keep(row[0], row[1]); });
     } else {

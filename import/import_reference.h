@@ -86,7 +86,6 @@ class ImportReference {
   // The key of `parts` in a buffer kept from one look-up to the next (valid until the next one).
   std::string_view keyOf(std::initializer_list<std::string_view> parts) const;
 
-  std::set<std::string> studentsWhole_;  // degrees whose students are read whole
   Status degreesRead_;
   KeyTable degrees_;
   Status studentsRead_;
