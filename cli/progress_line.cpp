@@ -13,7 +13,8 @@ constexpr auto kLogInterval = std::chrono::seconds(5);
 }  // namespace
 
 void ProgressLine::update(size_t done, size_t total, Clock::time_point now) {
-  if (!started_ || done == 0) {
+  const bool first = !started_ || done == 0;
+  if (first) {
     started_ = true;
     finished_ = false;
     start_ = shown_ = now;
@@ -22,7 +23,8 @@ void ProgressLine::update(size_t done, size_t total, Clock::time_point now) {
   if (finished_) return;  // the last row's further reports
   const bool last = done >= total;
   const Clock::duration interval = terminal_ ? Clock::duration(kTerminalInterval) : Clock::duration(kLogInterval);
-  if (last || now - shown_ >= interval) show(done, total, now);
+  // The first report tells the rows to come (and stamps the import's start in a log).
+  if (first || last || now - shown_ >= interval) show(done, total, now);
   if (last) {
     end();
     finished_ = true;

@@ -1,6 +1,6 @@
 // The import's progress on standard error, in place of a caption per workbook row: on a terminal one
 // line that is rewritten as the rows go by, elsewhere (a log, a pipe) a line every few seconds at
-// most; both end with the whole count once the last row is done.
+// most; both begin with the rows to come and end with the whole count once the last row is done.
 #pragma once
 
 #include <chrono>

@@ -150,9 +150,10 @@ TEST_F(EndToEndTest, Code005ImportThenProcess) {
   ASSERT_EQ(imported.exitStatus, 0) << imported.out;
   EXPECT_NE(imported.out.find("[information] Importing Completed!!\nTotal Records : "), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(home.path() / "CSV" / "imppromerr.csv"));
-  // Without a terminal, one progress line with the whole count instead of a caption per row.
-  const size_t rows = std::stoul(imported.out.substr(imported.out.find("Total Records : ") + 16));
-  EXPECT_EQ(imported.err, "Import: " + std::to_string(rows) + " of " + std::to_string(rows) + " rows\n");
+  // Without a terminal, a progress line at the start and one with the whole count instead of a
+  // caption per row.
+  const std::string rows = std::to_string(std::stoul(imported.out.substr(imported.out.find("Total Records : ") + 16)));
+  EXPECT_EQ(imported.err, "Import: 0 of " + rows + " rows\nImport: " + rows + " of " + rows + " rows\n");
   // --quiet: nothing on standard error for a run that goes well.
   testing::ProgramRun quiet =
       run({"--yes", "--quiet", "import", "--curr", "CURR", data.file("college-marks.xlsx")});

@@ -35,6 +35,7 @@ TEST(ProgressLineTest, ALogGetsALineEveryFiveSecondsAndTheWholeCount) {
   const std::string text =
       written(false, 10000, {{0, 0}, {1, 1000}, {4, 3000}, {6, 5000}, {7, 6000}, {8, 10000}, {8, 10000}});
   EXPECT_EQ(text,
+            "Import: 0 of 10000 rows\n"
             "Import: 5000 of 10000 rows, 833 rows/s\n"
             "Import: 10000 of 10000 rows, 1250 rows/s\n");
 }
@@ -42,12 +43,13 @@ TEST(ProgressLineTest, ALogGetsALineEveryFiveSecondsAndTheWholeCount) {
 TEST(ProgressLineTest, ATerminalLineIsRewrittenInPlaceAFewTimesASecond) {
   const std::string text = written(true, 3000, {{0, 0}, {0.1, 1000}, {0.3, 2000}, {0.35, 2500}, {2, 3000}});
   EXPECT_EQ(text,
+            "\rImport: 0 of 3000 rows\x1b[K"
             "\rImport: 2000 of 3000 rows\x1b[K"
             "\rImport: 3000 of 3000 rows, 1500 rows/s\x1b[K\n");
 }
 
 TEST(ProgressLineTest, AShortImportShowsItsCountWithoutARate) {
-  EXPECT_EQ(written(false, 205, {{0, 0}, {0.01, 205}}), "Import: 205 of 205 rows\n");
+  EXPECT_EQ(written(false, 205, {{0, 0}, {0.01, 205}}), "Import: 0 of 205 rows\nImport: 205 of 205 rows\n");
   EXPECT_EQ(written(false, 0, {{0, 0}}), "Import: 0 of 0 rows\n");
 }
 
