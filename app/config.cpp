@@ -23,10 +23,10 @@ constexpr std::string_view kBlanks = " \t";
 // The 27 characters that code page 1252 places in 0x80..0x9f, by their code there; the five
 // codes it leaves undefined (0x81, 0x8d, 0x8f, 0x90, 0x9d) stand for U+0081 ... themselves, as
 // Windows converts them.
-constexpr char32_t kWindows1252High[32] = {
-    0x20ac, 0x0081, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021, 0x02c6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008d, 0x017d, 0x008f, 0x0090, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022,
-    0x2013, 0x2014, 0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0x009d, 0x017e, 0x0178};
+constexpr char32_t kWindows1252High[32] = {0x20ac, 0x0081, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021,
+                                           0x02c6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008d, 0x017d, 0x008f,
+                                           0x0090, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
+                                           0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0x009d, 0x017e, 0x0178};
 
 // A character as the ANSI profile reader hands it back: its code in Windows-1252, and "?" for a
 // character that code page lacks (as Windows substitutes it).
@@ -59,14 +59,19 @@ std::string ansiFromUtf16(std::string_view bytes, bool bigEndian) {
   return text;
 }
 
+// The length of a UTF-8 sequence by its first byte; 0 for a byte that cannot begin one.
+size_t utf8SequenceLength(unsigned char lead) {
+  if (lead >= 0xc2 && lead <= 0xdf) return 2;
+  if (lead >= 0xe0 && lead <= 0xef) return 3;
+  if (lead >= 0xf0 && lead <= 0xf4) return 4;
+  return 0;
+}
+
 // The length of the UTF-8 sequence that starts `bytes`, 0 when it is not a well-formed multi-byte
 // one; *c receives its character.
 size_t utf8Sequence(std::string_view bytes, char32_t* c) {
   const auto lead = static_cast<unsigned char>(bytes[0]);
-  size_t length = 0;
-  if (lead >= 0xc2 && lead <= 0xdf) length = 2;
-  else if (lead >= 0xe0 && lead <= 0xef) length = 3;
-  else if (lead >= 0xf0 && lead <= 0xf4) length = 4;
+  const size_t length = utf8SequenceLength(lead);
   if (length == 0 || bytes.size() < length) return 0;
   char32_t code = lead & (0x7f >> length);
   for (size_t i = 1; i < length; ++i) {

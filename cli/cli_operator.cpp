@@ -83,7 +83,8 @@ void CliOperator::importProgress(std::string_view, size_t row, size_t rows) {
 }
 
 Status CliOperator::showWorkbook(const std::string& path) {
-  std::cout << (output_.messagesAsSqlComments ? "-- " : "") << "Verification sheet written to " << path << std::endl;
+  std::cout << (output_.messagesAsSqlComments ? "-- " : "") << "Verification sheet written to " << path
+            << std::endl;
   return Status::OK();
 }
 

@@ -22,7 +22,8 @@ void ProgressLine::update(size_t done, size_t total, Clock::time_point now) {
   }
   if (finished_) return;  // the last row's further reports
   const bool last = done >= total;
-  const Clock::duration interval = terminal_ ? Clock::duration(kTerminalInterval) : Clock::duration(kLogInterval);
+  const Clock::duration interval =
+      terminal_ ? Clock::duration(kTerminalInterval) : Clock::duration(kLogInterval);
   // The first report tells the rows to come (and stamps the import's start in a log).
   if (first || last || now - shown_ >= interval) show(done, total, now);
   if (last) {

@@ -27,7 +27,7 @@ class ProgressLine {
   const bool terminal_;
   bool started_ = false;
   bool finished_ = false;  // the whole count shown
-  bool open_ = false;  // a rewritten line without its line end yet
+  bool open_ = false;      // a rewritten line without its line end yet
   Clock::time_point start_{}, shown_{};
   size_t startDone_ = 0;
 };

@@ -3,8 +3,8 @@
 // import window's Import is pressed.
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -133,7 +133,8 @@ std::optional<int> parse(int argc, char** argv, Options* o) {
       }
       continue;
     }
-    const auto flag = std::find_if(std::begin(flags), std::end(flags), [&](const auto& f) { return a == f.name; });
+    const auto flag =
+        std::find_if(std::begin(flags), std::end(flags), [&](const auto& f) { return a == f.name; });
     if (a == "--help" || a == "-h") {
       std::cout << kUsage;
       return kExitOk;

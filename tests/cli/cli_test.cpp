@@ -84,7 +84,9 @@ TEST_F(CliTest, AttachedValuesAndTheEndOfOptions) {
        "promote-run: --degree is longer than its box allows (5 characters)"},
       {"an empty attached value is a value", {"process", "--degree=", "--from="}, nullptr},
       {"a flag takes no value", {"--yes=1", "process"}, "promote-run: --yes takes no value"},
-      {"after -- a dash begins a name", {"process", "--", "--degree"}, "promote-run: unexpected argument --degree"},
+      {"after -- a dash begins a name",
+       {"process", "--", "--degree"},
+       "promote-run: unexpected argument --degree"},
       {"before -- it begins an option", {"process", "--bogus=1"}, "promote-run: unknown option --bogus"},
   };
   for (const auto& c : cases) {

@@ -98,7 +98,8 @@ TEST_F(EndToEndTest, PrintSqlSendsNothingAndShowsTheServersStatements) {
   EXPECT_EQ(r.out.rfind("-- promote-run --print-sql: ", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("\n-- NOTHING WAS EXECUTED."), std::string::npos) << r.out;
   EXPECT_TRUE(r.out.ends_with("\n-- End of the statements: nothing was executed.\n")) << r.out;
-  EXPECT_NE(r.out.find("\n-- [exclamation] Updated!!\n-- Total Records Created "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n-- [exclamation] Updated!!\n-- Total Records Created "), std::string::npos)
+      << r.out;
   for (const char* notScript : {"\n[", "\nTotal Records"})
     EXPECT_EQ(r.out.find(notScript), std::string::npos) << notScript << "\n" << r.out;
 }
@@ -109,7 +110,8 @@ TEST_F(EndToEndTest, RefusalsExitWithTwo) {
   EXPECT_EQ(badPath.exitStatus, 2);
   EXPECT_EQ(badPath.out, "[exclamation] Invaid file path / name\n");
   // Standard error tells it too, with the path the message does not name.
-  EXPECT_EQ(badPath.err, "promote-run: refused: Invaid file path / name: " + data.file("no-such.xlsx") + "\n");
+  EXPECT_EQ(badPath.err,
+            "promote-run: refused: Invaid file path / name: " + data.file("no-such.xlsx") + "\n");
 
   testing::ProgramRun emptyBox = run({"--yes", "process", "--degree", "BSC", "--semester", "B"});
   EXPECT_EQ(emptyBox.exitStatus, 2);
@@ -131,7 +133,8 @@ TEST_F(EndToEndTest, AFailureReportExitsWithOne) {
   EXPECT_EQ(r.exitStatus, 1);
   EXPECT_NE(r.out.find("[exclamation] Database 'NOSUCHDB' does not exist."), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(" 911\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.err.find("promote-run: failed: Database 'NOSUCHDB' does not exist."), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("promote-run: failed: Database 'NOSUCHDB' does not exist."), std::string::npos)
+      << r.err;
 }
 
 TEST_F(EndToEndTest, Code018SaysItSkipsItsPauseWithoutATerminal) {
@@ -139,7 +142,8 @@ TEST_F(EndToEndTest, Code018SaysItSkipsItsPauseWithoutATerminal) {
   testing::ProgramRun r = run({"--yes", "--quiet", "process", "--degree", "bsc", "--semester", "b", "--from",
                                "20BS0001", "--to", "20BS0040"});
   EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("[information] Compute in Quorvex and Click OK to continue\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("[information] Compute in Quorvex and Click OK to continue\n"), std::string::npos)
+      << r.out;
   EXPECT_EQ(r.err, "promote-run: no terminal to wait on: carrying on without the pause\n");
 }
 
@@ -152,7 +156,8 @@ TEST_F(EndToEndTest, Code005ImportThenProcess) {
   EXPECT_TRUE(std::filesystem::exists(home.path() / "CSV" / "imppromerr.csv"));
   // Without a terminal, a progress line at the start and one with the whole count instead of a
   // caption per row.
-  const std::string rows = std::to_string(std::stoul(imported.out.substr(imported.out.find("Total Records : ") + 16)));
+  const std::string rows =
+      std::to_string(std::stoul(imported.out.substr(imported.out.find("Total Records : ") + 16)));
   EXPECT_EQ(imported.err, "Import: 0 of " + rows + " rows\nImport: " + rows + " of " + rows + " rows\n");
   // --quiet: nothing on standard error for a run that goes well.
   testing::ProgramRun quiet =

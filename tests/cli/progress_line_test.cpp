@@ -23,7 +23,9 @@ std::string written(bool terminal, size_t total, const std::vector<Report>& repo
   ProgressLine line(out, terminal);
   const Clock::time_point start = Clock::now();
   for (const Report& r : reports)
-    line.update(r.done, total, start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(r.seconds)));
+    line.update(
+        r.done, total,
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(r.seconds)));
   std::string text(static_cast<size_t>(std::ftell(out)), '\0');
   std::rewind(out);
   text.resize(std::fread(text.data(), 1, text.size(), out));

@@ -190,7 +190,8 @@ TEST(ServerLoginTest, AScrambledPasswordBeyondAsciiLogsInFromEveryEncoding) {
   s = run(*sa, "CREATE LOGIN " + login + " WITH PASSWORD = '" + password + "'");
   ASSERT_TRUE(s.ok()) << s.report();
 
-  const std::string ini = "[APATH]\r\nSERVERNAME=" + server.name + "\r\nPASSWORD=" + scrambled(password) + "\r\n";
+  const std::string ini =
+      "[APATH]\r\nSERVERNAME=" + server.name + "\r\nPASSWORD=" + scrambled(password) + "\r\n";
   for (testing::IniEncoding encoding : testing::kIniEncodings) {
     testing::TempDir home;
     std::ofstream(home.file("Quorvex.INI"), std::ios::binary) << testing::encodedIni(ini, encoding);

@@ -162,7 +162,8 @@ TEST(ConfigTest, LettersBeyondAsciiReadAsTheirAnsiCodes) {
     std::string bytes;
     std::string value;
   } cases[] = {
-      {"UTF-16 A with diaeresis", std::string("\xff\xfe[\0A\0P\0A\0T\0H\0]\0\n\0S\0=\0\xc4\0\n\0", 26), "\xc4"},
+      {"UTF-16 A with diaeresis", std::string("\xff\xfe[\0A\0P\0A\0T\0H\0]\0\n\0S\0=\0\xc4\0\n\0", 26),
+       "\xc4"},
       {"UTF-8 A with diaeresis", "[APATH]\nS=\xc3\x84\n", "\xc4"},
       {"UTF-8 omega, outside the code page", "\xef\xbb\xbf[APATH]\nS=\xce\xa9\n", "?"},
       {"ANSI A with diaeresis, not UTF-8", "[APATH]\nS=\xc4\n", "\xc4"},

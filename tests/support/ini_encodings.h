@@ -20,8 +20,9 @@ inline const char* encodingName(IniEncoding e) {
   return "?";
 }
 
-inline constexpr IniEncoding kIniEncodings[] = {IniEncoding::Ansi, IniEncoding::Utf8, IniEncoding::Utf8WithMark,
-                                                IniEncoding::Utf16LittleEndian, IniEncoding::Utf16BigEndian};
+inline constexpr IniEncoding kIniEncodings[] = {IniEncoding::Ansi, IniEncoding::Utf8,
+                                                IniEncoding::Utf8WithMark, IniEncoding::Utf16LittleEndian,
+                                                IniEncoding::Utf16BigEndian};
 
 // The character a Windows-1252 code stands for. Written out by hand for the codes the tests'
 // passwords produce (not derived from the program's own table, so that a wrong entry there shows).
