@@ -25,7 +25,7 @@ install_missing() {
 }
 
 build() {
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build build -j"$(nproc)"
 }
 
@@ -96,7 +96,9 @@ run_tests() {
 
 case "${1:-}" in
   demo) install_missing; build; bash scripts/demo.sh build ;;
-  test) packages+=(clang libclang-rt-14-dev); install_missing; build; run_tests
+  test) packages+=(clang libclang-rt-14-dev appstream); install_missing
+        # A warning in the program's own code fails the tests' build.
+        build -DPROMOTE_WERROR=ON; run_tests
         # The fuzz targets, built with clang, for a bounded run.
         bash fuzz/run.sh build-fuzz 60
         # The Debian package: lintian, installed, run, removed.

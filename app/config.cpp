@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace quorvex {
 
@@ -19,26 +20,25 @@ constexpr size_t kMaxValueLength = 254;
 // Blanks a connection-text value may not begin or end with unless it is enclosed in braces.
 constexpr std::string_view kBlanks = " \t";
 
-void appendUtf8(char32_t c, std::string* out) {
-  if (c < 0x80) {
-    *out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    *out += static_cast<char>(0xc0 | (c >> 6));
-    *out += static_cast<char>(0x80 | (c & 0x3f));
-  } else if (c < 0x10000) {
-    *out += static_cast<char>(0xe0 | (c >> 12));
-    *out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-    *out += static_cast<char>(0x80 | (c & 0x3f));
-  } else {
-    *out += static_cast<char>(0xf0 | (c >> 18));
-    *out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-    *out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-    *out += static_cast<char>(0x80 | (c & 0x3f));
-  }
+// The 27 characters that code page 1252 places in 0x80..0x9f, by their code there; the five
+// codes it leaves undefined (0x81, 0x8d, 0x8f, 0x90, 0x9d) stand for U+0081 ... themselves, as
+// Windows converts them.
+constexpr char32_t kWindows1252High[32] = {0x20ac, 0x0081, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021,
+                                           0x02c6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008d, 0x017d, 0x008f,
+                                           0x0090, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
+                                           0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0x009d, 0x017e, 0x0178};
+
+// A character as the ANSI profile reader hands it back: its code in Windows-1252, and "?" for a
+// character that code page lacks (as Windows substitutes it).
+char ansiCode(char32_t c) {
+  if (c < 0x80 || (c >= 0xa0 && c <= 0xff)) return static_cast<char>(c);
+  for (size_t code = 0; code < std::size(kWindows1252High); ++code)
+    if (kWindows1252High[code] == c) return static_cast<char>(0x80 + code);
+  return '?';
 }
 
-// UTF-16 after its byte-order mark, as UTF-8; a lone surrogate reads as U+FFFD.
-std::string fromUtf16(std::string_view bytes, bool bigEndian) {
+// UTF-16 after its byte-order mark, in ANSI codes; a lone surrogate reads as "?".
+std::string ansiFromUtf16(std::string_view bytes, bool bigEndian) {
   std::string text;
   auto unit = [&](size_t at) {
     const auto hi = static_cast<unsigned char>(bytes[at + (bigEndian ? 0 : 1)]);
@@ -49,19 +49,65 @@ std::string fromUtf16(std::string_view bytes, bool bigEndian) {
     char32_t c = unit(at);
     if (c >= 0xd800 && c <= 0xdbff && at + 3 < bytes.size() && unit(at + 2) >= 0xdc00 &&
         unit(at + 2) <= 0xdfff) {
-      c = 0x10000 + ((c - 0xd800) << 10) + (unit(at + 2) - 0xdc00);
       at += 2;
+      c = '?';  // beyond the basic plane: no ANSI code
     } else if (c >= 0xd800 && c <= 0xdfff) {
-      c = 0xfffd;
+      c = '?';
     }
-    appendUtf8(c, &text);
+    text += ansiCode(c);
   }
   return text;
 }
 
-// The file's text: UTF-8 without its byte-order mark, UTF-16 with its mark turned into UTF-8, and
-// any other file byte for byte. Only a regular file is read: a FIFO or a device in its place would
-// block start-up, so it reads as a missing file.
+// The length of a UTF-8 sequence by its first byte; 0 for a byte that cannot begin one.
+size_t utf8SequenceLength(unsigned char lead) {
+  if (lead >= 0xc2 && lead <= 0xdf) return 2;
+  if (lead >= 0xe0 && lead <= 0xef) return 3;
+  if (lead >= 0xf0 && lead <= 0xf4) return 4;
+  return 0;
+}
+
+// The length of the UTF-8 sequence that starts `bytes`, 0 when it is not a well-formed multi-byte
+// one; *c receives its character.
+size_t utf8Sequence(std::string_view bytes, char32_t* c) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  const size_t length = utf8SequenceLength(lead);
+  if (length == 0 || bytes.size() < length) return 0;
+  char32_t code = lead & (0x7f >> length);
+  for (size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(bytes[i]);
+    if ((next & 0xc0) != 0x80) return 0;
+    code = code << 6 | (next & 0x3f);
+  }
+  static constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kShortest[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return 0;
+  *c = code;
+  return length;
+}
+
+// UTF-8 in ANSI codes, or nothing when `bytes` is not UTF-8 (an ANSI file's text then stays as it is).
+std::optional<std::string> ansiFromUtf8(std::string_view bytes) {
+  std::string text;
+  for (size_t at = 0; at < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+      text += bytes[at++];
+      continue;
+    }
+    char32_t c = 0;
+    const size_t length = utf8Sequence(bytes.substr(at), &c);
+    if (length == 0) return std::nullopt;
+    text += ansiCode(c);
+    at += length;
+  }
+  return text;
+}
+
+// The file's text in the ANSI code page, as the system's ANSI profile reader returns it, so that
+// the password is de-scrambled on the same character codes whichever way the file was saved: UTF-16
+// with its byte-order mark, UTF-8 with its mark, UTF-8 without one (an editor's conversion; the
+// product's own ANSI text, a short scrambled password, never forms a UTF-8 sequence), and any other
+// file byte for byte. Only a regular file is read: a FIFO or a device in its place would block
+// start-up, so it reads as a missing file.
 std::string profileText(const std::string& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return {};
@@ -69,10 +115,10 @@ std::string profileText(const std::string& path) {
   if (!in) return {};
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string_view b = bytes;
-  if (b.starts_with("\xef\xbb\xbf")) return bytes.substr(3);
-  if (b.starts_with("\xff\xfe")) return fromUtf16(b.substr(2), false);
-  if (b.starts_with("\xfe\xff")) return fromUtf16(b.substr(2), true);
-  return bytes;
+  if (b.starts_with("\xff\xfe")) return ansiFromUtf16(b.substr(2), false);
+  if (b.starts_with("\xfe\xff")) return ansiFromUtf16(b.substr(2), true);
+  if (b.starts_with("\xef\xbb\xbf")) b.remove_prefix(3);
+  return ansiFromUtf8(b).value_or(std::string(b));
 }
 
 // One pair of matching quotes around the value is removed, as the system's profile reader does.

@@ -10,8 +10,10 @@ namespace quorvex {
 // The profile-file reader's rules: the first section of that name only, section and key compared
 // without regard to case, the value trimmed of surrounding blanks, one pair of matching single or
 // double quotes around it removed, and cut to 254 characters; a missing file, section or key gives
-// "", and so does anything that is not a regular file. A UTF-8 or UTF-16 byte-order mark is honoured
-// (UTF-16 is read as UTF-8).
+// "", and so does anything that is not a regular file. The value comes back in the ANSI code page
+// (Windows-1252), as the system's ANSI reader hands it back: a file in UTF-16 (with its byte-order
+// mark) or in UTF-8 (with or without one) is converted to those codes, "?" for a character the code
+// page lacks.
 std::string readProfileString(const std::string& path, const std::string& section, const std::string& key);
 
 // The stored password moves every character up by the value's length; this moves it back. A

@@ -26,6 +26,14 @@ class Operator {
   virtual void pause(std::string_view text) = 0;
   // The window's caption; it must show at once, while statements run.
   virtual void caption(std::string_view text) = 0;
+  // The import has dealt with `row` of the sheet's `rows` rows; `rowCaption` is the caption the
+  // window shows for that row, empty for a row refused before it is given one. The window shows the
+  // caption; the batch runner shows one progress line instead of a line per row.
+  virtual void importProgress(std::string_view rowCaption, size_t row, size_t rows) {
+    (void)row;
+    (void)rows;
+    if (!rowCaption.empty()) caption(rowCaption);
+  }
   virtual void pointer(Pointer pointer) = 0;
   // Focus to one of the promote window's boxes text(0) to text(5).
   virtual void focus(int box) = 0;

@@ -74,8 +74,7 @@ Status openWith(const std::string& program, const std::string& path) {
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   if (exitCode != 0 && exitCode != STILL_ACTIVE)
-    return Status::Failure(static_cast<int>(exitCode),
-                           program + " ended with status " + std::to_string(exitCode));
+    return Status::Failure(static_cast<int>(exitCode), program + " ended with a failure status");
   return Status::OK();
 #else
   const char* argv[] = {program.c_str(), path.c_str(), nullptr};
@@ -99,8 +98,8 @@ Status openWith(const std::string& program, const std::string& path) {
     return Status::Failure(errnum::kCannotCreateObject, program + " could not be started");
   if (!WIFEXITED(status)) return Status::Failure(errnum::kCannotCreateObject, program + " ended abnormally");
   if (WEXITSTATUS(status) != 0)
-    return Status::Failure(WEXITSTATUS(status),
-                           program + " ended with status " + std::to_string(WEXITSTATUS(status)));
+    // The status is the failure's number, which the report puts after the description.
+    return Status::Failure(WEXITSTATUS(status), program + " ended with a failure status");
   return Status::OK();
 #endif
 }

@@ -134,7 +134,7 @@ timed() {
     peak=$(awk -F': ' '/Maximum resident set size/ {printf "%.0f MB", $2 / 1024}' "$dir/time")
   fi
   # Steps: consecutive captions of one step are one row ("Step 2..OCT15 A" .. "Step 2..OCT15 J"
-  # are the database OCT15; the import's per-row captions are its rows).
+  # are the database OCT15; the import's progress lines are its rows).
   awk -F'\t' -v name="$name" -v start="$start" -v end="$end" '
     function key(c) {
       if (c ~ /^Step [0-9]+\.\./) sub(/ [A-J]$/, "", c)

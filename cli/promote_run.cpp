@@ -2,7 +2,9 @@
 // filled from options as if typed, the check boxes and options from flags, and "&Process" or the
 // import window's Import is pressed.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/home.h"
 #include "app/platform.h"
 #include "app/startup.h"
@@ -31,13 +34,14 @@ constexpr int kExitUsage = 2;
 constexpr int kExitNotConfigured = 3;
 
 const char* const kUsage = R"(Usage:
-  promote-run [--home DIR] [--data DIR] [--yes] process --degree D --semester S --from R --to R
-              [--prev DB] [--curr DB] [--ia-only] [--verify FILE.xlsx] [--delete-and-process] [--print-sql]
-              [--trace-sql FILE]
-  promote-run [--home DIR] [--data DIR] [--yes] import [--curr DB] FILE
+  promote-run [--home DIR] [--data DIR] [--yes] [--quiet] process --degree D --semester S
+              --from R --to R [--prev DB] [--curr DB] [--ia-only] [--verify FILE.xlsx]
+              [--delete-and-process] [--print-sql] [--trace-sql FILE]
+  promote-run [--home DIR] [--data DIR] [--yes] [--quiet] import [--curr DB] FILE
   promote-run --version
 
-Runs the promote utility's work without its windows.
+Runs the promote utility's work without its windows. An option's value follows it or is attached
+with "=" (--degree=BSC); after "--" every argument is a name, even one that begins with "-".
 
   --home DIR    the program's folder: Quorvex.INI is read there and the import writes
                 CSV/imppromerr.csv there (default: the folder of this program when it holds
@@ -46,6 +50,7 @@ Runs the promote utility's work without its windows.
                 SQL Server named in Quorvex.INI
   --yes         answer Yes to every question ("Are you sure?"); otherwise questions are asked on the
                 terminal, and answered No when there is none
+  --quiet       no captions and no import progress on standard error
 
 process         presses "&Process" on the promote window with its boxes filled:
   --degree D --semester S --from R --to R --prev DB --curr DB
@@ -55,7 +60,8 @@ process         presses "&Process" on the promote window with its boxes filled:
   --verify FILE ticks "&Verification List" and writes the verification sheet to FILE
   --delete-and-process  ticks "Delete and Process"
   --print-sql   starts up for real (connection and university code), then prints every statement
-                the run would send, in SQL Server's dialect, without executing any
+                the run would send, in SQL Server's dialect, without executing any: the output is
+                a script, the messages in it comments (their counts are not the server's)
   --trace-sql FILE  with --data: runs for real and writes every statement the embedded engine runs,
                 values in place, to FILE as a script for the sqlite3 shell (bench/README.md)
 import FILE     runs the import window's Import on the college workbook FILE (code 005 only);
@@ -64,13 +70,24 @@ import FILE     runs the import window's Import on the college workbook FILE (co
 A flag for a control that the window hides or disables for the university code is refused.
 Message boxes are printed on standard output as "[ICON] text" (ICON: exclamation, question,
 information, error), a start-up failure too ("[error] description number"); captions ("Step 1",
-...) on standard error. SQL Server's limits: PROMOTE_LOGIN_TIMEOUT (seconds, default 30) and
-PROMOTE_QUERY_TIMEOUT (seconds, default 0: none).
+...) on standard error, the import's rows as one progress line (rewritten on a terminal, else a
+line every few seconds). A refusal or failure is also told on standard error.
+Code 018 pauses for "Compute in Quorvex and Click OK to continue" until Enter is pressed on the
+terminal; without a terminal (a script, cron) the pause is skipped and the run carries on at once,
+so run Quorvex's computation before such a run.
+SQL Server's limits: PROMOTE_LOGIN_TIMEOUT (seconds, default 30) and PROMOTE_QUERY_TIMEOUT
+(seconds, default 0: none); TDSPORT gives FreeTDS the server's port.
 
 Exit status: 0 a completed run (also "No records found!!" and a No to "Are you sure?"); 1 a start-up
 failure or a failure report; 2 usage errors, over-long values, refused names and the refusals
 "Information should be entered!!", "Invalid Exam" and "Invaid file path / name"; 3 "NOT CONFIGURED!!".
 )";
+
+// --print-sql's output begins and ends by saying what it is, as comments of the script.
+const char* const kPrintSqlHeading =
+    "-- promote-run --print-sql: the statements this run would send to SQL Server, in order.\n"
+    "-- NOTHING WAS EXECUTED. The run's messages are comments; their counts are not the server's.\n";
+const char* const kPrintSqlEnd = "-- End of the statements: nothing was executed.\n";
 
 struct Options {
   std::string home;
@@ -81,13 +98,13 @@ struct Options {
   bool iaOnly = false;
   bool deleteAndProcess = false;
   bool printSql = false;
+  bool quiet = false;
   std::string traceFile;
   std::string file;
 };
 
 int usage(const std::string& problem) {
-  // A refused value is echoed in the problem; its control characters are shown, not obeyed.
-  std::cerr << "promote-run: " << visibleText(problem) << "\n\n" << kUsage;
+  std::cerr << usageError("promote-run", problem);
   return kExitUsage;
 }
 
@@ -95,45 +112,50 @@ int usage(const std::string& problem) {
 std::optional<int> parse(int argc, char** argv, Options* o) {
   static const char* const valued[] = {"--degree", "--semester", "--from",  "--to",
                                        "--prev",   "--curr",     "--verify"};
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto next = [&](std::string* into) {
-      if (i + 1 >= argc) return false;
-      *into = argv[++i];
-      return true;
-    };
+  static const struct {
+    const char* name;
+    bool Options::*flag;
+  } flags[] = {{"--yes", &Options::yes},
+               {"--ia-only", &Options::iaOnly},
+               {"--delete-and-process", &Options::deleteAndProcess},
+               {"--print-sql", &Options::printSql},
+               {"--quiet", &Options::quiet}};
+  CommandLine args(argc, argv);
+  while (args.next()) {
+    const std::string& a = args.current();
+    if (!args.isOption()) {
+      if (o->command.empty()) {
+        o->command = a;
+      } else if (o->command == "import" && o->file.empty()) {
+        o->file = a;
+      } else {
+        return usage("unexpected argument " + a);
+      }
+      continue;
+    }
+    const auto flag =
+        std::find_if(std::begin(flags), std::end(flags), [&](const auto& f) { return a == f.name; });
     if (a == "--help" || a == "-h") {
       std::cout << kUsage;
       return kExitOk;
     } else if (a == "--version") {
       std::cout << versionLine("promote-run") << "\n";
       return kExitOk;
+    } else if (flag != std::end(flags)) {
+      if (args.hasAttachedValue()) return usage(a + " takes no value");
+      o->*(flag->flag) = true;
     } else if (a == "--home") {
-      if (!next(&o->home)) return usage("--home needs a folder");
+      if (!args.value(&o->home)) return usage("--home needs a folder");
     } else if (a == "--data") {
-      if (!next(&o->dataDir)) return usage("--data needs a folder");
-    } else if (a == "--yes") {
-      o->yes = true;
-    } else if (a == "--ia-only") {
-      o->iaOnly = true;
-    } else if (a == "--delete-and-process") {
-      o->deleteAndProcess = true;
-    } else if (a == "--print-sql") {
-      o->printSql = true;
+      if (!args.value(&o->dataDir)) return usage("--data needs a folder");
     } else if (a == "--trace-sql") {
-      if (!next(&o->traceFile)) return usage("--trace-sql needs a file");
+      if (!args.value(&o->traceFile)) return usage("--trace-sql needs a file");
     } else if (std::find(std::begin(valued), std::end(valued), a) != std::end(valued)) {
       std::string v;
-      if (!next(&v)) return usage(a + " needs a value");
+      if (!args.value(&v)) return usage(a + " needs a value");
       o->values[a] = v;
-    } else if (!a.empty() && a[0] == '-') {
-      return usage("unknown option " + a);
-    } else if (o->command.empty()) {
-      o->command = a;
-    } else if (o->command == "import" && o->file.empty()) {
-      o->file = a;
     } else {
-      return usage("unexpected argument " + a);
+      return usage("unknown option " + a);
     }
   }
   if (o->command != "process" && o->command != "import") return usage("name a command: process or import");
@@ -197,18 +219,35 @@ int exitStatus(Outcome outcome) {
   return kExitFailure;
 }
 
+// A run that ended in a refusal or a failure says so on standard error too, where a script's log
+// keeps it apart from the message lines. `refusedFile` is the file a refusal is about, when its
+// message does not name it ("Invaid file path / name").
+int finished(Outcome outcome, const CliOperator& op, const std::string& refusedFile = {}) {
+  const int status = exitStatus(outcome);
+  if (status == kExitOk || op.lastMessage().empty()) return status;
+  std::string line = op.lastMessage();
+  for (size_t at = 0; (at = line.find("\r\n", at)) != std::string::npos;) line.replace(at, 2, " ");
+  std::cerr << "promote-run: " << (outcome == Outcome::Failed ? "failed: " : "refused: ") << line
+            << (outcome == Outcome::Refused && !refusedFile.empty() ? ": " + visibleText(refusedFile) : "")
+            << std::endl;
+  return status;
+}
+
 int runProcess(const Options& o, Session& session, CliOperator& op) {
   PromoteControls controls;
   if (auto refused = fillControls(o, session.univCode, &controls)) return *refused;
   std::unique_ptr<Connection> recorder;
   Connection* db = session.connection.get();
   if (o.printSql) {
+    std::cout << kPrintSqlHeading << std::flush;
     recorder = makeRecorder(stdout, session.connection->defaultDatabase());
     db = recorder.get();
   }
   PromoteState state;
   ProcedureContext context{*db, op, session.univCode, controls, state};
-  return exitStatus(process(context));
+  const Outcome outcome = process(context);
+  if (o.printSql) std::cout << kPrintSqlEnd << std::flush;
+  return finished(outcome, op);
 }
 
 int runImport(const Options& o, Session& session, CliOperator& op) {
@@ -219,10 +258,10 @@ int runImport(const Options& o, Session& session, CliOperator& op) {
     Status s = db.setDefaultDatabase(curr->second);
     if (!s.ok()) {
       op.message(s.report(), Icon::Exclamation);
-      return s.number() == errnum::kRefusedName ? kExitUsage : kExitFailure;
+      return finished(s.number() == errnum::kRefusedName ? Outcome::Refused : Outcome::Failed, op);
     }
   }
-  return exitStatus(importCollegeMarks(db, op, ImportInput{o.file, o.home}));
+  return finished(importCollegeMarks(db, op, ImportInput{o.file, o.home}), op, o.file);
 }
 
 int run(int argc, char** argv) {
@@ -230,7 +269,8 @@ int run(int argc, char** argv) {
   if (auto done = parse(argc, argv, &o)) return *done;
   o.home = chooseHome(o.home, platform::programFolder(), platform::userConfigFolder());
 
-  CliOperator op(o.yes, o.values.count("--verify") ? o.values.at("--verify") : std::string());
+  CliOperator op(o.yes, o.values.count("--verify") ? o.values.at("--verify") : std::string(),
+                 CliOutput{o.quiet, o.printSql});
   Session session;
   Status s = startUp(StartOptions{o.home, o.dataDir}, &session);
   if (!s.ok()) {
@@ -242,7 +282,11 @@ int run(int argc, char** argv) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, std::fclose);
   if (!o.traceFile.empty()) {
     trace.reset(std::fopen(o.traceFile.c_str(), "w"));
-    if (!trace) return usage("cannot write " + o.traceFile);
+    if (!trace) {
+      std::cerr << "promote-run: cannot write " << visibleText(o.traceFile) << ": " << std::strerror(errno)
+                << std::endl;
+      return kExitFailure;
+    }
     static_cast<SqliteConnection&>(*session.connection).traceStatements(trace.get());
   }
   return o.command == "process" ? runProcess(o, session, op) : runImport(o, session, op);

@@ -16,11 +16,38 @@
 #include "gui/gui_operator.h"
 #include "gui/main_window.h"
 
+namespace {
+
+const char* const kHelp = R"(Usage: promote [--home DIR] [--data DIR]
+       promote --help | --version
+
+The promote utility's window program.
+
+  --home DIR   the program's folder: Quorvex.INI is read there and the import writes
+               CSV/imppromerr.csv there (default: the folder of this program when it holds
+               Quorvex.INI, else the per-user folder ~/.config/promote)
+  --data DIR   use the embedded engine on DIR (one file NAME.sqlite per database) instead of the
+               SQL Server named in Quorvex.INI
+  --help       this text
+  --version    the version and the commit the program was built from
+
+The toolkit's own options (-platform, -style, ...) are accepted too. The environment variables
+PROMOTE_LOGIN_TIMEOUT and PROMOTE_QUERY_TIMEOUT limit SQL Server's login and statements (seconds);
+TDSPORT gives FreeTDS the server's port. See promote(1).
+)";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  // Answered before the toolkit starts, so that it works without a display.
+  // Answered before the toolkit starts, so that they work without a display.
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--") == 0) break;
     if (std::strcmp(argv[i], "--version") == 0) {
       std::printf("%s\n", quorvex::versionLine("promote").c_str());
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kHelp, stdout);
       return 0;
     }
   }
@@ -30,7 +57,6 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("promote"), QApplication::windowIcon()));
 
   QCommandLineParser parser;
-  parser.addHelpOption();
   const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("Folder of Quorvex.INI."),
                                 QStringLiteral("DIR"));
   const QCommandLineOption data(QStringLiteral("data"),

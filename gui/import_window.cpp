@@ -64,7 +64,10 @@ void ImportWindow::place(QMdiArea* area) {
   const QSize client = area->viewport()->size();
   const double left = importLeft(univCode_, twips(client.width()), kWidthTwips);
   const double top = childTop(twips(client.height()), kHeightTwips);
-  move(pixels(left), pixels(top));
+  // Its frame included, the window is kept within the area.
+  const QSize frame = frameGeometry().size();
+  move(pixels(withinArea(left, twips(client.width()), twips(frame.width()))),
+       pixels(withinArea(top, twips(client.height()), twips(frame.height()))));
 }
 
 void ImportWindow::Command2_Click() {

@@ -117,7 +117,10 @@ void PromoteWindow::place(QMdiArea* area) {
   const QSize client = area->viewport()->size();
   const double left = promoteLeft(univCode_, twips(client.width()), kWidthTwips);
   const double top = childTop(twips(client.height()), kHeightTwips);
-  move(pixels(left), pixels(top));
+  // Its frame included, the window is kept within the area.
+  const QSize frame = frameGeometry().size();
+  move(pixels(withinArea(left, twips(client.width()), twips(frame.width()))),
+       pixels(withinArea(top, twips(client.height()), twips(frame.height()))));
 }
 
 void PromoteWindow::adapt() {

@@ -183,7 +183,8 @@ class ErrorFile {
     const fs::path file(path);
     std::error_code ec;
     if (!fs::is_directory(file.parent_path(), ec)) {
-      return Status::Failure(errnum::kPathNotFound, "Path not found");
+      // The folder is named: it is the one thing an administrator has to create.
+      return Status::Failure(errnum::kPathNotFound, "Path not found: " + file.parent_path().string());
     }
     if (fs::exists(file, ec) && !fs::remove(file, ec)) {
       return Status::Failure(kPathFileAccessError, "Path/File access error: " + path);
@@ -290,11 +291,13 @@ std::vector<SheetRow> sheetRows(const Worksheet& sheet) {
 // stores those before the failing row and fails at it as the row-by-row import did.
 class RowOutput {
  public:
-  RowOutput(Connection& db, Operator& op, ErrorFile& errors, long long entryDate)
-      : db_(db), op_(op), errors_(errors), entryDate_(entryDate) {}
+  RowOutput(Connection& db, Operator& op, ErrorFile& errors, long long entryDate, size_t rows)
+      : db_(db), op_(op), errors_(errors), entryDate_(entryDate), rows_(rows) {}
 
-  void caption(std::string text) { pending_.push_back({Kind::Caption, {}, std::move(text)}); }
-  void line(std::string text) { pending_.push_back({Kind::Line, {}, std::move(text)}); }
+  // What follows belongs to the sheet's next row.
+  void nextRow() { ++row_; }
+  void caption(std::string text) { pending_.push_back({Kind::Caption, {}, std::move(text), row_}); }
+  void line(std::string text) { pending_.push_back({Kind::Line, {}, std::move(text), row_}); }
   Status insert(HeldRow row) { return write(Kind::Insert, std::move(row)); }
   Status update(HeldRow row) { return write(Kind::Update, std::move(row)); }
 
@@ -305,8 +308,9 @@ class RowOutput {
     for (const Pending& p : pending_) {
       const bool isWrite = p.kind == Kind::Insert || p.kind == Kind::Update;
       if (isWrite && ++writes > stored) break;  // the failed write and what came after it
-      if (p.kind == Kind::Caption) op_.caption(p.text);
+      if (p.kind == Kind::Caption) op_.importProgress(p.text, p.sheetRow, rows_);
       if (p.kind != Kind::Line) continue;
+      op_.importProgress("", p.sheetRow, rows_);
       Status s = errors_.line(p.text);
       if (!s.ok()) return s;
     }
@@ -324,6 +328,7 @@ class RowOutput {
     Kind kind;
     HeldRow row;
     std::string text;
+    size_t sheetRow = 0;  // the row of the sheet it belongs to, counted from 1
   };
   // One statement of the batch and the rows it writes.
   struct Write {
@@ -332,7 +337,7 @@ class RowOutput {
   };
 
   Status write(Kind kind, HeldRow row) {
-    pending_.push_back({kind, std::move(row), {}});
+    pending_.push_back({kind, std::move(row), {}, row_});
     return ++writes_ == kWritesPerBatch ? flush() : Status::OK();
   }
 
@@ -390,6 +395,8 @@ class RowOutput {
   Operator& op_;
   ErrorFile& errors_;
   const long long entryDate_;
+  const size_t rows_;  // the sheet's rows
+  size_t row_ = 0;     // the row being checked
   std::vector<Pending> pending_;
   size_t writes_ = 0;
 };
@@ -428,8 +435,10 @@ class Import {
     const std::vector<SheetRow> rows = sheetRows(*sheet);
     sheet.reset();  // every cell the import reads is in `rows`
     readReference(rows);
-    RowOutput output(db_, op_, errors, entryDate_);
+    RowOutput output(db_, op_, errors, entryDate_, rows.size());
+    op_.importProgress("", 0, rows.size());
     for (const SheetRow& row : rows) {
+      output.nextRow();
       bool rejected = false;
       s = checkAndWrite(row, output, &rejected);
       if (!s.ok()) {

@@ -1,5 +1,7 @@
 #include "procedures/dispatch.h"
 
+#include <algorithm>
+
 #include "procedures/code005/code005_procedure.h"
 #include "procedures/code018/code018_procedure.h"
 #include "procedures/general/general_procedure.h"
@@ -33,6 +35,10 @@ double importLeft(std::string_view univCode, double clientWidth, double windowWi
 }
 
 double childTop(double clientHeight, double windowHeight) { return clientHeight / 2 - windowHeight / 2; }
+
+double withinArea(double edge, double areaLength, double windowLength) {
+  return std::max(0.0, std::min(edge, areaLength - windowLength));
+}
 
 Outcome process(ProcedureContext& context) {
   switch (universityRules(context.univCode).procedure) {

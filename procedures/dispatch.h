@@ -29,6 +29,11 @@ double promoteLeft(std::string_view univCode, double clientWidth, double windowW
 double importLeft(std::string_view univCode, double clientWidth, double windowWidth);
 // Top edge of either window: centred.
 double childTop(double clientHeight, double windowHeight);
+// An edge the formulas above gave, moved so that a window `windowLength` long lies within the client
+// area `areaLength` long (a small screen, a large scale factor): the edge as it was where the window
+// fits, else the nearest edge that keeps it in, and 0 for a window longer than the area, so that its
+// title bar and close button stay reachable.
+double withinArea(double edge, double areaLength, double windowLength);
 
 // Command1_Click: runs the marks procedure of the university code, or shows "NOT CONFIGURED!!" and
 // ends the program.

@@ -32,7 +32,8 @@ and the college marks workbook college-marks.xlsx.
   --server NAME      into SQL Server NAME over ODBC (driver "SQL Server", SQL Server login): the
                      databases are created when missing; the password is read from the environment
                      variable PROMOTE_SAMPLE_PASSWORD. Quorvex.INI is never read.
-  --port P           the server's port (FreeTDS needs one unless TDSPORT or freetds.conf gives it)
+  --port P           the server's port (FreeTDS needs one unless TDSPORT gives it; a port in
+                     freetds.conf does not apply to the connection text this program sends)
   --user LOGIN       the login (default SA)
   --odbc TEXT        into the server of an ODBC connection text, used as it is
   --workbook FILE    where the college workbook goes (default DIR/college-marks.xlsx; on a server

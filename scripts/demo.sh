@@ -10,9 +10,11 @@ build=${1:-build}
 if [ "$build" = installed ]; then
   run=$(command -v promote-run)
   sample=$(command -v promote-sample)
+  functions=/usr/lib/promote/libsqlserver_functions
 else
   run="$build/cli/promote-run"
   sample="$build/sample/promote-sample"
+  functions="$build/db/libsqlserver_functions"
 fi
 demo=${DEMO_DIR:-demo}
 rm -rf "$demo"
@@ -22,12 +24,14 @@ range=(--degree BSC --semester B --from 20BS0001 --to 20BS0500)
 
 say() { printf '\n== %s\n' "$*"; }
 # The shell with the engine's functions and collation, which the sample's text columns declare.
-count() { sqlite3 -cmd ".load $build/db/libsqlserver_functions" "$1" "$2"; }
+count() { sqlite3 -cmd ".load $functions" "$1" "$2"; }
 
 say "General procedure, university code 041"
 "$sample" --data "$demo/general" --code 041 --students $students | head -n 1
 "$run" --home "$demo/home" --data "$demo/general" --yes process "${range[@]}" --prev PREV --curr CURR
-echo "TABULATE now holds $(count "$demo/general/CURR.sqlite" "SELECT count(*) FROM TABULATE WHERE fmetype = 'C'") computed rows."
+# Counted apart from the echo, so that a count that fails stops the demonstration.
+computed=$(count "$demo/general/CURR.sqlite" "SELECT count(*) FROM TABULATE WHERE fmetype = 'C'")
+echo "TABULATE now holds $computed computed rows."
 say "A second run over the same range, with the verification list"
 "$run" --home "$demo/home" --data "$demo/general" --yes process "${range[@]}" --prev PREV --curr CURR \
   --verify "$demo/verification-041.xlsx"
@@ -36,8 +40,7 @@ say "A third run writing again: the marks are there already"
 
 say "Code 005: college marks import, then the code-005 procedure"
 "$sample" --data "$demo/code005" --code 005 --students $students | head -n 1
-# The import shows each row it works on in the caption; that progress is left out here.
-"$run" --home "$demo/home" --data "$demo/code005" --yes import --curr CURR "$demo/code005/college-marks.xlsx" 2>/dev/null
+"$run" --home "$demo/home" --data "$demo/code005" --yes import --curr CURR "$demo/code005/college-marks.xlsx"
 echo "Rejected rows (error file):"
 sed -n '2,6p' "$demo/home/CSV/imppromerr.csv"
 "$run" --home "$demo/home" --data "$demo/code005" --yes process "${range[@]}" --prev PREV --curr CURR \
@@ -46,8 +49,10 @@ sed -n '2,6p' "$demo/home/CSV/imppromerr.csv"
 
 say "Code 018: missing papers from the best earlier percentage, then from IA marks"
 "$sample" --data "$demo/code018" --code 018 --students $students | head -n 1
-"$run" --home "$demo/home" --data "$demo/code018" --yes process "${range[@]}" 2>/dev/null
-"$run" --home "$demo/home" --data "$demo/code018" --yes process --degree BSC --semester B \
+# Without a terminal the pause for Quorvex's computation is skipped; --quiet leaves out the captions
+# and that notice.
+"$run" --home "$demo/home" --data "$demo/code018" --yes --quiet process "${range[@]}" 2>/dev/null
+"$run" --home "$demo/home" --data "$demo/code018" --yes --quiet process --degree BSC --semester B \
   --from 20BS0001 --to 20BS0500 --ia-only 2>/dev/null || true
 
 say "What a run would send to SQL Server (--print-sql), first statements"

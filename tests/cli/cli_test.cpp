@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "tests/cli/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -36,10 +38,12 @@ class CliTest : public ::testing::Test {
 TEST_F(CliTest, HelpDescribesBothCommands) {
   testing::ProgramRun r = testing::runProgram(PROMOTE_RUN, {"--help"});
   EXPECT_EQ(r.exitStatus, 0);
-  for (const char* word :
-       {"process", "import", "--print-sql", "--verify", "--delete-and-process", "Exit status"})
+  for (const char* word : {"process", "import", "--print-sql", "--verify", "--delete-and-process", "--quiet",
+                           "--degree=BSC", "\"--\"", "without a terminal", "Exit status"})
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
+
+const char kHelpHint[] = "Try 'promote-run --help' for more information.\n";
 
 TEST_F(CliTest, UsageErrorsExitWithTwo) {
   withCode("029");
@@ -60,6 +64,40 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
   for (const auto& c : cases) {
     testing::ProgramRun r = run(c.args);
     EXPECT_EQ(r.exitStatus, 2) << c.name << "\n" << r.out << r.err;
+    // One line that says what is wrong, and where the whole usage is; not the usage itself.
+    EXPECT_EQ(r.err.rfind("promote-run: ", 0), 0u) << c.name << "\n" << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << c.name << "\n" << r.err;
+    EXPECT_TRUE(r.err.ends_with(kHelpHint)) << c.name << "\n" << r.err;
+  }
+}
+
+// GNU programs' habits: a value attached with "=", and "--" ending the options.
+TEST_F(CliTest, AttachedValuesAndTheEndOfOptions) {
+  withCode("029");
+  static const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* problem;  // the first line on standard error
+  } cases[] = {
+      {"attached values reach the boxes",
+       {"process", "--degree=BSCHON"},
+       "promote-run: --degree is longer than its box allows (5 characters)"},
+      {"an empty attached value is a value", {"process", "--degree=", "--from="}, nullptr},
+      {"a flag takes no value", {"--yes=1", "process"}, "promote-run: --yes takes no value"},
+      {"after -- a dash begins a name",
+       {"process", "--", "--degree"},
+       "promote-run: unexpected argument --degree"},
+      {"before -- it begins an option", {"process", "--bogus=1"}, "promote-run: unknown option --bogus"},
+  };
+  for (const auto& c : cases) {
+    testing::ProgramRun r = run(c.args);
+    if (c.problem == nullptr) {
+      // Accepted: the run goes on to the window's own refusal of the empty boxes.
+      EXPECT_EQ(r.out, "[exclamation] Information should be entered!!\n") << c.name << "\n" << r.err;
+      continue;
+    }
+    EXPECT_EQ(r.exitStatus, 2) << c.name;
+    EXPECT_EQ(r.err, std::string(c.problem) + "\n" + kHelpHint) << c.name;
   }
 }
 

@@ -79,6 +79,7 @@ TEST_F(EndToEndTest, WithoutATerminalTheAnswerIsNoAndNothingIsWritten) {
   testing::ProgramRun r = run(process({}));
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_EQ(r.out, "[question] Are you sure?\n");
+  EXPECT_NE(r.err.find("no terminal to answer on: the answer is No"), std::string::npos) << r.err;
   EXPECT_EQ(computedRows(), before);
 }
 
@@ -92,6 +93,15 @@ TEST_F(EndToEndTest, PrintSqlSendsNothingAndShowsTheServersStatements) {
        {"USE [CURR]", "INTO [tmppromot2]", "INSERT INTO [TABULATE]", "  -- ? = 'BSC', 'B'"})
     EXPECT_NE(r.out.find(text), std::string::npos) << text;
   EXPECT_EQ(r.out.find("main."), std::string::npos);
+  // A script an administrator can read or run: it says first and last that nothing was executed,
+  // and the run's messages are comments in it.
+  EXPECT_EQ(r.out.rfind("-- promote-run --print-sql: ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("\n-- NOTHING WAS EXECUTED."), std::string::npos) << r.out;
+  EXPECT_TRUE(r.out.ends_with("\n-- End of the statements: nothing was executed.\n")) << r.out;
+  EXPECT_NE(r.out.find("\n-- [exclamation] Updated!!\n-- Total Records Created "), std::string::npos)
+      << r.out;
+  for (const char* notScript : {"\n[", "\nTotal Records"})
+    EXPECT_EQ(r.out.find(notScript), std::string::npos) << notScript << "\n" << r.out;
 }
 
 TEST_F(EndToEndTest, RefusalsExitWithTwo) {
@@ -99,10 +109,14 @@ TEST_F(EndToEndTest, RefusalsExitWithTwo) {
   testing::ProgramRun badPath = run({"--yes", "import", "--curr", "CURR", data.file("no-such.xlsx")});
   EXPECT_EQ(badPath.exitStatus, 2);
   EXPECT_EQ(badPath.out, "[exclamation] Invaid file path / name\n");
+  // Standard error tells it too, with the path the message does not name.
+  EXPECT_EQ(badPath.err,
+            "promote-run: refused: Invaid file path / name: " + data.file("no-such.xlsx") + "\n");
 
   testing::ProgramRun emptyBox = run({"--yes", "process", "--degree", "BSC", "--semester", "B"});
   EXPECT_EQ(emptyBox.exitStatus, 2);
   EXPECT_EQ(emptyBox.out, "[exclamation] Information should be entered!!\n");
+  EXPECT_EQ(emptyBox.err, "promote-run: refused: Information should be entered!!\n");
 
   std::vector<std::string> firstExam = process({"--yes"});
   firstExam[firstExam.size() - 9] = "A";  // the semester
@@ -119,6 +133,18 @@ TEST_F(EndToEndTest, AFailureReportExitsWithOne) {
   EXPECT_EQ(r.exitStatus, 1);
   EXPECT_NE(r.out.find("[exclamation] Database 'NOSUCHDB' does not exist."), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(" 911\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("promote-run: failed: Database 'NOSUCHDB' does not exist."), std::string::npos)
+      << r.err;
+}
+
+TEST_F(EndToEndTest, Code018SaysItSkipsItsPauseWithoutATerminal) {
+  sample("018");
+  testing::ProgramRun r = run({"--yes", "--quiet", "process", "--degree", "bsc", "--semester", "b", "--from",
+                               "20BS0001", "--to", "20BS0040"});
+  EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("[information] Compute in Quorvex and Click OK to continue\n"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.err, "promote-run: no terminal to wait on: carrying on without the pause\n");
 }
 
 TEST_F(EndToEndTest, Code005ImportThenProcess) {
@@ -128,6 +154,16 @@ TEST_F(EndToEndTest, Code005ImportThenProcess) {
   ASSERT_EQ(imported.exitStatus, 0) << imported.out;
   EXPECT_NE(imported.out.find("[information] Importing Completed!!\nTotal Records : "), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(home.path() / "CSV" / "imppromerr.csv"));
+  // Without a terminal, a progress line at the start and one with the whole count instead of a
+  // caption per row.
+  const std::string rows =
+      std::to_string(std::stoul(imported.out.substr(imported.out.find("Total Records : ") + 16)));
+  EXPECT_EQ(imported.err, "Import: 0 of " + rows + " rows\nImport: " + rows + " of " + rows + " rows\n");
+  // --quiet: nothing on standard error for a run that goes well.
+  testing::ProgramRun quiet =
+      run({"--yes", "--quiet", "import", "--curr", "CURR", data.file("college-marks.xlsx")});
+  EXPECT_EQ(quiet.exitStatus, 0) << quiet.out;
+  EXPECT_EQ(quiet.err, "");
   const long long before = computedRows();
   testing::ProgramRun processed = run(process({"--yes"}));
   EXPECT_EQ(processed.exitStatus, 0) << processed.out;

@@ -48,5 +48,19 @@ TEST(VersionTest, EveryProgramNamesTheVersionAndTheCommit) {
   }
 }
 
+#ifdef PROMOTE_WINDOW_PROGRAM
+TEST(VersionTest, TheWindowProgramAnswersHelpWithoutADisplay) {
+  for (const char* option : {"--help", "-h"}) {
+    testing::ProgramRun r = testing::runProgram(
+        "/usr/bin/env",
+        {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=xcb", PROMOTE_WINDOW_PROGRAM, option});
+    EXPECT_EQ(r.exitStatus, 0) << option << ": " << r.err;
+    EXPECT_EQ(r.out.rfind("Usage: promote ", 0), 0u) << option << ": " << r.out;
+    for (const char* word : {"--home DIR", "--data DIR", "--version"})
+      EXPECT_NE(r.out.find(word), std::string::npos) << option << ": " << word;
+  }
+}
+#endif
+
 }  // namespace
 }  // namespace quorvex

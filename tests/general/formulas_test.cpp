@@ -119,7 +119,9 @@ TEST(GeneralFormulas, AwardedMarksOfEverySetAndCase) {
     c.arrange(exam);
     EXPECT_EQ(Outcome::Completed, exam.process());
     EXPECT_EQ(c.expected, exam.written());
-    if (*c.column != '\0') EXPECT_EQ(c.figures, exam.computed(c.column));
+    if (*c.column != '\0') {
+      EXPECT_EQ(c.figures, exam.computed(c.column));
+    }
   }
 }
 

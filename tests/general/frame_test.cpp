@@ -236,7 +236,9 @@ TEST(GeneralFrame, LeftoverWorkTableIsDroppedAndTheStatementRepeated) {
     ASSERT_TRUE(s.ok()) << s.report();
     EXPECT_EQ("7", exam.rowsOf(std::string("SELECT fresh FROM ") + table).text(0, "fresh"));
     for (const char* other : kTables) {
-      if (std::string(other) != table) EXPECT_TRUE(hasTable(exam, other)) << other;
+      if (std::string(other) != table) {
+        EXPECT_TRUE(hasTable(exam, other)) << other;
+      }
     }
   }
 }

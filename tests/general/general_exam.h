@@ -32,8 +32,8 @@ struct SubjectRow {
   double smax = 100;   // fsmaxmarks, the paper's maximum
   double max = 100;    // fmaxmarks, the subject's maximum
   double valmax = 0;   // fvalmax
-  std::string intass;  // "T": an IA component
-  std::string retain;  // "T": IA marks retained
+  std::string intass{};  // "T": an IA component
+  std::string retain{};  // "T": IA marks retained
   std::string theory = "T";
   double credits = 4;
   std::string qpcode = "Q1";

@@ -195,7 +195,7 @@ void writePercentages(Connection& db, Picker& p) {
 void writeResultKeys(Connection& db, Picker& p) {
   const std::string columns = "FDEGREE, FEXAMNO, FREGNO, FSUBCODE";
   for (int n = 1; n <= 12; ++n) {
-    for (const std::string& code : {"S1010", "S1030", "S1020", "s1010", "S1010 ", "S1033", "S1011"}) {
+    for (std::string code : {"S1010", "S1030", "S1020", "s1010", "S1010 ", "S1033", "S1011"}) {
       if (!p.chance(50)) continue;
       std::vector<Value> row = {degree(p), examNo(p), regNo(n), code};
       insert(db, tables::kResultTable, columns, row);
@@ -210,7 +210,11 @@ void writeResultKeys(Connection& db, Picker& p) {
 
 general::RunParameters runFor(const std::string& univCode, const std::string& database) {
   general::RunParameters run;
-  run.inputs = {"BSC", "B", "00000003", "00000010", database, database};
+  run.inputs.degree = "BSC";
+  run.inputs.examNo = "B";
+  run.inputs.regNoFrom = "00000003";
+  run.inputs.regNoTo = "00000010";
+  run.inputs.prevDb = run.inputs.currDb = database;
   run.inputs.typed = {"BSC", "B", "00000003", "00000010", database, database};
   run.prevExamNo = "A";
   run.univCode = univCode;

@@ -21,10 +21,12 @@ QString fromStatus(const Status& s) { return QString::fromStdString(s.report());
 
 GuiProgram::GuiProgram(const std::string& univCode, int sampleStudents) {
   sample::SampleSummary summary;
-  Status s = sampleStudents > 0
-                 ? sample::generateSample(
-                       {.folder = dir_.str(), .univCode = univCode, .students = sampleStudents}, &summary)
-                 : sample::createExamDatabase(dir_.str(), "EXAM");
+  sample::SampleOptions options;
+  options.folder = dir_.str();
+  options.univCode = univCode;
+  options.students = sampleStudents;
+  Status s = sampleStudents > 0 ? sample::generateSample(options, &summary)
+                                : sample::createExamDatabase(dir_.str(), "EXAM");
   if (!s.ok()) {
     error_ = fromStatus(s);
     return;

@@ -100,6 +100,37 @@ class MainWindowTest : public quorvex::testing::GuiTestCase {
     QCOMPARE(openChildren(program), children);
   }
 
+  // The offscreen screen is 800 x 600, too small for the import window and the promote window
+  // side by side as code 005's formulas place them; run again at QT_SCALE_FACTOR=2 (tests/gui).
+  void childrenLieWithinTheArea_data() {
+    QTest::addColumn<QString>("code");
+    QTest::newRow("005 both windows") << "005";
+    QTest::newRow("029 promote only") << "029";
+  }
+  void childrenLieWithinTheArea() {
+    QFETCH(QString, code);
+    GuiProgram program(code.toStdString());
+    QVERIFY2(program.error().isEmpty(), qPrintable(program.error()));
+    QMdiArea* area = program.main().mdiArea();
+    const QRect visible = area->viewport()->rect();
+    for (QMdiSubWindow* w : area->subWindowList()) {
+      if (w->isHidden()) continue;
+      // Within the area along each side; a window longer than the area begins at its edge.
+      const QRect frame = w->frameGeometry();
+      const QString where = QStringLiteral("%1 at %2,%3 %4x%5 in %6x%7")
+                                .arg(w->objectName())
+                                .arg(frame.x())
+                                .arg(frame.y())
+                                .arg(frame.width())
+                                .arg(frame.height())
+                                .arg(visible.width())
+                                .arg(visible.height());
+      QVERIFY2(frame.left() >= 0 && frame.top() >= 0, qPrintable(where));
+      QVERIFY2(frame.right() <= visible.right() || frame.left() == 0, qPrintable(where));
+      QVERIFY2(frame.bottom() <= visible.bottom() || frame.top() == 0, qPrintable(where));
+    }
+  }
+
   void openChildrenAreLeftAsTheyAre() {
     GuiProgram program("005");
     QLineEdit* degree = control<QLineEdit>(program.promote(), "text0");

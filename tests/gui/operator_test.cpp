@@ -123,7 +123,7 @@ class GuiOperatorTest : public quorvex::testing::GuiTestCase {
     QTest::addColumn<int>("number");  // 0: the sheet is shown
     QTest::addColumn<QString>("reason");
     QTest::newRow("shown") << "script" << 0 << 0 << "";
-    QTest::newRow("opener fails") << "script" << 4 << 4 << "opener ended with status 4";
+    QTest::newRow("opener fails") << "script" << 4 << 4 << "opener ended with a failure status";
     QTest::newRow("no opener") << "missing" << 0 << 429 << "no-such-opener could not be started";
   }
   void showWorkbook() {

@@ -251,7 +251,14 @@ class PromoteWindowTest : public quorvex::testing::GuiTestCase {
     QVERIFY(client.width() > inner.width());
     // Top: centred by its inner height, for every code.
     QVERIFY(qAbs(promote->y() + inner.height() / 2 - client.height() / 2) <= 1);
-    if (rightOfCentre) {
+    if (rightOfCentre && client.width() / 2 + px(500) + promote->frameGeometry().width() > client.width()) {
+      // The offscreen screen is too narrow for the two windows side by side (the formula is
+      // checked again on a wide screen, tests/gui): the promote window is moved left to the
+      // area's right edge, over the import window, which keeps the left edge.
+      QCOMPARE(promote->frameGeometry().right(), client.width() - 1);
+      QVERIFY(program.import());
+      QCOMPARE(program.import()->x(), 0);
+    } else if (rightOfCentre) {
       QVERIFY(qAbs(promote->x() - (client.width() / 2 + px(500))) <= 1);
       gui::ImportWindow* import = program.import();
       QVERIFY(import);
@@ -414,7 +421,7 @@ class PromoteWindowTest : public quorvex::testing::GuiTestCase {
     if (exitStatus != 0)
       expected << QStringLiteral(
                       "[warning] The verification sheet was written to %1, but could not be shown: "
-                      "%2 ended with status 3 3")
+                      "%2 ended with a failure status 3")
                       .arg(workbook, QString::fromStdString(opener));
     QCOMPARE(shownBoxes(), expected);
     QVERIFY(!QApplication::overrideCursor());  // the hourglass is gone with the run

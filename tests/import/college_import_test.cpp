@@ -492,7 +492,8 @@ TEST_F(CollegeImport, AnsweringNoDoesNothing) {
 TEST_F(CollegeImport, MissingCsvFolderFailsAndIsNotCreated) {
   fs::remove_all(home.path() / "CSV");
   EXPECT_EQ(importRows({kGoodRow}), Outcome::Failed);
-  EXPECT_EQ(op.shown(), (std::vector<std::string>{kQuestion, "[exclamation] Path not found 76"}));
+  EXPECT_EQ(op.shown(), (std::vector<std::string>{kQuestion, "[exclamation] Path not found: " +
+                                                                 (home.path() / "CSV").string() + " 76"}));
   EXPECT_FALSE(fs::exists(home.path() / "CSV"));
   EXPECT_EQ(held(), "");
 }

@@ -15,6 +15,7 @@
 #include "app/config.h"
 #include "app/startup.h"
 #include "db/connection.h"
+#include "tests/support/ini_encodings.h"
 #include "tests/support/scrambled.h"
 #include "tests/support/temp_dir.h"
 
@@ -172,6 +173,43 @@ TEST(ServerLoginTest, PasswordsHoldingBracesOrSemicolonsLogIn) {
     db.reset();
     run(*sa, std::string("DROP LOGIN ") + c.login);
   }
+}
+
+TEST(ServerLoginTest, AScrambledPasswordBeyondAsciiLogsInFromEveryEncoding) {
+  TestServer server;
+  REQUIRE_TEST_SERVER(server);
+  std::unique_ptr<Connection> sa;
+  Status s = openAs(server, "SA", server.saPassword, &sa);
+  ASSERT_TRUE(s.ok()) << s.report();
+  // Scrambled, four of its characters become 0x80, 0x81, 0x82 and 0x86, which a UTF-8 or UTF-16
+  // file holds as other characters.
+  const std::string login = "promote_ansi", password = "Pxyz~1Ab";
+  ASSERT_TRUE(run(*sa, "IF EXISTS (SELECT 1 FROM sys.server_principals WHERE name = '" + login +
+                           "') DROP LOGIN " + login)
+                  .ok());
+  s = run(*sa, "CREATE LOGIN " + login + " WITH PASSWORD = '" + password + "'");
+  ASSERT_TRUE(s.ok()) << s.report();
+
+  const std::string ini =
+      "[APATH]\r\nSERVERNAME=" + server.name + "\r\nPASSWORD=" + scrambled(password) + "\r\n";
+  for (testing::IniEncoding encoding : testing::kIniEncodings) {
+    testing::TempDir home;
+    std::ofstream(home.file("Quorvex.INI"), std::ios::binary) << testing::encodedIni(ini, encoding);
+    ServerLogin read;
+    ASSERT_TRUE(readServerLogin(home.str(), &read).ok()) << testing::encodingName(encoding);
+    read.user = login;
+    std::string text;
+    ASSERT_TRUE(connectionText(read, &text).ok()) << testing::encodingName(encoding);
+    std::unique_ptr<Connection> db;
+    s = openOdbc(text, OdbcTimeouts{30, 0}, &db);
+    ASSERT_TRUE(s.ok()) << testing::encodingName(encoding) << ": " << s.report();
+    Rows rows;
+    Statement who;
+    who.sql = "SELECT SUSER_NAME() AS who";
+    ASSERT_TRUE(db->query(who, &rows).ok());
+    EXPECT_EQ(rows.text(0, "who"), login) << testing::encodingName(encoding);
+  }
+  run(*sa, "DROP LOGIN " + login);
 }
 
 TEST(ServerLoginTest, StatementsHaveNoLimitUnlessOneIsSet) {

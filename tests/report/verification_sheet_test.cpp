@@ -82,7 +82,7 @@ class VerificationSheetTest : public ::testing::Test {
   }
   void resultTable(const std::string& columns) {
     exec("CREATE TABLE " + conn->sql().table(state.resultTable) + " (" + columns + ")");
-    for (const std::string& column :
+    for (std::string column :
          {"FDEGREE",  "FEXAMNO", "FREGNO",     "FSUBCODE",   "FCOLLCODE", "FMAXMARKS", "FTOTMARKS",
           "FPERCENT", "F50PER",  "FIAMAX",     "FIA50PER",   "F100MARKS", "FACTMARKS", "FUNIVMARKS",
           "FIAMARKS", "FIAPER",  "FEXTMARKS2", "FSMAXMARKS", "FPERCENT2", "FIAPER2",   "FUNIVMARKS2",
@@ -439,12 +439,16 @@ TEST_F(VerificationSheetTest, EmptyResultsAndFailuresAreShownAndTheCallerCarries
 
     Status s = run(univCode_);
     EXPECT_TRUE(matches(op.shown(), c.shown)) << ::testing::PrintToString(op.shown());
-    if (c.number != 0) EXPECT_EQ(s.number(), c.number) << s.report();
+    if (c.number != 0) {
+      EXPECT_EQ(s.number(), c.number) << s.report();
+    }
     EXPECT_EQ(s.ok(), !c.failure);
     EXPECT_EQ(op.lastPointer(), Pointer::Hourglass);
     EXPECT_EQ(op.shownWorkbooks(), std::vector<std::string>{});
     EXPECT_EQ(std::filesystem::exists(dir.file("verification.xlsx")), c.fileWritten);
-    if (!s.ok()) EXPECT_EQ(op.messages(), std::vector<std::string>{"[exclamation] " + s.report()});
+    if (!s.ok()) {
+      EXPECT_EQ(op.messages(), std::vector<std::string>{"[exclamation] " + s.report()});
+    }
   }
 }
 

@@ -19,7 +19,9 @@ class ServerStoppedTest : public ServerTest {
     GTEST_SKIP() << reason;
   }
   void TearDown() override {
-    if (stopped_) EXPECT_TRUE(startTestServer().ok());
+    if (stopped_) {
+      EXPECT_TRUE(startTestServer().ok());
+    }
   }
   void stopServer() {
     ASSERT_TRUE(stopTestServer().ok());

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/config.h"
+#include "tests/support/ini_encodings.h"
 #include "tests/support/scrambled.h"
 #include "tests/support/temp_dir.h"
 
@@ -139,37 +140,39 @@ TEST(ConfigTest, QuotesAroundAValueAndOnlyTheFirstSection) {
   EXPECT_EQ(readProfileString(path, "APATH", "PASSWORD"), "") << "a second [APATH] section is not read";
 }
 
-// The text with every character as two bytes, after the byte-order mark of that order.
-std::string utf16(const std::string& ascii, bool bigEndian) {
-  std::string bytes = bigEndian ? "\xfe\xff" : "\xff\xfe";
-  for (char c : ascii) bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
-  return bytes;
+TEST(ConfigTest, EveryEncodingIsDescrambledOnTheAnsiCodes) {
+  // Scrambled by its 8 characters, this password's x, y, z and ~ become 0x80 (the euro sign), 0x81
+  // (a code Windows-1252 leaves undefined), 0x82 and 0x86: bytes that UTF-8 and UTF-16 write as
+  // other characters of other lengths.
+  const std::string password = "Pxyz~1Ab";
+  const std::string text = "[APATH]\r\nSERVERNAME=EXAMSRV\r\nPASSWORD=" + scrambled(password) + "\r\n";
+  for (testing::IniEncoding encoding : testing::kIniEncodings) {
+    testing::TempDir home;
+    writeIni(home, testing::encodedIni(text, encoding));
+    ServerLogin login;
+    ASSERT_TRUE(readServerLogin(home.str(), &login).ok()) << testing::encodingName(encoding);
+    EXPECT_EQ(login.serverName, "EXAMSRV") << testing::encodingName(encoding);
+    EXPECT_EQ(login.password, password) << testing::encodingName(encoding);
+  }
 }
 
-TEST(ConfigTest, ByteOrderMarksAreReadAsTheText) {
-  const std::string text = "[APATH]\r\nSERVERNAME=EXAMSRV\r\nPASSWORD=" + scrambled("pw") + "\r\n";
+TEST(ConfigTest, LettersBeyondAsciiReadAsTheirAnsiCodes) {
   static const struct {
     const char* name;
     std::string bytes;
+    std::string value;
   } cases[] = {
-      {"UTF-8 with its mark", "\xef\xbb\xbf" + text},
-      {"UTF-16 little-endian with its mark", utf16(text, false)},
-      {"UTF-16 big-endian with its mark", utf16(text, true)},
+      {"UTF-16 A with diaeresis", std::string("\xff\xfe[\0A\0P\0A\0T\0H\0]\0\n\0S\0=\0\xc4\0\n\0", 26),
+       "\xc4"},
+      {"UTF-8 A with diaeresis", "[APATH]\nS=\xc3\x84\n", "\xc4"},
+      {"UTF-8 omega, outside the code page", "\xef\xbb\xbf[APATH]\nS=\xce\xa9\n", "?"},
+      {"ANSI A with diaeresis, not UTF-8", "[APATH]\nS=\xc4\n", "\xc4"},
   };
   for (const auto& c : cases) {
     testing::TempDir home;
     writeIni(home, c.bytes);
-    ServerLogin login;
-    ASSERT_TRUE(readServerLogin(home.str(), &login).ok()) << c.name;
-    EXPECT_EQ(login.serverName, "EXAMSRV") << c.name;
-    EXPECT_EQ(login.password, "pw") << c.name;
+    EXPECT_EQ(readProfileString(home.file("Quorvex.INI"), "APATH", "S"), c.value) << c.name;
   }
-  // A letter beyond ASCII in UTF-16 reads as the same text in UTF-8.
-  testing::TempDir home;
-  static const char kLatinLetter[] =
-      "\xff\xfe[\0A\0P\0A\0T\0H\0]\0\n\0S\0E\0R\0V\0E\0R\0N\0A\0M\0E\0=\0\xc4\0\n\0";
-  writeIni(home, std::string(kLatinLetter, sizeof kLatinLetter - 1));
-  EXPECT_EQ(readProfileString(home.file("Quorvex.INI"), "APATH", "SERVERNAME"), "\xc3\x84");
 }
 
 TEST(ConfigTest, OnlyARegularFileIsRead) {

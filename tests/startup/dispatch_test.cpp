@@ -67,6 +67,20 @@ TEST(DispatchTest, Placement) {
   EXPECT_DOUBLE_EQ(childTop(9000, 4560), 4500 - 2280);
 }
 
+TEST(DispatchTest, WindowsAreMovedIntoTheArea) {
+  static const struct {
+    const char* name;
+    double edge, area, window, within;
+  } cases[] = {
+      {"fits where the formula puts it", 500, 12000, 7155, 500},
+      {"left of the area", 6000 - 7155, 12000, 7155, 0},
+      {"past the right edge", 6500, 12000, 7155, 12000 - 7155},
+      {"wider than the area: its left edge shown", 6500, 6000, 7155, 0},
+      {"exactly as wide", -10, 7155, 7155, 0},
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(withinArea(c.edge, c.area, c.window), c.within) << c.name;
+}
+
 TEST(DispatchTest, UnservedCodesAreNotConfiguredAndEndTheProgram) {
   for (const char* code : {"002", "", "05", "0050"}) {
     auto recorder = makeRecorder(stdout, "EXAM");
