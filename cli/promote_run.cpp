@@ -19,7 +19,7 @@
 #include "db/connection.h"
 #include "db/sqlite_connection.h"
 #include "db/text.h"
-#include "import/college_import.h"
+#include "import/import_run.h"
 #include "procedures/dispatch.h"
 
 namespace quorvex {
@@ -222,7 +222,7 @@ int runImport(const Options& o, Session& session, CliOperator& op) {
       return s.number() == errnum::kRefusedName ? kExitUsage : kExitFailure;
     }
   }
-  return exitStatus(importCollegeMarks(db, op, ImportInput{o.file, o.home}));
+  return exitStatus(runCollegeImport(db, op, ImportInput{o.file, o.home}));
 }
 
 int run(int argc, char** argv) {
