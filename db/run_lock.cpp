@@ -48,8 +48,9 @@ class ApplicationLock : public RunLock {
 }  // namespace
 
 Status databaseBusy(std::string_view database) {
-  return Status::Failure(errnum::kDatabaseBusy, "Another run is working on database " + std::string(database) +
-                                                    ". Try again when it has finished.");
+  return Status::Failure(
+      errnum::kDatabaseBusy,
+      "Another run is working on database " + std::string(database) + ". Try again when it has finished.");
 }
 
 std::string runLockResource(std::string_view database) { return "PROMOTE RUN " + upperCase(database); }
@@ -63,7 +64,7 @@ Status takeApplicationLock(Connection& db, std::unique_ptr<RunLock>* lock) {
   const Value result = answer.empty() ? Value() : answer.rows()[0][0];
   if (!std::holds_alternative<long long>(result))
     return Status::Failure(errnum::kInvalidProcedureCall,
-                          "The run lock of database " + database + " gave no answer (sp_getapplock).");
+                           "The run lock of database " + database + " gave no answer (sp_getapplock).");
   const long long code = std::get<long long>(result);
   if (code == kLockBusy) return databaseBusy(database);
   // 0 granted, 1 granted after a wait; below -1 the call itself failed (-2 cancelled, -3 deadlock

@@ -40,7 +40,7 @@ Status takeApplicationLock(Connection& db, std::unique_ptr<RunLock>* lock);
 // the operating system holds for this open file and drops when it is closed or the process ends.
 // Every connection that opens the file sees it, in this process or another. *busy tells that
 // another holder has it; a file that cannot be opened fails with the system's description.
-// One implementation per operating system (file_lock_posix.cpp).
+// One implementation per operating system (file_lock_posix.cpp, file_lock_windows.cpp).
 Status lockFile(const std::string& path, std::unique_ptr<RunLock>* lock, bool* busy);
 
 }  // namespace quorvex

@@ -23,7 +23,8 @@ namespace quorvex::testing {
 
 namespace {
 
-const std::vector<std::string> kSampleOptions = {"--code", "005", "--merged", "--students", "200", "--seed", "5"};
+const std::vector<std::string> kSampleOptions = {"--code", "005",    "--merged", "--students",
+                                                 "200",    "--seed", "5"};
 
 // The embedded engine's folder. A desk's run is held by a write transaction of the test's own on
 // EXAM's file: with the write-ahead log the run still reads, and its first write waits (up to the
@@ -74,7 +75,8 @@ class EmbeddedDesks : public Desks {
     std::istringstream locks(fileText("/proc/locks"));
     const std::string inode = ":" + std::to_string(st.st_ino) + " ";
     for (std::string line; std::getline(locks, line);)
-      if (line.find("FLOCK") != std::string::npos && (line + " ").find(inode) != std::string::npos) return true;
+      if (line.find("FLOCK") != std::string::npos && (line + " ").find(inode) != std::string::npos)
+        return true;
     return false;
   }
   // A run waiting in the engine's busy handler cannot be seen from outside; with the lock its
@@ -169,13 +171,15 @@ class ServerDesks : public Desks {
 
 BackgroundRun::BackgroundRun(const std::string& program, const std::vector<std::string>& args) {
   terminal_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  const char* side = terminal_ >= 0 && grantpt(terminal_) == 0 && unlockpt(terminal_) == 0 ? ptsname(terminal_)
-                                                                                          : nullptr;
+  const char* side =
+      terminal_ >= 0 && grantpt(terminal_) == 0 && unlockpt(terminal_) == 0 ? ptsname(terminal_) : nullptr;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, side != nullptr ? side : "/dev/null", O_RDWR | O_NOCTTY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, scratch_.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, scratch_.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 1, scratch_.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 2, scratch_.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -270,8 +274,9 @@ std::unique_ptr<Desks> embeddedDesks() { return std::make_unique<EmbeddedDesks>(
 std::unique_ptr<Desks> serverDesks(const TestServer& server) { return std::make_unique<ServerDesks>(server); }
 
 std::vector<std::string> processCommand(bool asking) {
-  std::vector<std::string> args = {"process", "--degree", "BSC",  "--semester", "B",   "--from", "20BS0001",
-                                   "--to",    "20BS0200", "--prev", "EXAM",     "--curr", "EXAM"};
+  std::vector<std::string> args = {"process", "--degree", "BSC",  "--semester", "B",
+                                   "--from",  "20BS0001", "--to", "20BS0200",   "--prev",
+                                   "EXAM",    "--curr",   "EXAM"};
   if (!asking) args.insert(args.begin(), "--yes");
   return args;
 }

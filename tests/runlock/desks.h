@@ -31,7 +31,7 @@ class BackgroundRun {
   // Waits up to `seconds` until the run asks a question and waits for its answer.
   bool waitForQuestion(double seconds);
   void answer(const std::string& line);
-  void killHard();     // SIGKILL: no handler, no clean-up, as a desk's power cut or kill -9
+  void killHard();      // SIGKILL: no handler, no clean-up, as a desk's power cut or kill -9
   ProgramRun finish();  // waits for the end; the exit status is 128 + signal after a kill
   // Whether the run ends within `seconds`; *run receives the end when it did.
   bool finishWithin(double seconds, ProgramRun* run);

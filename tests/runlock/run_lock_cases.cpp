@@ -98,8 +98,8 @@ TEST_F(TwoDesksTest, ASecondRunIsRefusedWhileTheFirstHoldsTheDatabase) {
 TEST_F(TwoDesksTest, AKilledRunLeavesTheDatabaseFree) {
   for (Work w : {Work::Process, Work::Import}) {
     SCOPED_TRACE(std::string(desks->engine()) + ": " + workName(w));
-    std::unique_ptr<BackgroundRun> killed =
-        desks->start(w == Work::Process ? processCommand(true) : importCommand(desks->workbook(), "EXAM", true));
+    std::unique_ptr<BackgroundRun> killed = desks->start(
+        w == Work::Process ? processCommand(true) : importCommand(desks->workbook(), "EXAM", true));
     ASSERT_TRUE(killed->waitForQuestion(20)) << killed->finish().out;
     ASSERT_TRUE(desks->examLocked());
     killed->killHard();
@@ -136,7 +136,8 @@ TEST_F(TwoDesksTest, AKilledImportThenTheImportAgainStoresEachRowOnce) {
     // A rerun let in would wait behind the writer with the killed client's rows still to come.
     std::unique_ptr<BackgroundRun> rerun = desks->start(importCommand(desks->workbook()));
     ProgramRun refused;
-    EXPECT_TRUE(rerun->finishWithin(15, &refused)) << "the rerun was let in while the killed import's insert waits";
+    EXPECT_TRUE(rerun->finishWithin(15, &refused))
+        << "the rerun was let in while the killed import's insert waits";
     EXPECT_EQ(refused.exitStatus, 1) << refused.out;
     EXPECT_EQ(refused.out, "[exclamation] " + refusal("EXAM") + "\n");
   } else {
@@ -204,8 +205,7 @@ TEST_F(TwoDesksTest, ARefusedRunShowsOneBoxAndWritesNothing) {
   std::unique_ptr<Connection> db = desks->connect();
   ASSERT_TRUE(db);
   TestOperator op;
-  EXPECT_EQ(runCollegeImport(*db, op, ImportInput{desks->workbook(), home.str()}),
-            Outcome::Completed)
+  EXPECT_EQ(runCollegeImport(*db, op, ImportInput{desks->workbook(), home.str()}), Outcome::Completed)
       << (op.shown().empty() ? "" : op.shown().back());
 }
 
