@@ -22,7 +22,7 @@
 #include "db/connection.h"
 #include "db/sqlite_connection.h"
 #include "db/text.h"
-#include "import/college_import.h"
+#include "import/import_run.h"
 #include "procedures/dispatch.h"
 
 namespace quorvex {
@@ -261,7 +261,7 @@ int runImport(const Options& o, Session& session, CliOperator& op) {
       return finished(s.number() == errnum::kRefusedName ? Outcome::Refused : Outcome::Failed, op);
     }
   }
-  return finished(importCollegeMarks(db, op, ImportInput{o.file, o.home}), op, o.file);
+  return finished(runCollegeImport(db, op, ImportInput{o.file, o.home}), op, o.file);
 }
 
 int run(int argc, char** argv) {

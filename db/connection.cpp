@@ -21,6 +21,11 @@ Status Connection::queryEach(const Statement& statement, const RowSink& sink) {
   return s;
 }
 
+Status Connection::lockDefaultDatabase(std::unique_ptr<RunLock>* lock) {
+  lock->reset();
+  return Status::OK();
+}
+
 Status acceptedDatabaseName(std::string_view name) {
   if (isPlainIdentifier(name)) return Status::OK();
   return Status::Failure(errnum::kRefusedName,

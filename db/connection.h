@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "db/dialect.h"
+#include "db/run_lock.h"
 #include "db/statement.h"
 #include "db/status.h"
 #include "db/value.h"
@@ -65,6 +66,11 @@ class Connection {
   // first that fails: `done` receives how many ran to their end, so exactly those have their effect.
   // An engine may send several in one request; this one sends them one by one.
   virtual Status executeEach(const std::vector<Statement>& statements, size_t* done);
+
+  // Takes the run lock of the default database (db/run_lock.h) without waiting for it:
+  // databaseBusy() when another connection or program holds it, another failure when it could not
+  // be asked for. An engine that executes nothing takes none: this default gives a null lock.
+  virtual Status lockDefaultDatabase(std::unique_ptr<RunLock>* lock);
 
   // A statement builder for this connection's dialect and its present default database.
   Sql sql() const { return Sql(dialect(), defaultDatabase()); }

@@ -272,6 +272,11 @@ class OdbcConnection : public Connection {
 
   std::string defaultDatabase() const override { return defaultDb_; }
 
+  // An application lock in the default database, the session its owner (db/run_lock.h).
+  Status lockDefaultDatabase(std::unique_ptr<RunLock>* lock) override {
+    return takeApplicationLock(*this, lock);
+  }
+
   Status execute(const Statement& statement, long long* affected) override {
     Status s = run(statement, nullptr, nullptr, affected);
     if (!changesOnlyRows(statement.sql)) clearCache();

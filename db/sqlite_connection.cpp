@@ -119,6 +119,15 @@ Status SqliteConnection::setDefaultDatabase(std::string_view name) {
   return Status::OK();
 }
 
+Status SqliteConnection::lockDefaultDatabase(std::unique_ptr<RunLock>* lock) {
+  std::string file;
+  Status s = databaseFile(defaultDb_, &file);
+  if (!s.ok()) return s;
+  bool busy = false;
+  s = lockFile(file + ".lock", lock, &busy);
+  return busy ? databaseBusy(defaultDb_) : s;
+}
+
 void SqliteConnection::gatherStatistics(const std::string& schema) {
   // A server keeps statistics on its tables by itself. Without them SQLite's planner can take a
   // register-number range for the best index and scan another table once per row, so every indexed

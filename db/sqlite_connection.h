@@ -31,6 +31,8 @@ class SqliteConnection : public Connection {
   Status execute(const Statement& statement, long long* affected) override;
   Status query(const Statement& statement, Rows* rows) override;
   Status queryEach(const Statement& statement, const RowSink& sink) override;
+  // A lock on <database file>.lock beside the default database's file (db/run_lock.h).
+  Status lockDefaultDatabase(std::unique_ptr<RunLock>* lock) override;
 
   // Opens the engine on an empty in-memory main database until a default database is set.
   Status open();

@@ -9,7 +9,7 @@
 
 #include "gui/child_window.h"
 #include "gui/procedure_run.h"
-#include "import/college_import.h"
+#include "import/import_run.h"
 #include "procedures/dispatch.h"
 
 namespace quorvex::gui {
@@ -79,7 +79,7 @@ void ImportWindow::Command2_Click() {
 
 void ImportWindow::Command1_Click() {
   const ImportInput input{text6_->text().toStdString(), home_};
-  runProcedure(operator_, [&](Operator& op) { importCollegeMarks(db_, op, input); });
+  runProcedure(operator_, [&](Operator& op) { runCollegeImport(db_, op, input); });
 }
 
 }  // namespace quorvex::gui

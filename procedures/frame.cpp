@@ -72,8 +72,12 @@ Params rangeOf(const RunInputs& inputs) {
           {"regNoTo", inputs.regNoTo}};
 }
 
-Status switchToCurrentDatabase(ProcedureContext& context, const RunInputs& inputs) {
-  return context.db.setDefaultDatabase(inputs.currDb);
+Status switchToCurrentDatabase(ProcedureContext& context, const RunInputs& inputs,
+                               std::unique_ptr<RunLock>* runLock) {
+  // The lock is taken in the database it guards: SQL Server keeps an application lock per database.
+  const Status s = context.db.setDefaultDatabase(inputs.currDb);
+  if (!s.ok()) return s;
+  return context.db.lockDefaultDatabase(runLock);
 }
 
 StepResult<std::string> lookUpNumberOfValuations(StatementRunner& runner, const RunInputs& inputs) {

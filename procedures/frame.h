@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,8 +66,11 @@ bool namesAccepted(ProcedureContext& context, const std::vector<std::pair<std::s
 // sent. False after a refusal.
 bool examNoAccepted(ProcedureContext& context, const std::string& examNo);
 
-// Makes CurrDb the connection's default database; it stays so after the run.
-Status switchToCurrentDatabase(ProcedureContext& context, const RunInputs& inputs);
+// Makes CurrDb the connection's default database (it stays so after the run) and takes its run lock
+// into `runLock`, to be held until the run ends: a run on the same database from another desk is
+// refused here (databaseBusy), before anything is read or written.
+Status switchToCurrentDatabase(ProcedureContext& context, const RunInputs& inputs,
+                               std::unique_ptr<RunLock>* runLock);
 
 // fnoval of `degree` for the degree and examination, as text; empty when there is no such row. A
 // null fnoval cannot be read as text and fails.

@@ -115,6 +115,12 @@ Outcome TELMAR_UPD_COVID(ProcedureContext& context, const std::tm& runDate) {
   const code018::Inputs& typed = inputs.typed;
   if (!nameAccepted(context, "Degree", typed.degree) || !nameAccepted(context, "Semester", typed.semester))
     return Outcome::Refused;
+  // Every table this procedure writes (its work tables and TABULATE) is one of EXAM, the default
+  // database it never leaves, so that is the database whose run lock it holds. The earlier
+  // examination databases are only read.
+  std::unique_ptr<RunLock> runLock;
+  const Status locked = context.db.lockDefaultDatabase(&runLock);
+  if (!locked.ok()) return frame::finishRun(context, {locked});
   if (!frame::confirmed(context)) return Outcome::Completed;
   Run run(context, std::move(inputs), runDate);
   return frame::finishRun(context, runSteps(run));

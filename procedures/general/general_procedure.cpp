@@ -70,7 +70,8 @@ RunResult runSteps(ProcedureContext& context) {
     return ended(Outcome::Refused);
   StatementRunner runner = frame::workTableRunner(context, {std::string(tables::kIaTable)});
 
-  const Status switched = frame::switchToCurrentDatabase(context, inputs);
+  std::unique_ptr<RunLock> runLock;
+  const Status switched = frame::switchToCurrentDatabase(context, inputs, &runLock);
   if (!switched.ok()) return {switched};
   const StepResult<std::string> noVal = frame::lookUpNumberOfValuations(runner, inputs);
   if (!noVal.ok()) return {noVal.status};

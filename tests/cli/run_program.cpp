@@ -14,14 +14,12 @@ extern char** environ;
 
 namespace quorvex::testing {
 
-namespace {
-std::string slurp(const std::string& path) {
+std::string fileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
 }
-}  // namespace
 
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args) {
   TempDir scratch;
@@ -43,8 +41,8 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
   posix_spawn_file_actions_destroy(&actions);
-  run.out = slurp(outPath);
-  run.err = slurp(errPath);
+  run.out = fileText(outPath);
+  run.err = fileText(errPath);
   return run;
 }
 

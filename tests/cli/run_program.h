@@ -14,4 +14,7 @@ struct ProgramRun {
 
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args);
 
+// The whole content of a file (a program's gathered output); empty when it cannot be read.
+std::string fileText(const std::string& path);
+
 }  // namespace quorvex::testing

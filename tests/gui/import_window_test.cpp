@@ -124,6 +124,21 @@ class ImportWindowTest : public quorvex::testing::GuiTestCase {
     QCOMPARE(program.promote()->windowTitle(), QStringLiteral("Promote Utility . . ."));
   }
 
+  // Another desk's run holds the program's default database: one box, and not even the holding
+  // table is made.
+  void importRefusedWhileAnotherDeskRuns() {
+    GuiProgram program("005");
+    std::unique_ptr<quorvex::Connection> desk;
+    QVERIFY(quorvex::openEmbedded(program.home().str(), &desk).ok());
+    QVERIFY(desk->setDefaultDatabase("EXAM").ok());
+    std::unique_ptr<quorvex::RunLock> held;
+    QVERIFY(desk->lockDefaultDatabase(&held).ok());
+    click(program.import(), "Command1");
+    QCOMPARE(shownBoxes(), QStringList{"[warning] Another run is working on database EXAM. Try again when it "
+                                       "has finished. 3006"});
+    QVERIFY(!program.exec("SELECT COUNT(*) FROM TABUCOLLDATA").isEmpty());
+  }
+
   void holdingTableFailureStopsTheImport() {
     GuiProgram program("005");
     // An index holding the table's name: the table cannot be made.

@@ -427,6 +427,25 @@ class PromoteWindowTest : public quorvex::testing::GuiTestCase {
     QVERIFY(!QApplication::overrideCursor());  // the hourglass is gone with the run
   }
 
+  // Another desk's run holds the current examination database: one box before any question.
+  void processRefusedWhileAnotherDeskRuns() {
+    GuiProgram program("041", 20);
+    QVERIFY2(program.error().isEmpty(), qPrintable(program.error()));
+    std::unique_ptr<quorvex::Connection> desk;
+    QVERIFY(quorvex::openEmbedded(program.home().str(), &desk).ok());
+    QVERIFY(desk->setDefaultDatabase("CURR").ok());
+    std::unique_ptr<quorvex::RunLock> held;
+    QVERIFY(desk->lockDefaultDatabase(&held).ok());
+    gui::PromoteWindow* p = program.promote();
+    const std::string from = quorvex::sample::registerNumber("BS", 0);
+    const std::string to = quorvex::sample::registerNumber("BS", 19);
+    typeIntoBoxes(p, {"bsc", "b", QString::fromStdString(from), QString::fromStdString(to), "prev", "curr"});
+    click(p, "Command1");
+    QCOMPARE(shownBoxes(), QStringList{"[warning] Another run is working on database CURR. Try again when it "
+                                       "has finished. 3006"});
+    QVERIFY(!QApplication::overrideCursor());
+  }
+
   void emptyBoxGetsTheFocus() {
     GuiProgram program("029");
     gui::PromoteWindow* p = program.promote();
