@@ -25,6 +25,7 @@ constexpr char kNamespaceSeparator = '|';
 // A text as stored may be longer than the cell's text: an escape "_xHHHH_" stands for one character.
 constexpr size_t kMaxStoredTextBytes = 7 * workbook_limits::kMaxCellCharacters;
 const char* const kTextTooLong = "holds a text of more than 32,767 characters, the most a cell can hold";
+const char* const kTagTooLarge = "has a tag of more than 8 MiB, more than any workbook this program reads";
 
 std::string_view localName(const char* name) {
   std::string_view n(name);
@@ -58,6 +59,34 @@ struct XmlHandler {
   std::string fault;
   void fail(std::string why) {
     if (fault.empty()) fault = std::move(why);
+  }
+};
+
+// A part's parser and what its handlers have taken. The parser holds a token (a tag with its name
+// and attributes, a comment) whole until it ends: one of megabytes is no real workbook's and would
+// hold its size in memory. Its size is counted from the input as it arrives and the events the
+// handlers are given, not from what the parser shows of its buffer: expat versions that defer
+// reparsing a large token show only part of it, then hand the whole token over at once.
+struct HandlerContext {
+  XmlHandler* handler;
+  XML_Parser parser;
+  uint64_t reportedTo = 0;  // where the input given to the handlers ends
+
+  // Moves the count past the event being handled; false, with the fault set, when that event is
+  // itself a token beyond the limit.
+  bool took() {
+    const XML_Index at = XML_GetCurrentByteIndex(parser);
+    const int bytes = XML_GetCurrentByteCount(parser);
+    if (at < 0 || bytes <= 0) return true;  // inside an entity's text, or the end of an empty element
+    if (static_cast<uint64_t>(bytes) > workbook_limits::kMaxTagBytes) {
+      handler->fail(kTagTooLarge);
+      return false;
+    }
+    reportedTo = std::max(reportedTo, static_cast<uint64_t>(at) + static_cast<uint64_t>(bytes));
+    return true;
+  }
+  void stopOnFault() {
+    if (!handler->fault.empty()) XML_StopParser(parser, XML_FALSE);
   }
 };
 
@@ -101,27 +130,30 @@ class XlsxPackage {
       zip_fclose(file);
       return damaged("out of memory");
     }
-    struct Context {
-      XmlHandler* handler;
-      XML_Parser parser;
-    } context{&handler, parser};
+    HandlerContext context{&handler, parser};
     XML_SetUserData(parser, &context);
     XML_SetElementHandler(
         parser,
         [](void* data, const XML_Char* name, const XML_Char** attrs) {
-          auto* c = static_cast<Context*>(data);
-          c->handler->start(localName(name), attrs);
-          if (!c->handler->fault.empty()) XML_StopParser(c->parser, XML_FALSE);
+          auto* c = static_cast<HandlerContext*>(data);
+          if (c->took()) c->handler->start(localName(name), attrs);
+          c->stopOnFault();
         },
         [](void* data, const XML_Char* name) {
-          auto* c = static_cast<Context*>(data);
-          c->handler->end(localName(name));
-          if (!c->handler->fault.empty()) XML_StopParser(c->parser, XML_FALSE);
+          auto* c = static_cast<HandlerContext*>(data);
+          if (c->took()) c->handler->end(localName(name));
+          c->stopOnFault();
         });
     XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char* chars, int length) {
-      auto* c = static_cast<Context*>(data);
-      c->handler->text(std::string_view(chars, static_cast<size_t>(length)));
-      if (!c->handler->fault.empty()) XML_StopParser(c->parser, XML_FALSE);
+      auto* c = static_cast<HandlerContext*>(data);
+      if (c->took()) c->handler->text(std::string_view(chars, static_cast<size_t>(length)));
+      c->stopOnFault();
+    });
+    // Everything else (the declaration, comments, processing instructions) only moves the count on.
+    XML_SetDefaultHandlerExpand(parser, [](void* data, const XML_Char*, int) {
+      auto* c = static_cast<HandlerContext*>(data);
+      c->took();
+      c->stopOnFault();
     });
 
     std::string problem;
@@ -152,13 +184,11 @@ class XlsxPackage {
         }
         break;
       }
-      // The parser holds a tag whole until it ends; a tag of megabytes (a name or an attribute value
-      // of that length) is no real workbook's and would hold its size in memory.
-      int offset = 0, held = 0;
-      if (XML_GetInputContext(parser, &offset, &held) != nullptr &&
-          static_cast<uint64_t>(held - offset) > workbook_limits::kMaxTagBytes) {
-        problem =
-            "its part '" + part + "' has a tag of more than 8 MiB, more than any workbook this program reads";
+      // What the handlers have not been given yet is the token the parser still holds. A parser
+      // that defers reparsing tries again only once what it holds has doubled since its last try, so
+      // a token of 8 MiB or less is handed over before 16 MiB are held: more is a token beyond it.
+      if (read - context.reportedTo > 2 * workbook_limits::kMaxTagBytes) {
+        problem = "its part '" + part + "' " + kTagTooLarge;
         break;
       }
       if (last) break;

@@ -18,6 +18,11 @@ namespace quorvex {
 namespace {
 
 const char* const kTooLong = "holds a text of more than 32,767 characters, the most a cell can hold";
+const char* const kTagTooLarge = "has a tag of more than 8 MiB, more than any workbook this program reads";
+// A row tag whose attribute `spans` holds kAttributeFor8MiBTag characters is exactly 8 MiB long.
+const std::string kRowTagHead = "<row r=\"2\" spans=\"";
+const std::string kRowTagTail = "\"><c r=\"A2\"><v>7</v></c></row>";
+const uint64_t kAttributeFor8MiBTag = (uint64_t{8} << 20) - kRowTagHead.size() - 2;
 
 std::string repeat(const std::string& unit, size_t count) {
   std::string s;
@@ -28,6 +33,18 @@ std::string repeat(const std::string& unit, size_t count) {
 
 std::string inlineCell(const std::string& text) {
   return "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>" + text + "</t></is></c></row>";
+}
+
+// 64 KiB of letters that do not repeat within deflate's 32 KiB window, so that copies of it compress
+// no better than text does and stay within the ratio a part is allowed.
+std::string lettersBeyondTheCompressionWindow() {
+  std::string letters(64 * 1024, 'A');
+  uint32_t state = 12345;
+  for (char& c : letters) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>('A' + (state >> 16) % 26);
+  }
+  return letters;
 }
 
 // The sizes a zip archive's central directory states for `part`, set to `size` (the local header
@@ -119,8 +136,19 @@ std::vector<Hostile> hostileXlsx() {
        sheetWith("<c><v>1</v></c>", 16385, "<row>", "</row>"),
        "has a row of more than 16,384 cells, beyond column XFD, the last a sheet can have"},
       {"a cell address of 9 MiB", sheet(""), kSheetPart,
-       sheetWith("A", 9u << 20, "<row><c r=\"", "\"/></row>"),
-       "has a tag of more than 8 MiB, more than any workbook this program reads"},
+       sheetWith("A", 9u << 20, "<row><c r=\"", "\"/></row>"), kTagTooLarge},
+      {"a cell address of 24 MiB that compresses as little as text, refused as it is read", sheet(""),
+       kSheetPart, sheetWith(lettersBeyondTheCompressionWindow(), 384, "<row><c r=\"", "\"/></row>"),
+       kTagTooLarge},
+      {"an element name of 9 MiB", sheet(""), kSheetPart, sheetWith("a", 9u << 20, "<row><", "/></row>"),
+       kTagTooLarge},
+      {"a comment of 9 MiB", sheet(""), kSheetPart, sheetWith("a", 9u << 20, "<!-- ", " -->"), kTagTooLarge},
+      {"a tag of 8 MiB and one byte", sheet(""), kSheetPart,
+       sheetWith("A", kAttributeFor8MiBTag + 1, kRowTagHead, kRowTagTail), kTagTooLarge},
+      {"a shared string's tag of 9 MiB", sheet("<row><c t=\"s\"><v>0</v></c></row>", "<si/>"), kStringsPart,
+       testing::repeated("<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si x=\"",
+                         "A", 9u << 20, "\"><t>a</t></si></sst>"),
+       kTagTooLarge},
       {"a number format of 256 characters",
        stylesWith("<numFmts><numFmt numFmtId=\"164\" formatCode=\"" + std::string(256, '0') +
                   "\"/></numFmts>"),
@@ -210,6 +238,7 @@ TEST(WorkbookLimits, AtTheLimitsStillRead) {
        std::string(32767, '\r')},
       {"the last row and the last column", "<row r=\"1048576\"><c r=\"XFD1048576\"><v>7</v></c></row>", "",
        "XFD1048576", "7"},
+      {"a tag of 8 MiB", kRowTagHead + std::string(kAttributeFor8MiBTag, 'A') + kRowTagTail, "", "A2", "7"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
