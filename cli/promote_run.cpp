@@ -127,13 +127,13 @@ std::optional<int> parse(int argc, char** argv, Options* o) {
       if (!next(&v)) return usage(a + " needs a value");
       o->values[a] = v;
     } else if (!a.empty() && a[0] == '-') {
-      return usage("unknown option " + a);
+      return usage("unknown option " + echoed(a));
     } else if (o->command.empty()) {
       o->command = a;
     } else if (o->command == "import" && o->file.empty()) {
       o->file = a;
     } else {
-      return usage("unexpected argument " + a);
+      return usage("unexpected argument " + echoed(a));
     }
   }
   if (o->command != "process" && o->command != "import") return usage("name a command: process or import");
@@ -242,7 +242,7 @@ int run(int argc, char** argv) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, std::fclose);
   if (!o.traceFile.empty()) {
     trace.reset(std::fopen(o.traceFile.c_str(), "w"));
-    if (!trace) return usage("cannot write " + o.traceFile);
+    if (!trace) return usage("cannot write " + echoedPath(o.traceFile));
     static_cast<SqliteConnection&>(*session.connection).traceStatements(trace.get());
   }
   return o.command == "process" ? runProcess(o, session, op) : runImport(o, session, op);

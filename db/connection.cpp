@@ -24,7 +24,7 @@ Status Connection::queryEach(const Statement& statement, const RowSink& sink) {
 Status acceptedDatabaseName(std::string_view name) {
   if (isPlainIdentifier(name)) return Status::OK();
   return Status::Failure(errnum::kRefusedName,
-                         "Database name refused (letters, digits and _ only): '" + visibleText(name) + "'");
+                         "Database name refused (letters, digits and _ only): '" + echoed(name) + "'");
 }
 
 Status Connection::executeEach(const std::vector<Statement>& statements, size_t* done) {

@@ -45,6 +45,9 @@ const char* attribute(const char** attrs, std::string_view local, bool qualified
   return nullptr;
 }
 
+// A part as a description names it: the name comes from the archive, and may be of any length.
+std::string itsPart(const std::string& part) { return "its part '" + echoed(part) + "'"; }
+
 bool endsWith(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
@@ -119,12 +122,12 @@ class XlsxPackage {
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat(zip_, part.c_str(), ZIP_FL_NOCASE, &stat) != 0)
-      return damaged("its part '" + part + "' is missing");
+      return damaged(itsPart(part) + " is missing");
     const uint64_t compressed = (stat.valid & ZIP_STAT_COMP_SIZE) != 0 ? stat.comp_size : 0;
     const uint64_t bound = decompressedBound(compressed);
     if ((stat.valid & ZIP_STAT_SIZE) != 0 && stat.size > bound) return tooLarge(part, stat.size, compressed);
     zip_file_t* file = zip_fopen(zip_, part.c_str(), ZIP_FL_NOCASE);
-    if (file == nullptr) return damaged("its part '" + part + "' is missing");
+    if (file == nullptr) return damaged(itsPart(part) + " is missing");
     XML_Parser parser = XML_ParserCreateNS(nullptr, kNamespaceSeparator);
     if (parser == nullptr) {
       zip_fclose(file);
@@ -163,7 +166,7 @@ class XlsxPackage {
     for (;;) {
       zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
       if (n < 0) {
-        problem = std::string("its part '") + part + "' cannot be read (" + zip_file_strerror(file) + ")";
+        problem = itsPart(part) + " cannot be read (" + zip_file_strerror(file) + ")";
         break;
       }
       read += static_cast<uint64_t>(n);
@@ -176,11 +179,10 @@ class XlsxPackage {
       if (XML_Parse(parser, buffer.data(), static_cast<int>(n), last ? XML_TRUE : XML_FALSE) !=
           XML_STATUS_OK) {
         if (!handler.fault.empty()) {
-          problem = "its part '" + part + "' " + handler.fault;
+          problem = itsPart(part) + " " + handler.fault;
         } else {
-          problem = "its part '" + part + "' is not well-formed XML (" +
-                    XML_ErrorString(XML_GetErrorCode(parser)) + " at line " +
-                    std::to_string(XML_GetCurrentLineNumber(parser)) + ")";
+          problem = itsPart(part) + " is not well-formed XML (" + XML_ErrorString(XML_GetErrorCode(parser)) +
+                    " at line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ")";
         }
         break;
       }
@@ -188,7 +190,7 @@ class XlsxPackage {
       // that defers reparsing tries again only once what it holds has doubled since its last try, so
       // a token of 8 MiB or less is handed over before 16 MiB are held: more is a token beyond it.
       if (read - context.reportedTo > 2 * workbook_limits::kMaxTagBytes) {
-        problem = "its part '" + part + "' " + kTagTooLarge;
+        problem = itsPart(part) + " " + kTagTooLarge;
         break;
       }
       if (last) break;
@@ -211,9 +213,9 @@ class XlsxPackage {
   Status tooLarge(const std::string& part, uint64_t size, uint64_t compressed) const {
     const std::string mib = std::to_string(size >> 20);
     if (size > workbook_limits::kMaxPartBytes)
-      return damaged("its part '" + part + "' decompresses to more than 1 GiB (" + mib +
+      return damaged(itsPart(part) + " decompresses to more than 1 GiB (" + mib +
                      " MiB or more), more than any workbook this program reads");
-    return damaged("its part '" + part + "' decompresses to " + mib + " MiB or more from " +
+    return damaged(itsPart(part) + " decompresses to " + mib + " MiB or more from " +
                    std::to_string(compressed) +
                    " bytes, more than 100 times its compressed size: "
                    "it is no real workbook");
@@ -423,7 +425,7 @@ struct SheetHandler : XmlHandler {
     if (name == "row") {
       const char* r = attribute(attrs, "r");
       uint32_t next = row + 1;
-      if (r != nullptr && !parseNumber(r, &next)) return fail(std::string("has a row numbered '") + r + "'");
+      if (r != nullptr && !parseNumber(r, &next)) return fail("has a row numbered '" + echoed(r) + "'");
       if (next == 0 || next > workbook_limits::kMaxRows)
         return fail("has a row beyond row 1,048,576, the last a sheet can have");
       row = next;
@@ -434,8 +436,7 @@ struct SheetHandler : XmlHandler {
       const char* s = attribute(attrs, "s");
       if (r != nullptr) {
         uint32_t cellRow = 0, cellColumn = 0;
-        if (!parseCellAddress(r, &cellRow, &cellColumn))
-          return fail(std::string("has a cell at '") + r + "'");
+        if (!parseCellAddress(r, &cellRow, &cellColumn)) return fail("has a cell at '" + echoed(r) + "'");
         row = cellRow;
         column = cellColumn;
       } else {
@@ -448,7 +449,7 @@ struct SheetHandler : XmlHandler {
       type = t != nullptr ? t : "n";
       style = 0;
       if (s != nullptr && !StylesHandler::number(s, &style))
-        return fail(std::string("has a cell of style '") + s + "'");
+        return fail("has a cell of style '" + echoed(s) + "'");
       value.clear();
       inlineText = StringItemText();
     } else if (inCell && name == "v") {
@@ -493,7 +494,7 @@ struct SheetHandler : XmlHandler {
   void putShared() {
     uint32_t index = 0;
     if (!parseNumber(value, &index) || index >= sharedStrings->size())
-      return fail("refers to shared string '" + value + "', which it does not hold");
+      return fail("refers to shared string '" + echoed(value) + "', which it does not hold");
     if (!sheet->putKept(row, column, (*sharedStrings)[index])) fail("is too large: it " + sheet->full());
   }
 
@@ -509,7 +510,7 @@ struct SheetHandler : XmlHandler {
       double number = 0;
       auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
       if (ec != std::errc() || end != value.data() + value.size()) {
-        fail("has a number cell holding '" + value + "'");
+        fail("has a number cell holding '" + echoed(value) + "'");
         return false;
       }
       *text = formats->cellText(number, style);
@@ -566,7 +567,7 @@ Status readXlsxSheet(const std::string& path, std::string_view sheetName, Worksh
     if (endsWith(r.type, "/styles")) stylesPart = r.target;
   }
   if (sheetPart.empty()) {
-    return package.damaged("its worksheet '" + workbook.wanted + "' has no part");
+    return package.damaged("its worksheet '" + echoed(workbook.wanted) + "' has no part");
   }
 
   NumberFormats formats;

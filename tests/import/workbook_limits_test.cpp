@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "import/workbook.h"
@@ -201,6 +202,64 @@ TEST(WorkbookLimits, HostileXlsxRefusedWithADescription) {
         << s.description();
     EXPECT_NE(s.description().find(h.says), std::string::npos) << s.description();
     EXPECT_FALSE(sheet);
+  }
+}
+
+// A value the description quotes (an address, a style, a part's name) may be of megabytes: the
+// description shows its first 80 characters and its length, and stays a line.
+TEST(WorkbookLimits, HostileValuesQuotedInALine) {
+  const std::string ellipsis = "\xe2\x80\xa6";
+  const std::string mebibytes4 = std::string(4u << 20, '9');
+  const auto withSheetPart = [](std::string target) {
+    auto parts = testing::minimalXlsxParts("Sheet1", "");
+    std::string& rels = parts["xl/_rels/workbook.xml.rels"];
+    rels.replace(rels.find("worksheets/sheet1.xml"), std::strlen("worksheets/sheet1.xml"), target);
+    return parts;
+  };
+  const struct {
+    const char* name;
+    std::map<std::string, std::string> parts;  // none: the cell address of 4 MiB
+    std::string says;
+  } cases[] = {
+      {"a cell address of 4 MiB",
+       {},
+       "its part 'xl/worksheets/sheet1.xml' has a cell at '" + std::string(80, 'A') + ellipsis +
+           " (4,194,304 characters)'"},
+      {"a row number of 4 MiB", testing::minimalXlsxParts("Sheet1", "<row r=\"" + mebibytes4 + "x\"/>"),
+       "its part 'xl/worksheets/sheet1.xml' has a row numbered '" + std::string(80, '9') + ellipsis +
+           " (4,194,305 characters)'"},
+      {"a cell style of 4 MiB",
+       testing::minimalXlsxParts("Sheet1", "<row><c s=\"" + mebibytes4 + "\"><v>1</v></c></row>"),
+       "its part 'xl/worksheets/sheet1.xml' has a cell of style '" + std::string(80, '9') + ellipsis +
+           " (4,194,304 characters)'"},
+      {"a shared string reference of 200,000 digits",
+       testing::minimalXlsxParts("Sheet1",
+                                 "<row><c t=\"s\"><v>" + std::string(200000, '9') + "</v></c></row>",
+                                 "<si><t>a</t></si>"),
+       "its part 'xl/worksheets/sheet1.xml' refers to shared string '" + std::string(80, '9') + ellipsis +
+           " (200,000 characters)', which it does not hold"},
+      {"a number cell of 200,000 letters",
+       testing::minimalXlsxParts("Sheet1", "<row><c><v>" + std::string(200000, 'x') + "</v></c></row>"),
+       "its part 'xl/worksheets/sheet1.xml' has a number cell holding '" + std::string(80, 'x') + ellipsis +
+           " (200,000 characters)'"},
+      {"a sheet part named in 4 MiB", withSheetPart("worksheets/" + mebibytes4),
+       "its part 'xl/worksheets/" + std::string(66, '9') + ellipsis + " (4,194,318 characters)' is missing"},
+  };
+  testing::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file("quoting.xlsx");
+    std::filesystem::remove(path);
+    std::string error;
+    if (c.parts.empty())
+      ASSERT_TRUE(testing::writeLongCellAddressWorkbook(path, 4u << 20, &error)) << error;
+    else
+      ASSERT_TRUE(testing::writeZip(path, c.parts));
+    std::unique_ptr<Worksheet> sheet;
+    Status s = openWorkbookSheet(path, "Sheet1", &sheet);
+    EXPECT_EQ(s.number(), workbook_errnum::kUnreadable);
+    EXPECT_EQ(s.description(), "The workbook '" + path + "' cannot be read: " + c.says);
+    EXPECT_LT(s.description().size(), path.size() + 250);
   }
 }
 
