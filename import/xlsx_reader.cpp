@@ -70,14 +70,20 @@ struct XmlHandler {
 // hold its size in memory. Its size is counted from the input as it arrives and the events the
 // handlers are given, not from what the parser shows of its buffer: expat versions that defer
 // reparsing a large token show only part of it, then hand the whole token over at once.
+//
+// Asking the parser where an event lies costs a tenth of a sheet's reading when done at every
+// event, so it is asked only once the input fed lies more than the limit beyond the place last
+// noted. A token beyond the limit always lies there, and so is measured whole; every event not
+// measured ends within the limit of that place.
 struct HandlerContext {
   XmlHandler* handler;
   XML_Parser parser;
-  uint64_t reportedTo = 0;  // where the input given to the handlers ends
+  uint64_t fed = 0;         // the input given to the parser so far
+  uint64_t reportedTo = 0;  // the end of the last event measured
 
-  // Moves the count past the event being handled; false, with the fault set, when that event is
-  // itself a token beyond the limit.
+  // False, with the fault set, when the event being handled is a token beyond the limit.
   bool took() {
+    if (fed - reportedTo <= workbook_limits::kMaxTagBytes) return true;
     const XML_Index at = XML_GetCurrentByteIndex(parser);
     const int bytes = XML_GetCurrentByteCount(parser);
     if (at < 0 || bytes <= 0) return true;  // inside an entity's text, or the end of an empty element
@@ -88,6 +94,11 @@ struct HandlerContext {
     reportedTo = std::max(reportedTo, static_cast<uint64_t>(at) + static_cast<uint64_t>(bytes));
     return true;
   }
+  // What the parser still holds, as a token beyond the limit: more than three times the limit past
+  // the place last noted. An event not measured ends within the limit of it, and a parser that
+  // defers reparsing tries again once what it holds has doubled since its last try, so it hands
+  // over a token of 8 MiB before it holds 16 MiB of it.
+  bool holdsATokenBeyondTheLimit() const { return fed - reportedTo > 3 * workbook_limits::kMaxTagBytes; }
   void stopOnFault() {
     if (!handler->fault.empty()) XML_StopParser(parser, XML_FALSE);
   }
@@ -176,6 +187,7 @@ class XlsxPackage {
         return tooLarge(part, read, compressed);
       }
       const bool last = n == 0;
+      context.fed = read;
       if (XML_Parse(parser, buffer.data(), static_cast<int>(n), last ? XML_TRUE : XML_FALSE) !=
           XML_STATUS_OK) {
         if (!handler.fault.empty()) {
@@ -186,10 +198,7 @@ class XlsxPackage {
         }
         break;
       }
-      // What the handlers have not been given yet is the token the parser still holds. A parser
-      // that defers reparsing tries again only once what it holds has doubled since its last try, so
-      // a token of 8 MiB or less is handed over before 16 MiB are held: more is a token beyond it.
-      if (read - context.reportedTo > 2 * workbook_limits::kMaxTagBytes) {
+      if (context.holdsATokenBeyondTheLimit()) {
         problem = itsPart(part) + " " + kTagTooLarge;
         break;
       }
