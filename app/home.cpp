@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/config.h"
+#include "db/text.h"
 
 namespace quorvex {
 
@@ -19,7 +20,7 @@ std::string chooseHome(const std::string& given, const std::string& programFolde
 }
 
 std::string missingConfigurationAdvice(const std::string& home) {
-  return "Quorvex.INI was not found in " + home +
+  return "Quorvex.INI was not found in " + echoedPath(home) +
          "; copy the product's Quorvex.INI there (or name its folder with --home) and make it readable "
          "by its owner only, since it holds the server password";
 }

@@ -16,6 +16,8 @@
 extern char** environ;
 #endif
 
+#include "db/text.h"
+
 namespace quorvex::platform {
 
 namespace {
@@ -52,7 +54,7 @@ Status openWithDesktop(const std::string& path) {
 #ifdef _WIN32
   auto rc =
       reinterpret_cast<intptr_t>(ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOW));
-  if (rc <= 32) return Status::Failure(static_cast<int>(rc), "No application could open " + path);
+  if (rc <= 32) return Status::Failure(static_cast<int>(rc), "No application could open " + echoedPath(path));
   return Status::OK();
 #else
   return openWith("xdg-open", path);
@@ -67,20 +69,20 @@ Status openWith(const std::string& program, const std::string& path) {
   PROCESS_INFORMATION process{};
   if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &process))
-    return Status::Failure(static_cast<int>(GetLastError()), program + " could not be started");
+    return Status::Failure(static_cast<int>(GetLastError()), echoedPath(program) + " could not be started");
   DWORD exitCode = 0;
   if (WaitForSingleObject(process.hProcess, kOpenerVerdictSeconds * 1000) == WAIT_OBJECT_0)
     GetExitCodeProcess(process.hProcess, &exitCode);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   if (exitCode != 0 && exitCode != STILL_ACTIVE)
-    return Status::Failure(static_cast<int>(exitCode), program + " ended with a failure status");
+    return Status::Failure(static_cast<int>(exitCode), echoedPath(program) + " ended with a failure status");
   return Status::OK();
 #else
   const char* argv[] = {program.c_str(), path.c_str(), nullptr};
   pid_t pid = 0;
   if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-    return Status::Failure(errnum::kCannotCreateObject, program + " could not be started");
+    return Status::Failure(errnum::kCannotCreateObject, echoedPath(program) + " could not be started");
   int status = 0;
   pid_t ended = 0;
   for (int waited = 0; (ended = waitpid(pid, &status, WNOHANG)) == 0 && waited < kOpenerVerdictSeconds * 50;
@@ -95,11 +97,12 @@ Status openWith(const std::string& program, const std::string& path) {
   if (ended < 0) return Status::OK();
   // The shell's convention, which posix_spawnp follows for a program it found but could not run.
   if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
-    return Status::Failure(errnum::kCannotCreateObject, program + " could not be started");
-  if (!WIFEXITED(status)) return Status::Failure(errnum::kCannotCreateObject, program + " ended abnormally");
+    return Status::Failure(errnum::kCannotCreateObject, echoedPath(program) + " could not be started");
+  if (!WIFEXITED(status))
+    return Status::Failure(errnum::kCannotCreateObject, echoedPath(program) + " ended abnormally");
   if (WEXITSTATUS(status) != 0)
     // The status is the failure's number, which the report puts after the description.
-    return Status::Failure(WEXITSTATUS(status), program + " ended with a failure status");
+    return Status::Failure(WEXITSTATUS(status), echoedPath(program) + " ended with a failure status");
   return Status::OK();
 #endif
 }

@@ -21,9 +21,9 @@ Status secondsFromEnvironment(const char* name, int fallback, int* seconds) {
   const std::string_view text = value;
   auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), *seconds);
   if (err != std::errc() || end != text.data() + text.size() || *seconds < 0) {
-    return Status::Failure(errnum::kInvalidProcedureCall,
-                           std::string(name) + " must be a whole number of seconds (0 for no limit): '" +
-                               visibleText(text) + "'");
+    return Status::Failure(
+        errnum::kInvalidProcedureCall,
+        std::string(name) + " must be a whole number of seconds (0 for no limit): '" + echoed(text) + "'");
   }
   return Status::OK();
 }

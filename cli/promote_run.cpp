@@ -129,7 +129,7 @@ std::optional<int> parse(int argc, char** argv, Options* o) {
       } else if (o->command == "import" && o->file.empty()) {
         o->file = a;
       } else {
-        return usage("unexpected argument " + a);
+        return usage("unexpected argument " + echoed(a));
       }
       continue;
     }
@@ -142,7 +142,7 @@ std::optional<int> parse(int argc, char** argv, Options* o) {
       std::cout << versionLine("promote-run") << "\n";
       return kExitOk;
     } else if (flag != std::end(flags)) {
-      if (args.hasAttachedValue()) return usage(a + " takes no value");
+      if (args.hasAttachedValue()) return usage(echoed(a) + " takes no value");
       o->*(flag->flag) = true;
     } else if (a == "--home") {
       if (!args.value(&o->home)) return usage("--home needs a folder");
@@ -155,7 +155,7 @@ std::optional<int> parse(int argc, char** argv, Options* o) {
       if (!args.value(&v)) return usage(a + " needs a value");
       o->values[a] = v;
     } else {
-      return usage("unknown option " + a);
+      return usage("unknown option " + echoed(a));
     }
   }
   if (o->command != "process" && o->command != "import") return usage("name a command: process or import");
@@ -283,7 +283,7 @@ int run(int argc, char** argv) {
   if (!o.traceFile.empty()) {
     trace.reset(std::fopen(o.traceFile.c_str(), "w"));
     if (!trace) {
-      std::cerr << "promote-run: cannot write " << visibleText(o.traceFile) << ": " << std::strerror(errno)
+      std::cerr << "promote-run: cannot write " << echoedPath(o.traceFile) << ": " << std::strerror(errno)
                 << std::endl;
       return kExitFailure;
     }

@@ -29,7 +29,7 @@ Status Connection::lockDefaultDatabase(std::unique_ptr<RunLock>* lock) {
 Status acceptedDatabaseName(std::string_view name) {
   if (isPlainIdentifier(name)) return Status::OK();
   return Status::Failure(errnum::kRefusedName,
-                         "Database name refused (letters, digits and _ only): '" + visibleText(name) + "'");
+                         "Database name refused (letters, digits and _ only): '" + echoed(name) + "'");
 }
 
 Status Connection::executeEach(const std::vector<Statement>& statements, size_t* done) {

@@ -23,7 +23,7 @@ constexpr size_t kMaxCachedStatements = 200;
 Status openEmbedded(const std::string& folder, std::unique_ptr<Connection>* connection) {
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec)) {
-    return Status::Failure(errnum::kPathNotFound, "Data folder not found: " + folder);
+    return Status::Failure(errnum::kPathNotFound, "Data folder not found: " + echoedPath(folder));
   }
   auto c = std::make_unique<SqliteConnection>(folder);
   Status s = c->open();
@@ -64,7 +64,7 @@ Status SqliteConnection::databaseFile(std::string_view name, std::string* file) 
   }
   return Status::Failure(
       errnum::kDatabaseMissing,
-      "Database '" + std::string(name) + "' does not exist. Make sure that the name is entered correctly.");
+      "Database '" + echoed(name) + "' does not exist. Make sure that the name is entered correctly.");
 }
 
 Status SqliteConnection::failure() const { return failure(sqlite3_extended_errcode(db_)); }
@@ -101,7 +101,7 @@ Status SqliteConnection::setDefaultDatabase(std::string_view name) {
   clearCache();
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-    s = Status::Failure(sqlite3_errcode(db), sqlite3_errmsg(db) + std::string(": ") + file);
+    s = Status::Failure(sqlite3_errcode(db), sqlite3_errmsg(db) + std::string(": ") + echoedPath(file));
     sqlite3_close(db);
     return s;
   }

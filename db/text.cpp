@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace quorvex {
 
@@ -115,9 +116,73 @@ std::string visibleText(std::string_view text) {
   return shown;
 }
 
+namespace {
+
+bool continuesCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xc0) == 0x80; }
+
+// 9437184 as "9,437,184".
+std::string withThousands(size_t n) {
+  std::string digits = std::to_string(n);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+const char* const kEllipsis = "\xe2\x80\xa6";
+
+// As many whole characters of `value` as show in kEchoedCharacters, from its start or from its
+// end; `cut` tells whether any were left out. A character is a byte and the bytes that continue it
+// (at most three; a stray continuing byte counts as one character).
+std::string shownPart(std::string_view value, bool fromEnd, bool* cut) {
+  std::vector<std::string> pieces;
+  size_t shownCharacters = 0;
+  size_t start = 0, end = value.size();  // what is left to show
+  while (start < end) {
+    size_t from = start, to = start + 1;
+    if (fromEnd) {
+      from = end - 1;
+      while (from > start && end - from < 4 && continuesCharacter(value[from])) --from;
+      to = end;
+    } else {
+      while (to < end && to - from < 4 && continuesCharacter(value[to])) ++to;
+    }
+    std::string piece = visibleText(value.substr(from, to - from));
+    const size_t pieceCharacters = std::max<size_t>(1, characterCount(piece));
+    if (shownCharacters + pieceCharacters > kEchoedCharacters) break;
+    shownCharacters += pieceCharacters;
+    pieces.push_back(std::move(piece));
+    if (fromEnd)
+      end = from;
+    else
+      start = to;
+  }
+  *cut = start < end;
+  if (fromEnd) std::reverse(pieces.begin(), pieces.end());
+  std::string shown;
+  for (const std::string& piece : pieces) shown += piece;
+  return shown;
+}
+
+std::string lengthNote(std::string_view value) {
+  return " (" + withThousands(characterCount(value)) + " characters)";
+}
+
+}  // namespace
+
+std::string echoed(std::string_view value) {
+  bool cut = false;
+  std::string shown = shownPart(value, false, &cut);
+  return cut ? shown + kEllipsis + lengthNote(value) : shown;
+}
+
+std::string echoedPath(std::string_view path) {
+  bool cut = false;
+  std::string shown = shownPart(path, true, &cut);
+  return cut ? kEllipsis + shown + lengthNote(path) : shown;
+}
+
 size_t characterCount(std::string_view text) {
-  return static_cast<size_t>(std::count_if(
-      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; }));
+  return static_cast<size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return !continuesCharacter(c); }));
 }
 
 }  // namespace quorvex

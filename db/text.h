@@ -44,6 +44,18 @@ int compareCollated(std::string_view a, std::string_view b);
 // value cannot drive the operator's terminal or break a message line.
 std::string visibleText(std::string_view text);
 
+// A value from outside the program (a workbook's text, a box, a setting, a path) as a message
+// quotes it: visible as visibleText shows it, and cut once it would show more than
+// kEchoedCharacters characters, so that a value of megabytes makes a message of a line. A cut value
+// shows its first characters, an ellipsis and its whole length in characters:
+//   AAAAAAAAAA…AAAA… (9,437,184 characters)
+// The message's own text around the value stays whole.
+constexpr size_t kEchoedCharacters = 80;
+std::string echoed(std::string_view value);
+// A path from outside (a workbook, a folder, a file to write) cut the same way but keeping its end,
+// which names the file: …/marks/college12.xlsx (4,096 characters)
+std::string echoedPath(std::string_view path);
+
 // The number of characters of a UTF-8 text, as a box counts them (ÄÄÄ is 3, not 6). Each byte that
 // does not continue a character counts as one.
 size_t characterCount(std::string_view text);

@@ -494,7 +494,7 @@ class Import {
       return reject(output, marksLine(row, firstCeiling, row.second));
     // The third marks value (H) is neither checked nor stored.
 
-    output.caption(k.degree + ", " + k.qpCode + ", " + k.regNo);
+    output.caption(echoed(k.degree) + ", " + echoed(k.qpCode) + ", " + echoed(k.regNo));
 
     // The degree and examination. The examination number becomes part of the marks table's name.
     bool found = false;

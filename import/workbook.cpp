@@ -210,19 +210,18 @@ std::string unescapedXlsxText(std::string_view stored) {
 }
 
 Status workbookNotFound(const std::string& path) {
-  return Status::Failure(errnum::kFileNotFound,
-                         "The workbook '" + visibleText(path) + "' could not be found");
+  return Status::Failure(errnum::kFileNotFound, "The workbook '" + echoedPath(path) + "' could not be found");
 }
 
 Status workbookUnreadable(const std::string& path, std::string_view why) {
   return Status::Failure(workbook_errnum::kUnreadable,
-                         "The workbook '" + visibleText(path) + "' cannot be read: " + visibleText(why));
+                         "The workbook '" + echoedPath(path) + "' cannot be read: " + visibleText(why));
 }
 
 Status worksheetMissing(const std::string& path, std::string_view sheetName) {
   return Status::Failure(
       workbook_errnum::kSheetMissing,
-      "The workbook '" + visibleText(path) + "' has no worksheet named '" + visibleText(sheetName) + "'");
+      "The workbook '" + echoedPath(path) + "' has no worksheet named '" + echoed(sheetName) + "'");
 }
 
 Status openWorkbookSheet(const std::string& path, std::string_view sheetName,
@@ -244,7 +243,7 @@ Status openWorkbookSheet(const std::string& path, std::string_view sheetName,
   } else {
     return Status::Failure(
         workbook_errnum::kUnreadable,
-        "The file '" + visibleText(path) + "' is not a spreadsheet workbook (.xlsx or .xls)");
+        "The file '" + echoedPath(path) + "' is not a spreadsheet workbook (.xlsx or .xls)");
   }
   if (!s.ok()) return s;
   *sheet = std::move(read);

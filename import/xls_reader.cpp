@@ -23,6 +23,7 @@ using Bytes = std::vector<unsigned char>;
 constexpr uint32_t kEndOfChain = 0xFFFFFFFE;
 constexpr uint32_t kFreeSector = 0xFFFFFFFF;
 constexpr size_t kMaxFileSize = 512u * 1024 * 1024;
+const char* const kPasswordProtected = "it is protected by a password";
 
 uint16_t u16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t u32(const unsigned char* p) {
@@ -73,6 +74,7 @@ class CompoundFile {
     if (!chain(fat_, firstDirectorySector_, &directory, why)) return false;
     uint32_t rootStart = kEndOfChain;
     uint64_t rootSize = 0;
+    bool encrypted = false;
     for (size_t at = 0; at + 128 <= directory.size(); at += 128) {
       const unsigned char* e = directory.data() + at;
       const uint16_t nameBytes = u16(e + 0x40);
@@ -90,6 +92,8 @@ class CompoundFile {
         uint16_t c = u16(e + 2 * i);
         name += (c < 128) ? static_cast<char>(c) : '?';
       }
+      // A workbook saved with a password to open is an encrypted package in a compound file.
+      if (sameIgnoringCase(name, "EncryptedPackage")) encrypted = true;
       if (!sameIgnoringCase(name, a) && !sameIgnoringCase(name, b)) continue;
       if (size < miniCutoff_) {
         if (!readMiniFat(why)) return false;
@@ -107,7 +111,7 @@ class CompoundFile {
       out->resize(size);
       return true;
     }
-    *why = "it holds no workbook stream";
+    *why = encrypted ? kPasswordProtected : "it holds no workbook stream";
     return false;
   }
 
@@ -439,7 +443,7 @@ class BiffReader {
       if (!r.ok()) return fail(why, "its workbook stream is cut short");
       at = r.next();
       if (r.type() == kEof) return true;
-      if (r.type() == kFilePass) return fail(why, "it is protected by a password");
+      if (r.type() == kFilePass) return fail(why, kPasswordProtected);
       if (r.type() == kBoundSheet) {
         uint32_t offset = 0;
         unsigned char state = 0, kind = 0;

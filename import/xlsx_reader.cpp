@@ -25,6 +25,7 @@ constexpr char kNamespaceSeparator = '|';
 // A text as stored may be longer than the cell's text: an escape "_xHHHH_" stands for one character.
 constexpr size_t kMaxStoredTextBytes = 7 * workbook_limits::kMaxCellCharacters;
 const char* const kTextTooLong = "holds a text of more than 32,767 characters, the most a cell can hold";
+const char* const kTagTooLarge = "has a tag of more than 8 MiB, more than any workbook this program reads";
 
 std::string_view localName(const char* name) {
   std::string_view n(name);
@@ -44,6 +45,9 @@ const char* attribute(const char** attrs, std::string_view local, bool qualified
   return nullptr;
 }
 
+// A part as a description names it: the name comes from the archive, and may be of any length.
+std::string itsPart(const std::string& part) { return "its part '" + echoed(part) + "'"; }
+
 bool endsWith(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
@@ -58,6 +62,45 @@ struct XmlHandler {
   std::string fault;
   void fail(std::string why) {
     if (fault.empty()) fault = std::move(why);
+  }
+};
+
+// A part's parser and what its handlers have taken. The parser holds a token (a tag with its name
+// and attributes, a comment) whole until it ends: one of megabytes is no real workbook's and would
+// hold its size in memory. Its size is counted from the input as it arrives and the events the
+// handlers are given, not from what the parser shows of its buffer: expat versions that defer
+// reparsing a large token show only part of it, then hand the whole token over at once.
+//
+// Asking the parser where an event lies costs a tenth of a sheet's reading when done at every
+// event, so it is asked only once the input fed lies more than the limit beyond the place last
+// noted. A token beyond the limit always lies there, and so is measured whole; every event not
+// measured ends within the limit of that place.
+struct HandlerContext {
+  XmlHandler* handler;
+  XML_Parser parser;
+  uint64_t fed = 0;         // the input given to the parser so far
+  uint64_t reportedTo = 0;  // the end of the last event measured
+
+  // False, with the fault set, when the event being handled is a token beyond the limit.
+  bool took() {
+    if (fed - reportedTo <= workbook_limits::kMaxTagBytes) return true;
+    const XML_Index at = XML_GetCurrentByteIndex(parser);
+    const int bytes = XML_GetCurrentByteCount(parser);
+    if (at < 0 || bytes <= 0) return true;  // inside an entity's text, or the end of an empty element
+    if (static_cast<uint64_t>(bytes) > workbook_limits::kMaxTagBytes) {
+      handler->fail(kTagTooLarge);
+      return false;
+    }
+    reportedTo = std::max(reportedTo, static_cast<uint64_t>(at) + static_cast<uint64_t>(bytes));
+    return true;
+  }
+  // What the parser still holds, as a token beyond the limit: more than three times the limit past
+  // the place last noted. An event not measured ends within the limit of it, and a parser that
+  // defers reparsing tries again once what it holds has doubled since its last try, so it hands
+  // over a token of 8 MiB before it holds 16 MiB of it.
+  bool holdsATokenBeyondTheLimit() const { return fed - reportedTo > 3 * workbook_limits::kMaxTagBytes; }
+  void stopOnFault() {
+    if (!handler->fault.empty()) XML_StopParser(parser, XML_FALSE);
   }
 };
 
@@ -90,38 +133,41 @@ class XlsxPackage {
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat(zip_, part.c_str(), ZIP_FL_NOCASE, &stat) != 0)
-      return damaged("its part '" + part + "' is missing");
+      return damaged(itsPart(part) + " is missing");
     const uint64_t compressed = (stat.valid & ZIP_STAT_COMP_SIZE) != 0 ? stat.comp_size : 0;
     const uint64_t bound = decompressedBound(compressed);
     if ((stat.valid & ZIP_STAT_SIZE) != 0 && stat.size > bound) return tooLarge(part, stat.size, compressed);
     zip_file_t* file = zip_fopen(zip_, part.c_str(), ZIP_FL_NOCASE);
-    if (file == nullptr) return damaged("its part '" + part + "' is missing");
+    if (file == nullptr) return damaged(itsPart(part) + " is missing");
     XML_Parser parser = XML_ParserCreateNS(nullptr, kNamespaceSeparator);
     if (parser == nullptr) {
       zip_fclose(file);
       return damaged("out of memory");
     }
-    struct Context {
-      XmlHandler* handler;
-      XML_Parser parser;
-    } context{&handler, parser};
+    HandlerContext context{&handler, parser};
     XML_SetUserData(parser, &context);
     XML_SetElementHandler(
         parser,
         [](void* data, const XML_Char* name, const XML_Char** attrs) {
-          auto* c = static_cast<Context*>(data);
-          c->handler->start(localName(name), attrs);
-          if (!c->handler->fault.empty()) XML_StopParser(c->parser, XML_FALSE);
+          auto* c = static_cast<HandlerContext*>(data);
+          if (c->took()) c->handler->start(localName(name), attrs);
+          c->stopOnFault();
         },
         [](void* data, const XML_Char* name) {
-          auto* c = static_cast<Context*>(data);
-          c->handler->end(localName(name));
-          if (!c->handler->fault.empty()) XML_StopParser(c->parser, XML_FALSE);
+          auto* c = static_cast<HandlerContext*>(data);
+          if (c->took()) c->handler->end(localName(name));
+          c->stopOnFault();
         });
     XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char* chars, int length) {
-      auto* c = static_cast<Context*>(data);
-      c->handler->text(std::string_view(chars, static_cast<size_t>(length)));
-      if (!c->handler->fault.empty()) XML_StopParser(c->parser, XML_FALSE);
+      auto* c = static_cast<HandlerContext*>(data);
+      if (c->took()) c->handler->text(std::string_view(chars, static_cast<size_t>(length)));
+      c->stopOnFault();
+    });
+    // Everything else (the declaration, comments, processing instructions) only moves the count on.
+    XML_SetDefaultHandlerExpand(parser, [](void* data, const XML_Char*, int) {
+      auto* c = static_cast<HandlerContext*>(data);
+      c->took();
+      c->stopOnFault();
     });
 
     std::string problem;
@@ -131,7 +177,7 @@ class XlsxPackage {
     for (;;) {
       zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
       if (n < 0) {
-        problem = std::string("its part '") + part + "' cannot be read (" + zip_file_strerror(file) + ")";
+        problem = itsPart(part) + " cannot be read (" + zip_file_strerror(file) + ")";
         break;
       }
       read += static_cast<uint64_t>(n);
@@ -141,24 +187,19 @@ class XlsxPackage {
         return tooLarge(part, read, compressed);
       }
       const bool last = n == 0;
+      context.fed = read;
       if (XML_Parse(parser, buffer.data(), static_cast<int>(n), last ? XML_TRUE : XML_FALSE) !=
           XML_STATUS_OK) {
         if (!handler.fault.empty()) {
-          problem = "its part '" + part + "' " + handler.fault;
+          problem = itsPart(part) + " " + handler.fault;
         } else {
-          problem = "its part '" + part + "' is not well-formed XML (" +
-                    XML_ErrorString(XML_GetErrorCode(parser)) + " at line " +
-                    std::to_string(XML_GetCurrentLineNumber(parser)) + ")";
+          problem = itsPart(part) + " is not well-formed XML (" + XML_ErrorString(XML_GetErrorCode(parser)) +
+                    " at line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ")";
         }
         break;
       }
-      // The parser holds a tag whole until it ends; a tag of megabytes (a name or an attribute value
-      // of that length) is no real workbook's and would hold its size in memory.
-      int offset = 0, held = 0;
-      if (XML_GetInputContext(parser, &offset, &held) != nullptr &&
-          static_cast<uint64_t>(held - offset) > workbook_limits::kMaxTagBytes) {
-        problem =
-            "its part '" + part + "' has a tag of more than 8 MiB, more than any workbook this program reads";
+      if (context.holdsATokenBeyondTheLimit()) {
+        problem = itsPart(part) + " " + kTagTooLarge;
         break;
       }
       if (last) break;
@@ -181,9 +222,9 @@ class XlsxPackage {
   Status tooLarge(const std::string& part, uint64_t size, uint64_t compressed) const {
     const std::string mib = std::to_string(size >> 20);
     if (size > workbook_limits::kMaxPartBytes)
-      return damaged("its part '" + part + "' decompresses to more than 1 GiB (" + mib +
+      return damaged(itsPart(part) + " decompresses to more than 1 GiB (" + mib +
                      " MiB or more), more than any workbook this program reads");
-    return damaged("its part '" + part + "' decompresses to " + mib + " MiB or more from " +
+    return damaged(itsPart(part) + " decompresses to " + mib + " MiB or more from " +
                    std::to_string(compressed) +
                    " bytes, more than 100 times its compressed size: "
                    "it is no real workbook");
@@ -393,7 +434,7 @@ struct SheetHandler : XmlHandler {
     if (name == "row") {
       const char* r = attribute(attrs, "r");
       uint32_t next = row + 1;
-      if (r != nullptr && !parseNumber(r, &next)) return fail(std::string("has a row numbered '") + r + "'");
+      if (r != nullptr && !parseNumber(r, &next)) return fail("has a row numbered '" + echoed(r) + "'");
       if (next == 0 || next > workbook_limits::kMaxRows)
         return fail("has a row beyond row 1,048,576, the last a sheet can have");
       row = next;
@@ -404,8 +445,7 @@ struct SheetHandler : XmlHandler {
       const char* s = attribute(attrs, "s");
       if (r != nullptr) {
         uint32_t cellRow = 0, cellColumn = 0;
-        if (!parseCellAddress(r, &cellRow, &cellColumn))
-          return fail(std::string("has a cell at '") + r + "'");
+        if (!parseCellAddress(r, &cellRow, &cellColumn)) return fail("has a cell at '" + echoed(r) + "'");
         row = cellRow;
         column = cellColumn;
       } else {
@@ -418,7 +458,7 @@ struct SheetHandler : XmlHandler {
       type = t != nullptr ? t : "n";
       style = 0;
       if (s != nullptr && !StylesHandler::number(s, &style))
-        return fail(std::string("has a cell of style '") + s + "'");
+        return fail("has a cell of style '" + echoed(s) + "'");
       value.clear();
       inlineText = StringItemText();
     } else if (inCell && name == "v") {
@@ -463,7 +503,7 @@ struct SheetHandler : XmlHandler {
   void putShared() {
     uint32_t index = 0;
     if (!parseNumber(value, &index) || index >= sharedStrings->size())
-      return fail("refers to shared string '" + value + "', which it does not hold");
+      return fail("refers to shared string '" + echoed(value) + "', which it does not hold");
     if (!sheet->putKept(row, column, (*sharedStrings)[index])) fail("is too large: it " + sheet->full());
   }
 
@@ -479,7 +519,7 @@ struct SheetHandler : XmlHandler {
       double number = 0;
       auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
       if (ec != std::errc() || end != value.data() + value.size()) {
-        fail("has a number cell holding '" + value + "'");
+        fail("has a number cell holding '" + echoed(value) + "'");
         return false;
       }
       *text = formats->cellText(number, style);
@@ -536,7 +576,7 @@ Status readXlsxSheet(const std::string& path, std::string_view sheetName, Worksh
     if (endsWith(r.type, "/styles")) stylesPart = r.target;
   }
   if (sheetPart.empty()) {
-    return package.damaged("its worksheet '" + workbook.wanted + "' has no part");
+    return package.damaged("its worksheet '" + echoed(workbook.wanted) + "' has no part");
   }
 
   NumberFormats formats;

@@ -46,7 +46,7 @@ bool namesAccepted(ProcedureContext& context, const std::vector<std::pair<std::s
   for (const auto& [caption, value] : names) {
     if (!isPlainIdentifier(value)) {
       context.op.message(
-          caption + " '" + visibleText(value) + "' is not accepted: use letters, digits and _ only!!",
+          caption + " '" + echoed(value) + "' is not accepted: use letters, digits and _ only!!",
           Icon::Exclamation);
       return false;
     }
@@ -59,7 +59,7 @@ bool examNoAccepted(ProcedureContext& context, const std::string& examNo) {
                       ((examNo[0] >= 'A' && examNo[0] <= 'Z') || (examNo[0] >= 'a' && examNo[0] <= 'z') ||
                        (examNo[0] >= '0' && examNo[0] <= '9'));
   if (single) return true;
-  context.op.message("Semester '" + visibleText(examNo) + "' is not accepted: use one letter or digit!!",
+  context.op.message("Semester '" + echoed(examNo) + "' is not accepted: use one letter or digit!!",
                      Icon::Exclamation);
   context.op.focus(kSemester);
   return false;

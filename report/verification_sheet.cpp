@@ -201,8 +201,8 @@ class SheetWriter {
     std::filesystem::rename(partPath_, path_, ec);
     if (ec) {
       abandon();
-      return Status::Failure(kFileAccessError,
-                             "Verification sheet not written to '" + path_ + "': " + ec.message());
+      return Status::Failure(
+          kFileAccessError, "Verification sheet not written to '" + echoedPath(path_) + "': " + ec.message());
     }
     begun_ = false;  // the workbook at the path is finished and stays
     return Status::OK();
@@ -229,7 +229,7 @@ class SheetWriter {
     std::error_code ec;
     if (std::filesystem::exists(path_, ec) && !std::filesystem::is_regular_file(path_, ec))
       return Status::Failure(kFileAccessError,
-                             "Verification sheet not written to '" + path_ + "': not a file");
+                             "Verification sheet not written to '" + echoedPath(path_) + "': not a file");
     begun_ = true;
     const std::string folder = std::filesystem::path(path_).parent_path().string();
     lxw_workbook_options options = {};
@@ -285,13 +285,13 @@ class SheetWriter {
   }
 
   Status incomplete() const {
-    return Status::Failure(kFileAccessError, "Verification sheet not written to '" + path_ +
+    return Status::Failure(kFileAccessError, "Verification sheet not written to '" + echoedPath(path_) +
                                                  "': the workbook came out incomplete (is the disk full?)");
   }
 
   Status writeFailure(lxw_error err) const {
-    return Status::Failure(kFileAccessError,
-                           "Verification sheet not written to '" + path_ + "': " + lxw_strerror(err));
+    return Status::Failure(kFileAccessError, "Verification sheet not written to '" + echoedPath(path_) +
+                                                 "': " + lxw_strerror(err));
   }
 
   const std::string path_;
@@ -366,7 +366,7 @@ Status Gen_Rep(Connection& db, Operator& op, const std::string& univCode, const 
   const std::vector<SheetColumn> columns = sheetColumns(group);
   if (!isPlainIdentifier(state.resultTable)) {
     Status refused =
-        Status::Failure(errnum::kRefusedName, "Table name refused: '" + visibleText(state.resultTable) + "'");
+        Status::Failure(errnum::kRefusedName, "Table name refused: '" + echoed(state.resultTable) + "'");
     op.message(refused.report(), Icon::Exclamation);
     return refused;
   }

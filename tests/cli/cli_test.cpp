@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "tests/cli/run_program.h"
+#include "tests/import/hostile_workbooks.h"
 #include "tests/support/temp_dir.h"
 
 namespace quorvex {
@@ -158,6 +159,33 @@ TEST_F(CliTest, RefusedValuesAreEchoedWithControlCharactersShown) {
   EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find('\x07'), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("--\\x1b]0;owned\\x07\\x1b[2J"), std::string::npos) << r.err;
+}
+
+// An option or a workbook's text of any length is echoed as a line: what the runner prints grows by
+// the few characters of the length, not by the value.
+TEST_F(CliTest, LongValuesAreEchoedCutWithTheirLength) {
+  withCode("005");
+  const std::string ellipsis = "\xe2\x80\xa6";
+  // One argument can hold at most 128 KiB.
+  const testing::ProgramRun shortOption = run({"process", "--x"});
+  const testing::ProgramRun longOption = run({"process", "--" + std::string(100000, 'x')});
+  EXPECT_EQ(longOption.exitStatus, 2);
+  EXPECT_NE(
+      longOption.err.find("unknown option --" + std::string(78, 'x') + ellipsis + " (100,002 characters)\n"),
+      std::string::npos)
+      << longOption.err.substr(0, 300);
+  EXPECT_LE(longOption.err.size(), shortOption.err.size() + 120);
+
+  const std::string workbook = home.file("college.xlsx");
+  std::string error;
+  ASSERT_TRUE(testing::writeLongCellAddressWorkbook(workbook, 4u << 20, &error)) << error;
+  const testing::ProgramRun imported = run({"--yes", "import", workbook});
+  EXPECT_EQ(imported.exitStatus, 1);
+  EXPECT_NE(imported.out.find("has a cell at '" + std::string(80, 'A') + ellipsis +
+                              " (4,194,304 characters)' 1004\n"),
+            std::string::npos)
+      << imported.out.substr(0, 600);
+  EXPECT_LT(imported.out.size() + imported.err.size(), 1000u) << imported.out.substr(0, 600);
 }
 
 }  // namespace

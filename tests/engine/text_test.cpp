@@ -116,6 +116,74 @@ TEST(Text, ControlCharactersAreShownVisibly) {
   for (const auto& c : cases) EXPECT_EQ(c.shown, visibleText(c.text)) << c.name;
 }
 
+TEST(Text, EchoedValuesAreCutToALineWithTheirLength) {
+  const std::string a80(80, 'A');
+  const std::string ellipsis = "\xe2\x80\xa6";
+  std::string umlauts;
+  for (int i = 0; i < 100; ++i) umlauts += "\xc3\x84";
+  static const struct {
+    const char* name;
+    std::string value;
+    std::string shown;
+  } cases[] = {
+      {"a short value stays whole", "OCT15", "OCT15"},
+      {"80 characters stay whole", a80, a80},
+      {"81 are cut after 80", a80 + "B", a80 + ellipsis + " (81 characters)"},
+      {"characters are counted, not bytes", umlauts, umlauts.substr(0, 160) + ellipsis + " (100 characters)"},
+      {"control characters are shown and count as shown", std::string(30, '\x1b'),
+       [] {
+         std::string shown;
+         for (int i = 0; i < 20; ++i) shown += "\\x1b";
+         return shown;
+       }() +
+           ellipsis + " (30 characters)"},
+      {"a shown control character is never cut in two", std::string(79, 'A') + "\x07" + "BB",
+       std::string(79, 'A') + ellipsis + " (82 characters)"},
+      {"a value of megabytes", std::string(9u << 20, 'A'), a80 + ellipsis + " (9,437,184 characters)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.shown, echoed(c.value)) << c.name;
+}
+
+TEST(Text, EchoedPathsKeepTheirEndWhichNamesTheFile) {
+  const std::string ellipsis = "\xe2\x80\xa6";
+  std::string umlauts;
+  for (int i = 0; i < 100; ++i) umlauts += "\xc3\x84";
+  static const struct {
+    const char* name;
+    std::string path;
+    std::string shown;
+  } cases[] = {
+      {"a short path stays whole", "/srv/marks/college12.xlsx", "/srv/marks/college12.xlsx"},
+      {"a long one keeps its last 80 characters", "/home/" + std::string(80, 'd') + "/college12.xlsx",
+       ellipsis + std::string(65, 'd') + "/college12.xlsx (101 characters)"},
+      {"characters are never cut in two", umlauts, ellipsis + umlauts.substr(40) + " (100 characters)"},
+      {"control characters are shown", "/tmp/\x1b[2J.xlsx", "/tmp/\\x1b[2J.xlsx"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.shown, echoedPath(c.path)) << c.name;
+}
+
+// However a value of megabytes is made, its echo is a line.
+TEST(Text, EchoOfAnyValueStaysShort) {
+  static const struct {
+    const char* name;
+    std::string value;
+  } cases[] = {
+      {"letters", std::string(4u << 20, 'x')},
+      {"control characters", std::string(4u << 20, '\x1b')},
+      {"C1 controls in UTF-8",
+       [] {
+         std::string v;
+         for (int i = 0; i < (1 << 20); ++i) v += "\xc2\x9b";
+         return v;
+       }()},
+      {"bytes that only continue characters", std::string(4u << 20, '\x80')},
+  };
+  for (const auto& c : cases) {
+    EXPECT_LE(echoed(c.value).size(), 400u) << c.name;
+    EXPECT_LE(echoedPath(c.value).size(), 400u) << c.name;
+  }
+}
+
 TEST(Text, CharactersAreCountedNotBytes) {
   static const struct {
     const char* text;

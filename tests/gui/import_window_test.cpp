@@ -9,6 +9,7 @@
 
 #include "gui/gui_operator.h"
 #include "tests/gui/gui_program.h"
+#include "tests/import/hostile_workbooks.h"
 
 using quorvex::testing::click;
 using quorvex::testing::control;
@@ -137,6 +138,26 @@ class ImportWindowTest : public quorvex::testing::GuiTestCase {
     QCOMPARE(shownBoxes(), QStringList{"[warning] Another run is working on database EXAM. Try again when it "
                                        "has finished. 3006"});
     QVERIFY(!program.exec("SELECT COUNT(*) FROM TABUCOLLDATA").isEmpty());
+  }
+
+  // A workbook's text of megabytes in the refusal's box is cut to a line with its length: the box
+  // shows at once, where a box of the whole text held the window for minutes.
+  void aHostileWorkbookIsRefusedInABoxOfALine() {
+    GuiProgram program("005");
+    const std::string path = program.home().file("college.xlsx");
+    std::string error;
+    QVERIFY2(quorvex::testing::writeLongCellAddressWorkbook(path, 4u << 20, &error), error.c_str());
+    control<QLineEdit>(program.import(), "text6")->setText(QString::fromStdString(path));
+    gui::MessageBox::setNextAnswer(QMessageBox::Yes);
+    click(program.import(), "Command1");
+    const QList<gui::MessageBox::Shown>& shown = gui::MessageBox::shown();
+    QVERIFY(!shown.isEmpty());
+    const QString text = shown.last().text;
+    QCOMPARE(shown.last().icon, QMessageBox::Warning);
+    const QString echo =
+        "has a cell at '" + QString(80, 'A') + QString::fromUtf8("\xe2\x80\xa6") + " (4,194,304 characters)'";
+    QVERIFY2(text.contains(echo), qPrintable(text.left(300)));
+    QVERIFY2(text.size() < 400 + path.size(), qPrintable(text.left(300)));
   }
 
   void holdingTableFailureStopsTheImport() {

@@ -152,6 +152,13 @@ PartWriter repeated(std::string head, std::string unit, uint64_t count, std::str
   };
 }
 
+bool writeLongCellAddressWorkbook(const std::string& path, uint64_t letters, std::string* error) {
+  return writeZipStreamed(path, minimalXlsxParts("Sheet1", ""), "xl/worksheets/sheet1.xml",
+                          repeated(std::string(kSheetHead) + "<row><c r=\"", "A", letters,
+                                   std::string("\"/></row>") + kSheetTail),
+                          error);
+}
+
 PartWriter collegeRows(uint32_t rows) {
   auto next = std::make_shared<uint32_t>(0);  // 0: the head and title row still to come
   return [=](std::string* out) {

@@ -32,6 +32,10 @@ PartWriter repeated(std::string head, std::string unit, uint64_t count, std::str
 // degree at 0 and the examination at 1.
 PartWriter collegeRows(uint32_t rows);
 
+// A workbook whose Sheet1 holds one cell at an address of `letters` letters ("AAAA..."), which the
+// reader refuses, quoting the address; false with `error` set when it cannot be written.
+bool writeLongCellAddressWorkbook(const std::string& path, uint64_t letters, std::string* error);
+
 // The sheet part's text before and after the rows of <sheetData>.
 extern const char* const kSheetHead;
 extern const char* const kSheetTail;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "import/workbook.h"
@@ -18,6 +19,11 @@ namespace quorvex {
 namespace {
 
 const char* const kTooLong = "holds a text of more than 32,767 characters, the most a cell can hold";
+const char* const kTagTooLarge = "has a tag of more than 8 MiB, more than any workbook this program reads";
+// A row tag whose attribute `spans` holds kAttributeFor8MiBTag characters is exactly 8 MiB long.
+const std::string kRowTagHead = "<row r=\"2\" spans=\"";
+const std::string kRowTagTail = "\"><c r=\"A2\"><v>7</v></c></row>";
+const uint64_t kAttributeFor8MiBTag = (uint64_t{8} << 20) - kRowTagHead.size() - 2;
 
 std::string repeat(const std::string& unit, size_t count) {
   std::string s;
@@ -28,6 +34,18 @@ std::string repeat(const std::string& unit, size_t count) {
 
 std::string inlineCell(const std::string& text) {
   return "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>" + text + "</t></is></c></row>";
+}
+
+// 64 KiB of letters that do not repeat within deflate's 32 KiB window, so that copies of it compress
+// no better than text does and stay within the ratio a part is allowed.
+std::string lettersBeyondTheCompressionWindow() {
+  std::string letters(64 * 1024, 'A');
+  uint32_t state = 12345;
+  for (char& c : letters) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>('A' + (state >> 16) % 26);
+  }
+  return letters;
 }
 
 // The sizes a zip archive's central directory states for `part`, set to `size` (the local header
@@ -119,8 +137,19 @@ std::vector<Hostile> hostileXlsx() {
        sheetWith("<c><v>1</v></c>", 16385, "<row>", "</row>"),
        "has a row of more than 16,384 cells, beyond column XFD, the last a sheet can have"},
       {"a cell address of 9 MiB", sheet(""), kSheetPart,
-       sheetWith("A", 9u << 20, "<row><c r=\"", "\"/></row>"),
-       "has a tag of more than 8 MiB, more than any workbook this program reads"},
+       sheetWith("A", 9u << 20, "<row><c r=\"", "\"/></row>"), kTagTooLarge},
+      {"a cell address of 32 MiB that compresses as little as text, refused as it is read", sheet(""),
+       kSheetPart, sheetWith(lettersBeyondTheCompressionWindow(), 512, "<row><c r=\"", "\"/></row>"),
+       kTagTooLarge},
+      {"an element name of 9 MiB", sheet(""), kSheetPart, sheetWith("a", 9u << 20, "<row><", "/></row>"),
+       kTagTooLarge},
+      {"a comment of 9 MiB", sheet(""), kSheetPart, sheetWith("a", 9u << 20, "<!-- ", " -->"), kTagTooLarge},
+      {"a tag of 8 MiB and one byte", sheet(""), kSheetPart,
+       sheetWith("A", kAttributeFor8MiBTag + 1, kRowTagHead, kRowTagTail), kTagTooLarge},
+      {"a shared string's tag of 9 MiB", sheet("<row><c t=\"s\"><v>0</v></c></row>", "<si/>"), kStringsPart,
+       testing::repeated("<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si x=\"",
+                         "A", 9u << 20, "\"><t>a</t></si></sst>"),
+       kTagTooLarge},
       {"a number format of 256 characters",
        stylesWith("<numFmts><numFmt numFmtId=\"164\" formatCode=\"" + std::string(256, '0') +
                   "\"/></numFmts>"),
@@ -176,6 +205,64 @@ TEST(WorkbookLimits, HostileXlsxRefusedWithADescription) {
   }
 }
 
+// A value the description quotes (an address, a style, a part's name) may be of megabytes: the
+// description shows its first 80 characters and its length, and stays a line.
+TEST(WorkbookLimits, HostileValuesQuotedInALine) {
+  const std::string ellipsis = "\xe2\x80\xa6";
+  const std::string mebibytes4 = std::string(4u << 20, '9');
+  const auto withSheetPart = [](std::string target) {
+    auto parts = testing::minimalXlsxParts("Sheet1", "");
+    std::string& rels = parts["xl/_rels/workbook.xml.rels"];
+    rels.replace(rels.find("worksheets/sheet1.xml"), std::strlen("worksheets/sheet1.xml"), target);
+    return parts;
+  };
+  const struct {
+    const char* name;
+    std::map<std::string, std::string> parts;  // none: the cell address of 4 MiB
+    std::string says;
+  } cases[] = {
+      {"a cell address of 4 MiB",
+       {},
+       "its part 'xl/worksheets/sheet1.xml' has a cell at '" + std::string(80, 'A') + ellipsis +
+           " (4,194,304 characters)'"},
+      {"a row number of 4 MiB", testing::minimalXlsxParts("Sheet1", "<row r=\"" + mebibytes4 + "x\"/>"),
+       "its part 'xl/worksheets/sheet1.xml' has a row numbered '" + std::string(80, '9') + ellipsis +
+           " (4,194,305 characters)'"},
+      {"a cell style of 4 MiB",
+       testing::minimalXlsxParts("Sheet1", "<row><c s=\"" + mebibytes4 + "\"><v>1</v></c></row>"),
+       "its part 'xl/worksheets/sheet1.xml' has a cell of style '" + std::string(80, '9') + ellipsis +
+           " (4,194,304 characters)'"},
+      {"a shared string reference of 200,000 digits",
+       testing::minimalXlsxParts("Sheet1",
+                                 "<row><c t=\"s\"><v>" + std::string(200000, '9') + "</v></c></row>",
+                                 "<si><t>a</t></si>"),
+       "its part 'xl/worksheets/sheet1.xml' refers to shared string '" + std::string(80, '9') + ellipsis +
+           " (200,000 characters)', which it does not hold"},
+      {"a number cell of 200,000 letters",
+       testing::minimalXlsxParts("Sheet1", "<row><c><v>" + std::string(200000, 'x') + "</v></c></row>"),
+       "its part 'xl/worksheets/sheet1.xml' has a number cell holding '" + std::string(80, 'x') + ellipsis +
+           " (200,000 characters)'"},
+      {"a sheet part named in 4 MiB", withSheetPart("worksheets/" + mebibytes4),
+       "its part 'xl/worksheets/" + std::string(66, '9') + ellipsis + " (4,194,318 characters)' is missing"},
+  };
+  testing::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file("quoting.xlsx");
+    std::filesystem::remove(path);
+    std::string error;
+    if (c.parts.empty())
+      ASSERT_TRUE(testing::writeLongCellAddressWorkbook(path, 4u << 20, &error)) << error;
+    else
+      ASSERT_TRUE(testing::writeZip(path, c.parts));
+    std::unique_ptr<Worksheet> sheet;
+    Status s = openWorkbookSheet(path, "Sheet1", &sheet);
+    EXPECT_EQ(s.number(), workbook_errnum::kUnreadable);
+    EXPECT_EQ(s.description(), "The workbook '" + path + "' cannot be read: " + c.says);
+    EXPECT_LT(s.description().size(), path.size() + 250);
+  }
+}
+
 TEST(WorkbookLimits, PartStatingMoreThanOneGibibyteRefusedBeforeItIsRead) {
   testing::TempDir dir;
   const std::string path = dir.file("claims.xlsx");
@@ -210,6 +297,7 @@ TEST(WorkbookLimits, AtTheLimitsStillRead) {
        std::string(32767, '\r')},
       {"the last row and the last column", "<row r=\"1048576\"><c r=\"XFD1048576\"><v>7</v></c></row>", "",
        "XFD1048576", "7"},
+      {"a tag of 8 MiB", kRowTagHead + std::string(kAttributeFor8MiBTag, 'A') + kRowTagTail, "", "A2", "7"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

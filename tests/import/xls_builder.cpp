@@ -44,7 +44,7 @@ ByteString workbookStream(const std::vector<BiffSheet>& sheets, const ByteString
   return globals + sst + kEof + substreams;
 }
 
-ByteString compoundFile(const ByteString& streamIn, bool loopChain) {
+ByteString compoundFile(const ByteString& streamIn, bool loopChain, const std::string& streamName) {
   ByteString stream = streamIn;
   if (stream.size() < 4096) stream.resize(4096, '\0');
   const size_t sectors = (stream.size() + 511) / 512;
@@ -85,7 +85,7 @@ ByteString compoundFile(const ByteString& streamIn, bool loopChain) {
     return e;
   };
   ByteString directory = entry("Root Entry", 5, 0xFFFFFFFE, 0) +
-                         entry("Workbook", 2, streamStart, static_cast<uint32_t>(stream.size()));
+                         entry(streamName, 2, streamStart, static_cast<uint32_t>(stream.size()));
   directory.resize(512, '\0');
   return header + fat + directory + stream;
 }

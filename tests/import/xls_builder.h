@@ -27,9 +27,11 @@ struct BiffSheet {
 ByteString workbookStream(const std::vector<BiffSheet>& sheets, const ByteString& globalsExtra = {},
                           const ByteString& sst = {}, uint16_t version = 0x0600);
 
-// A compound file holding `stream` as "Workbook" (padded to at least 4096 bytes, so it lies in the
-// large sectors; up to about 7 MB). `loopChain` makes the stream's sector chain point back at itself.
-ByteString compoundFile(const ByteString& stream, bool loopChain = false);
+// A compound file holding `stream` as "Workbook", or as `streamName` (padded to at least 4096 bytes,
+// so it lies in the large sectors; up to about 7 MB). `loopChain` makes the stream's sector chain
+// point back at itself.
+ByteString compoundFile(const ByteString& stream, bool loopChain = false,
+                        const std::string& streamName = "Workbook");
 
 // Cell records.
 ByteString number(uint16_t row, uint16_t column, double value);

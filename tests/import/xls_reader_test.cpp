@@ -78,6 +78,8 @@ TEST(XlsRecords, DamageRefusedWithItsDescription) {
   } cases[] = {
       {"password", compoundFile(workbookStream({{"Sheet1", ""}}, record(0x002F, le16(1)))),
        "protected by a password"},
+      {"an .xlsx saved with a password to open: an encrypted package in a compound file",
+       compoundFile(ByteString(8192, '\x5a'), false, "EncryptedPackage"), "it is protected by a password"},
       {"Excel 95", compoundFile(workbookStream({{"Sheet1", ""}}, {}, {}, 0x0500)), "older than Excel 97"},
       {"sheet offset outside the stream", compoundFile(farSheet), "does not start where its sheet list says"},
       {"string index outside the table", compoundFile(workbookStream({{"Sheet1", labelSst(1, 0, 3)}})),

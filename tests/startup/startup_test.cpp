@@ -82,14 +82,16 @@ TEST(StartupTest, AnEmbeddedRunUsesNoPassword) {
 TEST(StartupTest, TimeoutsFromTheEnvironmentMustBeWholeSeconds) {
   static const struct {
     const char* variable;
-    const char* value;
+    std::string value;
   } cases[] = {
       {kLoginTimeoutVariable, "thirty"}, {kLoginTimeoutVariable, "-1"},      {kLoginTimeoutVariable, "2.5"},
       {kQueryTimeoutVariable, "10s"},    {kQueryTimeoutVariable, "\x1b[2J"},
+      // A value of 100,000 characters is quoted cut to a line.
+      {kQueryTimeoutVariable, std::string(100000, '9') + "s"},
   };
   testing::TempDir home;
   for (const auto& c : cases) {
-    ASSERT_EQ(setenv(c.variable, c.value, 1), 0);
+    ASSERT_EQ(setenv(c.variable, c.value.c_str(), 1), 0);
     Session session;
     Status s = startUp(StartOptions{home.str(), ""}, &session);
     unsetenv(c.variable);
@@ -97,6 +99,7 @@ TEST(StartupTest, TimeoutsFromTheEnvironmentMustBeWholeSeconds) {
     EXPECT_TRUE(s.description().starts_with(std::string(c.variable) + " must be a whole number of seconds"))
         << s.description();
     EXPECT_EQ(s.description().find('\x1b'), std::string::npos) << s.description();
+    EXPECT_LT(s.description().size(), 400u + home.str().size()) << s.description().substr(0, 300);
   }
 }
 
