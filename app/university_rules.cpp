@@ -27,7 +27,8 @@
 // B's two decimals, FTHEORY, code 020's extra rows, the replaced rows) is a comparison with that code;
 // a new code that shares it is added beside it as a second comparison. Then the page is written anew
 // (cmake --build build --target university-codes-doc) and tests/startup/university_rules_test.cpp
-// gets the new code's line.
+// gets the new code's line. tests/general/served_codes_test.cpp fails for a code whose grouping or
+// sheet lists do not fit its formula set.
 #include "app/university_rules.h"
 
 namespace quorvex {
