@@ -1,4 +1,34 @@
 // Each rule tests its lists in the product's order; the first list that holds the code decides.
+//
+// Serving a new code NNN with a formula set the general procedure has. The lists are the product's
+// text and behave by it, so none is rewritten or tidied: "NNN*" is added at the end of a list.
+// doc/university-codes.md shows what every code gets, one line per code; the simplest way is to
+// take a served code whose line the new code should share and add NNN to every list, here and in the
+// header, that holds that code. The lists one by one:
+//   kGeneralCodes (header)   always: the general procedure serves it.
+//   formulaSet()             exactly one of the seven lists, its set's.
+//   groupsBySubjectMaxMarks  (the first grouping list) and groupsByPaperMaxima (the second): a set's
+//                            formulas may name only the paper columns the grouping holds (SQL Server
+//                            refuses the statement otherwise; the embedded engine does not check).
+//                            Set A names S2.FSMAXMARKS alone, which any choice holds; B, C and D name
+//                            S2.FMAXMARKS and S2.FSMAXMARKS: the second list, or neither; E names
+//                            S2.FVALMAX too: the second; F and G name none. Today: A in the first
+//                            only; B both, 001 the second only; C both; D the second only, 026 and 032
+//                            both; E the second only; F both; G the second only.
+//   sheet()                  the "Less IA" list (19 columns) shows FEXTMARKS2, which only set D's
+//                            case D2 and sets E to G compute: never a code of sets A to C, nor 033.
+//                            "023*" gives the scaled headings.
+//   kDeleteAndProcessCodes   (header) when the window shows "Delete and Process".
+//   marksRowFilter()         the fpass list or the fresult list; in neither (nor in the middle list,
+//                            which filters nothing either) every previous row is kept. Read only when
+//                            the code takes the marks group: every code the totals() lines do not name.
+//   halfPercent()            its list rounds f50per to a whole number.
+// A choice that is one code's (its totals group, the percentages rounded up, D1 on IA marks only, set
+// B's two decimals, FTHEORY, code 020's extra rows, the replaced rows) is a comparison with that code;
+// a new code that shares it is added beside it as a second comparison. Then the page is written anew
+// (cmake --build build --target university-codes-doc) and tests/startup/university_rules_test.cpp
+// gets the new code's line. tests/general/served_codes_test.cpp fails for a code whose grouping or
+// sheet lists do not fit its formula set.
 #include "app/university_rules.h"
 
 namespace quorvex {

@@ -18,6 +18,7 @@ namespace quorvex {
 bool inCodeList(std::string_view code, std::string_view list);
 
 // The codes of the general procedure, and those whose promote window shows "Delete and Process".
+// A new code joins these and the lists in university_rules.cpp by the recipe at its top.
 inline constexpr std::string_view kGeneralCodes =
     "001*008*011*012*014*017*020*023*026*027*029*032*033*034*035*036*037*039*040*041*042*043*044*045*046*";
 inline constexpr std::string_view kDeleteAndProcessCodes = "005*017*040*041*023*027*001*044*045*";
