@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "db/declared_collation.h"
 #include "db/sqlserver_functions.h"
 #include "db/statement_trace.h"
 #include "db/text.h"
@@ -25,6 +26,8 @@ Status openEmbedded(const std::string& folder, std::unique_ptr<Connection>* conn
   if (!std::filesystem::is_directory(folder, ec)) {
     return Status::Failure(errnum::kPathNotFound, "Data folder not found: " + folder);
   }
+  // Refused before any statement rather than compared byte for byte in silence.
+  if (Status s = everyTextColumnCollated(folder); !s.ok()) return s;
   auto c = std::make_unique<SqliteConnection>(folder);
   Status s = c->open();
   if (!s.ok()) return s;

@@ -47,6 +47,7 @@ constexpr int kSubqueryRows = 512;         // SQL Server: "Subquery returned mor
 constexpr int kObjectExists = 2714;        // SQL Server: "There is already an object named ..."
 constexpr int kInvalidObject = 208;        // SQL Server: "Invalid object name ..."
 constexpr int kDatabaseMissing = 911;      // SQL Server: "Database ... does not exist."
+constexpr int kUncollatedText = 33001;     // an embedded database's text column without the collation
 }  // namespace errnum
 
 }  // namespace quorvex

@@ -105,5 +105,34 @@ TEST_F(PaddedKeysTest, AGeneralRunGivesTheCleanSamplesRowsAndCounts) {
   }
 }
 
+// A table an administrator made again with the sqlite3 shell, its text columns without the
+// collation and a degree typed 'Bsc': the run is refused before any statement, naming the column and
+// the command; after that command the run gives the clean sample's rows.
+TEST_F(PaddedKeysTest, AnUndeclaredCollationIsRefusedUntilCollateDeclaresIt) {
+  testing::TempDir clean, made;
+  sample(clean);
+  sample(made);
+  const std::string cleanOutput = run(clean);
+  ASSERT_EQ("", executed(made.file("CURR.sqlite"),
+                         "CREATE TABLE copied AS SELECT * FROM resultB; DROP TABLE resultB; "
+                         "ALTER TABLE copied RENAME TO resultB; UPDATE resultB SET fdegree = 'Bsc'"));
+  const std::vector<std::string> args = {"--home", home.str(), "--data", made.str(), "--yes", "process",
+                                         "--degree", "BSC", "--semester", "B", "--from", "20BS0001", "--to",
+                                         "20BS0300", "--prev", "PREV", "--curr", "CURR"};
+  testing::ProgramRun refused = testing::runProgram(PROMOTE_RUN, args);
+  EXPECT_EQ(1, refused.exitStatus);
+  EXPECT_NE(std::string::npos, refused.out.find("of table 'resultB' in database 'CURR' does not declare the "
+                                                "collation SQL_Latin1_General_CP1_CI_AS"))
+      << refused.out;
+  EXPECT_NE(std::string::npos, refused.out.find("promote-run --data " + made.str() + " collate")) << refused.out;
+  EXPECT_EQ(std::string::npos, refused.err.find("Step 1")) << "no step began";
+
+  testing::ProgramRun collate = testing::runProgram(PROMOTE_RUN, {"--data", made.str(), "collate"});
+  EXPECT_EQ(0, collate.exitStatus) << collate.err;
+  EXPECT_EQ("Declared the collation on CURR.resultB\n", collate.out);
+  EXPECT_EQ(cleanOutput, run(made));
+  EXPECT_EQ(computedRows(clean.file("CURR.sqlite")), computedRows(made.file("CURR.sqlite")));
+}
+
 }  // namespace
 }  // namespace quorvex
