@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace quorvex {
 
@@ -193,11 +195,19 @@ void appendCollationKey(std::string* key, std::string_view text) {
 
 int compareCollated(std::string_view a, std::string_view b) {
   // The engine calls this for every text key it compares (a few bytes each, mostly alike and ASCII),
-  // so that case is one pass without calls: equal bytes are passed over, the weights are looked up
-  // only where two ASCII bytes differ, and only a difference at a byte beyond ASCII decodes
-  // characters, from the last ASCII byte before it (a character boundary in both texts alike).
+  // so that case is one pass without calls or allocation: equal bytes are passed over eight at a
+  // time, the weights are looked up only where two ASCII bytes differ, and only a difference at a
+  // byte beyond ASCII decodes characters, from the last ASCII byte before it (a character boundary
+  // in both texts alike).
   const size_t common = std::min(a.size(), b.size());
-  for (size_t i = 0; i < common; ++i) {
+  size_t i = 0;
+  for (; i + sizeof(uint64_t) <= common; i += sizeof(uint64_t)) {
+    uint64_t wordA, wordB;
+    std::memcpy(&wordA, a.data() + i, sizeof wordA);
+    std::memcpy(&wordB, b.data() + i, sizeof wordB);
+    if (wordA != wordB) break;
+  }
+  for (; i < common; ++i) {
     const auto ca = static_cast<unsigned char>(a[i]);
     const auto cb = static_cast<unsigned char>(b[i]);
     if (ca == cb) continue;
