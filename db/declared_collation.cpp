@@ -64,25 +64,26 @@ Status rowsOf(sqlite3* db, const std::string& sql, const std::string& parameter,
   return rc == SQLITE_DONE ? Status::OK() : sqliteFailure(db, sql);
 }
 
+// Every table with its columns, read in one statement (the check reads every database of the folder
+// at each start-up).
 Status tablesOf(sqlite3* db, std::vector<Table>* tables) {
   std::vector<std::vector<std::string>> rows;
   Status s = rowsOf(db,
-                    "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
-                    "ESCAPE '\\' ORDER BY name",
+                    "SELECT m.name, m.sql, c.name, c.type, c.\"notnull\", c.dflt_value, c.pk FROM sqlite_master m, "
+                    "pragma_table_info(m.name) c WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                    "ORDER BY m.name, c.cid",
                     "", &rows);
   for (size_t i = 0; s.ok() && i < rows.size(); ++i) {
-    Table& t = tables->emplace_back(Table{rows[i][0], rows[i][1], {}});
-    std::vector<std::vector<std::string>> info;
-    s = rowsOf(db, "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)", t.name, &info);
-    for (size_t c = 0; s.ok() && c < info.size(); ++c) {
-      Column column{info[c][0], info[c][1], "", info[c][2] == "1", info[c][3], std::stoi(info[c][4])};
-      const char* collation = nullptr;
-      if (sqlite3_table_column_metadata(db, "main", t.name.c_str(), column.name.c_str(), nullptr, &collation,
-                                        nullptr, nullptr, nullptr) != SQLITE_OK)
-        return sqliteFailure(db, "Cannot read the columns of " + t.name);
-      column.collation = collation != nullptr ? collation : "";
-      t.columns.push_back(column);
-    }
+    const std::vector<std::string>& row = rows[i];
+    if (tables->empty() || tables->back().name != row[0]) tables->push_back(Table{row[0], row[1], {}});
+    Table& t = tables->back();
+    Column column{row[2], row[3], "", row[4] == "1", row[5], std::stoi(row[6])};
+    const char* collation = nullptr;
+    if (sqlite3_table_column_metadata(db, "main", t.name.c_str(), column.name.c_str(), nullptr, &collation, nullptr,
+                                      nullptr, nullptr) != SQLITE_OK)
+      return sqliteFailure(db, "Cannot read the columns of " + t.name);
+    column.collation = collation != nullptr ? collation : "";
+    t.columns.push_back(column);
   }
   return s;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -205,7 +206,11 @@ int compareCollated(std::string_view a, std::string_view b) {
     uint64_t wordA, wordB;
     std::memcpy(&wordA, a.data() + i, sizeof wordA);
     std::memcpy(&wordB, b.data() + i, sizeof wordB);
-    if (wordA != wordB) break;
+    if (wordA != wordB) {
+      // The first byte that differs, on a little-endian machine the lowest one of the difference.
+      if constexpr (std::endian::native == std::endian::little) i += std::countr_zero(wordA ^ wordB) / 8;
+      break;
+    }
   }
   for (; i < common; ++i) {
     const auto ca = static_cast<unsigned char>(a[i]);
