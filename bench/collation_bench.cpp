@@ -31,7 +31,7 @@ bool before(const std::string& a, const std::string& b) { return compare(a, b) <
 // Register numbers as the sample writes them, a tenth in lower case or padded as migrated data.
 std::vector<std::string> registerNumbers(size_t count) {
   std::vector<std::string> keys;
-  char text[16];
+  char text[48];
   for (size_t i = 0; i < count; ++i) {
     std::snprintf(text, sizeof text, "%02zuBS%04zu", 20 + i / 10000, i % 10000);
     std::string key = text;
