@@ -20,6 +20,7 @@
 #include "app/version.h"
 #include "cli/cli_operator.h"
 #include "db/connection.h"
+#include "db/declared_collation.h"
 #include "db/sqlite_connection.h"
 #include "db/text.h"
 #include "import/import_run.h"
@@ -38,6 +39,7 @@ const char* const kUsage = R"(Usage:
               --from R --to R [--prev DB] [--curr DB] [--ia-only] [--verify FILE.xlsx]
               [--delete-and-process] [--print-sql] [--trace-sql FILE]
   promote-run [--home DIR] [--data DIR] [--yes] [--quiet] import [--curr DB] FILE
+  promote-run --data DIR collate
   promote-run --version
 
 Runs the promote utility's work without its windows. An option's value follows it or is attached
@@ -66,6 +68,9 @@ process         presses "&Process" on the promote window with its boxes filled:
                 values in place, to FILE as a script for the sqlite3 shell (bench/README.md)
 import FILE     runs the import window's Import on the college workbook FILE (code 005 only);
   --curr DB     first makes DB the default database, as a code-005 run before the import would
+collate         declares the server's collation on every text column of every database in the
+                --data folder that lacks it (tables made by hand or converted from a dump), keeping
+                every row and value; the embedded engine refuses such a folder until then
 
 A flag for a control that the window hides or disables for the university code is refused.
 Message boxes are printed on standard output as "[ICON] text" (ICON: exclamation, question,
@@ -157,6 +162,10 @@ std::optional<int> parse(int argc, char** argv, Options* o) {
     } else {
       return usage("unknown option " + echoed(a));
     }
+  }
+  if (o->command == "collate") {
+    if (o->dataDir.empty()) return usage("collate needs --data");
+    return std::nullopt;
   }
   if (o->command != "process" && o->command != "import") return usage("name a command: process or import");
   if (o->command == "import") {
@@ -264,9 +273,24 @@ int runImport(const Options& o, Session& session, CliOperator& op) {
   return finished(runCollegeImport(db, op, ImportInput{o.file, o.home}), op, o.file);
 }
 
+int runCollate(const Options& o) {
+  int tables = 0;
+  Status s = declareCollation(o.dataDir, [&](const std::string& table) {
+    std::cout << "Declared the collation on " << table << "\n";
+    ++tables;
+  });
+  if (!s.ok()) {
+    std::cerr << "promote-run: collate failed: " << s.description() << std::endl;
+    return kExitFailure;
+  }
+  std::cout << (tables == 0 ? "Every text column already declares the collation.\n" : "");
+  return kExitOk;
+}
+
 int run(int argc, char** argv) {
   Options o;
   if (auto done = parse(argc, argv, &o)) return *done;
+  if (o.command == "collate") return runCollate(o);
   o.home = chooseHome(o.home, platform::programFolder(), platform::userConfigFolder());
 
   CliOperator op(o.yes, o.values.count("--verify") ? o.values.at("--verify") : std::string(),

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "db/declared_collation.h"
 #include "db/sqlserver_functions.h"
 #include "db/statement_trace.h"
 #include "db/text.h"
@@ -25,6 +26,8 @@ Status openEmbedded(const std::string& folder, std::unique_ptr<Connection>* conn
   if (!std::filesystem::is_directory(folder, ec)) {
     return Status::Failure(errnum::kPathNotFound, "Data folder not found: " + echoedPath(folder));
   }
+  // Refused before any statement rather than compared byte for byte in silence.
+  if (Status s = everyTextColumnCollated(folder); !s.ok()) return s;
   auto c = std::make_unique<SqliteConnection>(folder);
   Status s = c->open();
   if (!s.ok()) return s;
@@ -41,7 +44,7 @@ SqliteConnection::~SqliteConnection() {
 
 Status SqliteConnection::open() {
   if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return failure();
-  if (registerSqlServerFunctions(db_) != SQLITE_OK) return failure();
+  if (registerSqlServerFunctions(db_) != SQLITE_OK) return registrationFailure();
   return Status::OK();
 }
 
@@ -65,6 +68,11 @@ Status SqliteConnection::databaseFile(std::string_view name, std::string* file) 
   return Status::Failure(
       errnum::kDatabaseMissing,
       "Database '" + echoed(name) + "' does not exist. Make sure that the name is entered correctly.");
+}
+
+Status SqliteConnection::registrationFailure() const {
+  if (!plansKeepTextsOfEveryLength()) return Status::Failure(SQLITE_ERROR, kLengthBlindPlansText);
+  return failure();
 }
 
 Status SqliteConnection::failure() const { return failure(sqlite3_extended_errcode(db_)); }
@@ -112,7 +120,7 @@ Status SqliteConnection::setDefaultDatabase(std::string_view name) {
   defaultDb_ = std::string(name);
   defaultAlias_ = upperCase(name);
   sqlite3_busy_timeout(db_, 10000);
-  if (registerSqlServerFunctions(db_) != SQLITE_OK) return failure();
+  if (registerSqlServerFunctions(db_) != SQLITE_OK) return registrationFailure();
   // One commit per statement stays cheap with a write-ahead log.
   sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
   gatherStatistics("main");

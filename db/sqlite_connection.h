@@ -52,6 +52,8 @@ class SqliteConnection : public Connection {
   // Gathers the planner's statistics of a database (main or an attached alias) that has none.
   void gatherStatistics(const std::string& schema);
   Status failure() const;
+  // Why registerSqlServerFunctions refused this connection.
+  Status registrationFailure() const;
   Status failure(int rc) const;
   void clearCache();
   // Runs the statement; each row goes to `sink` when one is given, the result's column names to

@@ -192,9 +192,15 @@ void sqlsrvSingleFinal(sqlite3_context* ctx) {
   sqlite3_value_free(single->value);
 }
 
-}  // namespace
+// SQLite 3.40's Bloom filter (SQLITE_BloomFilter, bit 0x80000 of its optimisation mask) hashes a text
+// by its length in bytes. It is put before every automatic index and before the indexed tables that
+// have statistics, and a row whose key hashes elsewhere is never looked up: 'BSC' and 'BSC  ', equal
+// under the collation, lose their match. Every other optimisation compares through the collation
+// (tests/engine/plan_test.cpp tries each one), so only this one is switched off; automatic indexes
+// stay. Later SQLite versions hash every text alike and lose nothing with it off.
+constexpr unsigned kLengthHashingOptimisations = 0x00080000;
 
-int registerSqlServerFunctions(sqlite3* db) {
+int createFunctionsAndCollation(sqlite3* db) {
   const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
   int rc = sqlite3_create_function(db, "sqlsrv_div", 2, flags, nullptr, sqlsrvDiv, nullptr, nullptr);
   if (rc == SQLITE_OK)
@@ -212,13 +218,53 @@ int registerSqlServerFunctions(sqlite3* db) {
   if (rc == SQLITE_OK)
     rc = sqlite3_create_function(db, "sqlsrv_single", 1, SQLITE_UTF8, nullptr, nullptr, sqlsrvSingleStep,
                                  sqlsrvSingleFinal);
+  if (rc == SQLITE_OK) sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, db, kLengthHashingOptimisations);
   return rc;
+}
+
+// The switch is a testing interface that a library built without it ignores, so whether it took is
+// seen on a connection of its own: a one-row join of two texts that differ in trailing blanks, which
+// SQLite plans with an automatic index (it takes a table without statistics for a large one).
+bool probePlansKeepTextsOfEveryLength() {
+  sqlite3* db = nullptr;
+  bool kept = false;
+  if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+      createFunctionsAndCollation(db) == SQLITE_OK) {
+    const std::string text = std::string(" TEXT COLLATE ") + kServerCollation;
+    const std::string probe = "CREATE TABLE a (k" + text + ", j" + text + "); CREATE TABLE b (k" + text + ", j" +
+                              text + "); INSERT INTO a VALUES ('x', '1'); INSERT INTO b VALUES ('X  ', '1 ');";
+    sqlite3_stmt* join = nullptr;
+    if (sqlite3_exec(db, probe.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM a JOIN b ON a.k = b.k AND a.j = b.j", -1, &join,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_step(join) == SQLITE_ROW)
+      kept = sqlite3_column_int(join, 0) == 1;
+    sqlite3_finalize(join);
+  }
+  sqlite3_close(db);
+  return kept;
+}
+
+}  // namespace
+
+bool plansKeepTextsOfEveryLength() {
+  static const bool kept = probePlansKeepTextsOfEveryLength();
+  return kept;
+}
+
+int registerSqlServerFunctions(sqlite3* db) {
+  const int rc = createFunctionsAndCollation(db);
+  if (rc != SQLITE_OK) return rc;
+  return plansKeepTextsOfEveryLength() ? SQLITE_OK : SQLITE_ERROR;
 }
 
 }  // namespace quorvex
 
 #ifdef PROMOTE_LOADABLE_EXTENSION
-extern "C" int promoteRegisterSqlServerFunctions(sqlite3* db) {
-  return quorvex::registerSqlServerFunctions(db);
+extern "C" int promoteRegisterSqlServerFunctions(sqlite3* db, char** errorMessage) {
+  const int rc = quorvex::registerSqlServerFunctions(db);
+  if (rc != SQLITE_OK && !quorvex::plansKeepTextsOfEveryLength())
+    *errorMessage = sqlite3_mprintf("%s", quorvex::kLengthBlindPlansText);
+  return rc;
 }
 #endif

@@ -40,8 +40,20 @@ inline constexpr const char* kSubqueryRowsText =
     "Subquery returned more than 1 value. This is not permitted when the subquery follows =, !=, <, <= , "
     ">, >= or when the subquery is used as an expression.";
 
-// Registers the functions and the collation on `db`; returns an SQLite result code.
+// Why the embedded engine refuses to run on an SQLite library whose query plans lose rows that match
+// only under the collation (see plansKeepTextsOfEveryLength).
+inline constexpr const char* kLengthBlindPlansText =
+    "This SQLite library's query plans lose rows whose texts differ only in trailing blanks; the "
+    "embedded engine cannot compare text as SQL Server does with it.";
+
+// Registers the functions and the collation on `db`, and switches off the one query-plan
+// optimisation that would lose rows under the collation; returns an SQLite result code, SQLITE_ERROR
+// when the optimisation stays on in this library (plansKeepTextsOfEveryLength is false).
 int registerSqlServerFunctions(sqlite3* db);
+
+// Whether a connection set up by registerSqlServerFunctions finds a match between texts that differ
+// in trailing blanks whatever plan SQLite picks (tried once per process).
+bool plansKeepTextsOfEveryLength();
 
 // x at 15 significant digits, as SQL Server's decimal would hold it.
 double decimalValue(double x);

@@ -48,6 +48,7 @@ constexpr int kObjectExists = 2714;        // SQL Server: "There is already an o
 constexpr int kInvalidObject = 208;        // SQL Server: "Invalid object name ..."
 constexpr int kDatabaseMissing = 911;      // SQL Server: "Database ... does not exist."
 constexpr int kDatabaseBusy = 3006;        // another run holds the database's run lock (db/run_lock.h)
+constexpr int kUncollatedText = 33001;     // an embedded database's text column without the collation
 }  // namespace errnum
 
 }  // namespace quorvex

@@ -24,12 +24,16 @@ std::string upperCase(std::string_view text);
 // Equal but for the case of ASCII letters.
 bool sameIgnoringCase(std::string_view a, std::string_view b);
 
-// Text as the server's usual collation compares it: without regard to the case of ASCII letters and
-// to trailing blanks (the shorter text counts as padded with spaces). Accents count: e and é differ.
-// Letters outside ASCII keep their case, and order after every ASCII character by their bytes (the
-// server, knowing code page 1252, would place é beside e and take É for é).
+// Text as the server's usual collation compares it: without regard to case and to trailing blanks
+// (the shorter text counts as padded with spaces). Accents count: e and é differ, é and É do not.
+// The text is UTF-8, as the program writes it; a byte from 0x80 up that does not form a UTF-8
+// character is a Windows-1252 character (ANSI text stored as it came), the same character as its
+// UTF-8 form. Case is folded as the server's collation folds Windows-1252's letters (a-z, à-þ but
+// ÷, š, œ, ž, ÿ), and ¹ ² ³ ª º count as 1 2 3 A O, as the T-SQL test server confirms
+// (tests/engine/collation_server_test.cpp); other characters beyond ASCII order after every ASCII
+// one, by their code point in capitals (the server would place é beside e).
 //
-// The key: trailing blanks removed, ASCII letters upper-cased. Two texts are equal on the server
+// The key: trailing blanks removed, letters in capitals, in UTF-8. Two texts are equal on the server
 // exactly when their keys are equal.
 std::string collationKey(std::string_view text);
 // The same key added at the end of `key` (for keys made of several texts without temporaries).

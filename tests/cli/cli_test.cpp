@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "db/sqlserver_functions.h"
 #include "tests/cli/run_program.h"
 #include "tests/import/hostile_workbooks.h"
 #include "tests/support/temp_dir.h"
@@ -17,7 +18,8 @@ class CliTest : public ::testing::Test {
   void withCode(const std::string& code) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(data.file("EXAM.sqlite").c_str(), &db), SQLITE_OK);
-    std::string sql = "CREATE TABLE control (funivcode TEXT); INSERT INTO control VALUES ('" + code + "');";
+    ASSERT_EQ(registerSqlServerFunctions(db), SQLITE_OK);  // the collation its text column declares
+    std::string sql = "CREATE TABLE control (funivcode TEXT COLLATE SQL_Latin1_General_CP1_CI_AS); INSERT INTO control VALUES ('" + code + "');";
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
   }

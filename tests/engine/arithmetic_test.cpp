@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "db/connection.h"
+#include "db/sqlserver_functions.h"
 #include "tests/support/temp_dir.h"
 
 #include <sqlite3.h>
@@ -17,10 +18,11 @@ class ArithmeticTest : public ::testing::Test {
   void SetUp() override {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(dir.file("CALC.sqlite").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(registerSqlServerFunctions(db), SQLITE_OK);  // the collation its text column declares
     // whole and decimal columns by the typing convention: INTEGER and REAL.
     ASSERT_EQ(sqlite3_exec(db,
                            "CREATE TABLE t (w2 INTEGER, w3 INTEGER, w100 INTEGER, w0 INTEGER, "
-                           "d6735 REAL, d774 REAL, d342 REAL, d45 REAL, d0 REAL, dnull REAL, s TEXT);"
+                           "d6735 REAL, d774 REAL, d342 REAL, d45 REAL, d0 REAL, dnull REAL, s TEXT COLLATE SQL_Latin1_General_CP1_CI_AS);"
                            "INSERT INTO t VALUES (2, 3, 100, 0, 67.35, 77.4, 34.2, 45, 0, NULL, 'x');",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);

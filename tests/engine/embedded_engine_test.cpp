@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "db/connection.h"
+#include "db/sqlserver_functions.h"
 #include "tests/support/temp_dir.h"
 
 namespace quorvex {
@@ -15,12 +16,13 @@ class EmbeddedEngineTest : public ::testing::Test {
   void makeDatabase(const std::string& file, const std::string& sql) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(dir.file(file).c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(registerSqlServerFunctions(db), SQLITE_OK);  // the collation its text column declares
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
     sqlite3_close(db);
   }
   void SetUp() override {
     makeDatabase("EXAM.sqlite",
-                 "CREATE TABLE control (funivcode TEXT); INSERT INTO control VALUES ('018');"
+                 "CREATE TABLE control (funivcode TEXT COLLATE SQL_Latin1_General_CP1_CI_AS); INSERT INTO control VALUES ('018');"
                  "CREATE TABLE t (a INTEGER);");
     makeDatabase("Curr.sqlite",
                  "CREATE TABLE only_in_curr (a INTEGER); INSERT INTO only_in_curr VALUES (7);"

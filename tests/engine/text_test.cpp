@@ -69,9 +69,36 @@ TEST(Text, CollatedComparisonIgnoresCaseAndTrailingBlanks) {
       {"~", "1", -1},
       {"a-b", "ab", -1},
       {"\xc3\xa9", "e", 1},
-      {"\xc3\xa9", "\xc3\x89", 1},
       {"e", "f", -1},
       {"\xc3\xa9", "\xc3\xa9 ", 0},
+      // Windows-1252's letters in both cases, in UTF-8 and as ANSI bytes alike.
+      {"\xc3\xa9", "\xc3\x89", 0},           // é É
+      {"caf\xc3\xa9", "CAF\xc3\x89  ", 0},   // café CAFÉ
+      {"\xe9", "\xc3\xa9", 0},                // ANSI é, UTF-8 é
+      {"\xe9", "\xc3\x89", 0},                // ANSI é, UTF-8 É
+      {"\xc9", "\xe9", 0},                     // ANSI É é
+      {"\xc5\xa1", "\xc5\xa0", 0},           // š Š
+      {"\x9a", "\x8a", 0},                     // ANSI š Š
+      {"\x9a", "\xc5\xa0", 0},                // ANSI š, UTF-8 Š
+      {"\xc5\x93", "\xc5\x92", 0},           // œ Œ
+      {"\xc5\xbe", "\xc5\xbd", 0},           // ž Ž
+      {"\xc3\xbf", "\xc5\xb8", 0},           // ÿ Ÿ
+      {"\xff", "\x9f", 0},                     // ANSI ÿ Ÿ
+      {"\xc3\xbe", "\xc3\x9e", 0},           // þ Þ
+      {"\xc3\xa0", "\xc3\x80", 0},           // à À
+      {"\xc3\xb7", "\xc3\x97", 1},           // ÷ × are no letters
+      {"\xc3\x9f", "SS", 1},                   // ß
+      {"\xc3\xa9", "e", 1},                    // accents count
+      {"\xc3\xa9", "\xc3\xa8", 1},           // é è
+      {"\xc3\xa9", "f", 1},                    // after every ASCII letter
+      {"e\xcc\x81", "\xc3\xa9", -1},         // e and a combining accent: another text
+      {"\xc3", "\xc3\x80", 1},                // ANSI Ã against UTF-8 À, a text ending inside another's character
+      {"x\xc3\xa9y", "X\xc3\x89Z", -1},
+      {"\xce\xb1", "\xce\x91", 1},           // α Α: beyond the code page, case counts
+      {"x\xc2\xb2", "X2", 0},                  // superscript two
+      {"\xaa", "a", 0},                         // ANSI ordinal sign ª
+      {"n\xc2\xba", "NO ", 0},                 // º
+      {"\xc2\xb5", "M", 1},                    // µ
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.expected, sign(compareCollated(c.a, c.b))) << "'" << c.a << "' against '" << c.b << "'";
@@ -80,12 +107,34 @@ TEST(Text, CollatedComparisonIgnoresCaseAndTrailingBlanks) {
   }
 }
 
-TEST(Text, CollationKeyDropsTrailingBlanksAndCapitalisesAsciiLetters) {
+TEST(Text, CollationKeyDropsTrailingBlanksAndCapitalisesLetters) {
   EXPECT_EQ("BSC", collationKey("bSc  "));
   EXPECT_EQ("  W", collationKey("  w "));
   EXPECT_EQ("A\tB\t", collationKey("a\tb\t"));
   EXPECT_EQ("", collationKey("    "));
-  EXPECT_EQ("\xc3\xa9", collationKey("\xc3\xa9 "));
+  EXPECT_EQ("\xc3\x89", collationKey("\xc3\xa9 "));
+  EXPECT_EQ("CAF\xc3\x89", collationKey("caf\xe9"));  // ANSI bytes give the key in UTF-8
+  EXPECT_EQ("\xc5\xb8", collationKey("\xff"));
+}
+
+// Mixed spellings sort into one order whichever way they are compared: the order is total, equal
+// texts are together and the keys agree with it.
+TEST(Text, MixedEncodingsSortConsistently) {
+  const std::vector<std::string> pieces = {"a", "B", " ", "\xc3\xa9", "\xc3\x89", "\xe9", "\xc3", "\x80", "\xc3\x80",
+                                           "e", "\xc5\xa0", "\x9a", "z", "0", "\xff", "\xc5\xb8"};
+  std::vector<std::string> texts;
+  for (const std::string& x : pieces)
+    for (const std::string& y : pieces) texts.push_back(x + y);
+  for (const std::string& x : texts)
+    for (const std::string& y : texts) {
+      const int xy = sign(compareCollated(x, y));
+      ASSERT_EQ(-xy, sign(compareCollated(y, x))) << x << " " << y;
+      ASSERT_EQ(xy == 0, collationKey(x) == collationKey(y)) << x << " " << y;
+      if (xy == 0) continue;
+      for (const std::string& z : texts) {
+        if (sign(compareCollated(y, z)) == xy) ASSERT_EQ(xy, sign(compareCollated(x, z))) << x << " " << y << " " << z;
+      }
+    }
 }
 
 TEST(Text, RegisterNumbersSortAsTheServerSortsThem) {

@@ -1,6 +1,7 @@
 // The import's look-up table: what it holds after many keys, keys that differ only a little, and
 // the empty key and value, which must not read as absent.
 #include "import/key_table.h"
+#include "import/import_reference.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,20 @@ TEST(KeyTable, EmptyKeysAndValuesAreHeld) {
   EXPECT_EQ(value, "");
   EXPECT_TRUE(table.emplace(std::string("\0", 1)));  // a key of one NUL byte is another key
   EXPECT_EQ(table.size(), 2U);
+}
+
+// The import's keys are collated as the server compares: a QP code or a name typed with other case,
+// accented letters of either case, ANSI or UTF-8, trailing blanks, all find the one key.
+TEST(KeyTable, CollatedKeysFindTextsTheServerTakesForEqual) {
+  KeyTable table;
+  ASSERT_TRUE(table.emplace(collatedKey({"Caf\xc3\xa9", "b"}), "found"));
+  for (const std::string& spelling : {std::string("CAF\xc3\x89"), std::string("caf\xe9  "), std::string("CAF\xc9 ")}) {
+    std::string_view value;
+    EXPECT_TRUE(table.find(collatedKey({spelling, "B "}), &value)) << spelling;
+    EXPECT_EQ("found", value);
+  }
+  EXPECT_FALSE(table.contains(collatedKey({"Cafe", "b"})));  // accents count
+  EXPECT_FALSE(table.contains(collatedKey({"Caf\xc3\xa9" "b", ""})));  // the parts stay apart
 }
 
 }  // namespace

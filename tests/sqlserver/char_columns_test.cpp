@@ -17,7 +17,7 @@ TEST_F(CharColumnsTest, TheUniversityCodeIsReadWithoutThePadding) {
                {"IF OBJECT_ID('control') IS NOT NULL DROP TABLE control",
                 "CREATE TABLE control (funivcode char(5), funivname char(40), fcurrexam char(1))",
                 "INSERT INTO control VALUES ('041', 'University', 'B')"},
-               "CREATE TABLE control (funivcode TEXT, funivname TEXT, fcurrexam TEXT);"
+               "CREATE TABLE control (funivcode TEXT COLLATE SQL_Latin1_General_CP1_CI_AS, funivname TEXT COLLATE SQL_Latin1_General_CP1_CI_AS, fcurrexam TEXT COLLATE SQL_Latin1_General_CP1_CI_AS);"
                "INSERT INTO control VALUES ('041  ', 'University', 'B');");
   TempDir home;
   writeQuorvexIni(home.str(), server);
@@ -34,7 +34,7 @@ TEST_F(CharColumnsTest, TheNumberOfValuationsIsReadWithoutThePadding) {
                {"IF OBJECT_ID('degree') IS NOT NULL DROP TABLE degree",
                 "CREATE TABLE degree (fdegree char(10), fexamno char(2), fnoval char(3))",
                 "INSERT INTO degree VALUES ('BSC', 'B', '2')"},
-               "CREATE TABLE degree (fdegree TEXT, fexamno TEXT, fnoval TEXT);"
+               "CREATE TABLE degree (fdegree TEXT COLLATE SQL_Latin1_General_CP1_CI_AS, fexamno TEXT COLLATE SQL_Latin1_General_CP1_CI_AS, fnoval TEXT COLLATE SQL_Latin1_General_CP1_CI_AS);"
                "INSERT INTO degree VALUES ('BSC', 'B', '2  ');");
   for (Connection* engine : {db.get(), embedded.get()}) {
     StatementRunner runner(*engine, [] { return std::vector<std::string>(); });

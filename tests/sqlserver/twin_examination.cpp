@@ -12,7 +12,7 @@ namespace quorvex::testing {
 const char* engineName(Engine engine) { return engine == Engine::Server ? "test server" : "embedded engine"; }
 
 std::vector<std::string> tableRows(Connection& db, const std::string& database, const std::string& table,
-                                   Status* failure) {
+                                   Status* failure, bool collated) {
   Sql q = db.sql();
   Rows rows;
   Status s = db.query(q.render("SELECT * FROM {table}", {{"table", Slot::table(database, table)}}), &rows);
@@ -30,7 +30,8 @@ std::vector<std::string> tableRows(Connection& db, const std::string& database, 
     std::string line;
     for (const auto& [name, c] : columns) {
       if (!line.empty()) line += '|';
-      line += name + "=" + (isNull(row[c]) ? std::string("NULL") : toText(row[c]));
+      const bool text = std::holds_alternative<std::string>(row[c]);
+      line += name + "=" + (isNull(row[c]) ? std::string("NULL") : collated && text ? collationKey(toText(row[c])) : toText(row[c]));
     }
     lines.push_back(std::move(line));
   }

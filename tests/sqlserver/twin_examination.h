@@ -17,8 +17,10 @@ const char* engineName(Engine engine);
 
 // A table's rows, every column, each row as "column=value|..." (columns by lower-case name, null
 // as NULL), sorted. A table that cannot be read has no rows; `failure` (when given) receives why.
+// With `collated`, each text is written as its collation key (db/text.h), so that rows the server
+// takes for equal read alike whatever their spelling.
 std::vector<std::string> tableRows(Connection& db, const std::string& database, const std::string& table,
-                                   Status* failure = nullptr);
+                                   Status* failure = nullptr, bool collated = false);
 
 // The lines of `a` that `b` lacks, counted as multisets (both sorted).
 std::vector<std::string> linesNotIn(const std::vector<std::string>& a, const std::vector<std::string>& b);

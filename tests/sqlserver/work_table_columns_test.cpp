@@ -19,7 +19,7 @@ class WorkTableColumnsTest : public ServerTest {
                   "CREATE TABLE papers (fregno varchar(10), fmax int, fmarks decimal(12,2), fpass varchar(1))",
                   "INSERT INTO papers VALUES ('0001', 100, 45.5, 'T'), ('0001', 50, 30, NULL),"
                   " ('0002', 100, 0, 'F')"},
-                 "CREATE TABLE papers (fregno TEXT, fmax INTEGER, fmarks REAL, fpass TEXT);"
+                 "CREATE TABLE papers (fregno TEXT COLLATE SQL_Latin1_General_CP1_CI_AS, fmax INTEGER, fmarks REAL, fpass TEXT COLLATE SQL_Latin1_General_CP1_CI_AS);"
                  "INSERT INTO papers VALUES ('0001', 100, 45.5, 'T'), ('0001', 50, 30, NULL),"
                  " ('0002', 100, 0, 'F');");
   }

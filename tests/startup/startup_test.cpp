@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/startup.h"
+#include "db/sqlserver_functions.h"
 #include "tests/support/temp_dir.h"
 
 namespace quorvex {
@@ -15,13 +16,14 @@ namespace {
 void makeExam(const testing::TempDir& data, const std::string& sql) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(data.file("EXAM.sqlite").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(registerSqlServerFunctions(db), SQLITE_OK);  // the collation its text column declares
   ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
 }
 
 TEST(StartupTest, ReadsTheFirstUniversityCode) {
   testing::TempDir home, data;
-  makeExam(data, "CREATE TABLE control (funivcode TEXT); INSERT INTO control VALUES ('005'), ('018');");
+  makeExam(data, "CREATE TABLE control (funivcode TEXT COLLATE SQL_Latin1_General_CP1_CI_AS); INSERT INTO control VALUES ('005'), ('018');");
   Session session;
   Status s = startUp(StartOptions{home.str(), data.str()}, &session);
   ASSERT_TRUE(s.ok()) << s.report();
@@ -34,8 +36,8 @@ TEST(StartupTest, NoCodeGivesAnEmptyCodeAndNoFailure) {
     const char* name;
     const char* control;
   } cases[] = {
-      {"empty control table", "CREATE TABLE control (funivcode TEXT);"},
-      {"null code", "CREATE TABLE control (funivcode TEXT); INSERT INTO control VALUES (NULL);"},
+      {"empty control table", "CREATE TABLE control (funivcode TEXT COLLATE SQL_Latin1_General_CP1_CI_AS);"},
+      {"null code", "CREATE TABLE control (funivcode TEXT COLLATE SQL_Latin1_General_CP1_CI_AS); INSERT INTO control VALUES (NULL);"},
   };
   for (const auto& c : cases) {
     testing::TempDir home, data;
@@ -63,7 +65,7 @@ TEST(StartupTest, FailuresCarryNumberAndDescription) {
 
 TEST(StartupTest, AnEmbeddedRunUsesNoPassword) {
   testing::TempDir home, data;
-  makeExam(data, "CREATE TABLE control (funivcode TEXT); INSERT INTO control VALUES ('041');");
+  makeExam(data, "CREATE TABLE control (funivcode TEXT COLLATE SQL_Latin1_General_CP1_CI_AS); INSERT INTO control VALUES ('041');");
   // Three characters moved down by three cannot form a character: decoding it would fail.
   std::ofstream(home.file("Quorvex.INI"), std::ios::binary)
       << "[APATH]\nSERVERNAME=EXAMSRV\nPASSWORD=\x01\x02\x03\n";

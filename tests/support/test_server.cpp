@@ -1,5 +1,7 @@
 #include "tests/support/test_server.h"
 
+#include "db/sqlserver_functions.h"
+
 #include <sqlite3.h>
 
 #include <cstdlib>
@@ -127,6 +129,7 @@ void ServerTest::twinDatabase(const std::string& name, const std::vector<std::st
   }
   sqlite3* file = nullptr;
   ASSERT_EQ(sqlite3_open(folder.file(name + ".sqlite").c_str(), &file), SQLITE_OK);
+  ASSERT_EQ(registerSqlServerFunctions(file), SQLITE_OK);  // the collation the text columns declare
   char* error = nullptr;
   const int rc = sqlite3_exec(file, embeddedSetUp.c_str(), nullptr, nullptr, &error);
   const std::string message = error == nullptr ? "" : error;
