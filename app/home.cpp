@@ -3,12 +3,13 @@
 #include <filesystem>
 
 #include "app/config.h"
+#include "db/file_path.h"
 
 namespace quorvex {
 
 bool holdsConfiguration(const std::string& home) {
   std::error_code ec;
-  return std::filesystem::is_regular_file(configurationPath(home), ec);
+  return std::filesystem::is_regular_file(filePath(configurationPath(home)), ec);
 }
 
 std::string chooseHome(const std::string& given, const std::string& programFolder,

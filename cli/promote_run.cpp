@@ -17,6 +17,7 @@
 #include "app/version.h"
 #include "cli/cli_operator.h"
 #include "db/connection.h"
+#include "db/file_path.h"
 #include "db/sqlite_connection.h"
 #include "db/text.h"
 #include "import/college_import.h"
@@ -241,7 +242,7 @@ int run(int argc, char** argv) {
   }
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, std::fclose);
   if (!o.traceFile.empty()) {
-    trace.reset(std::fopen(o.traceFile.c_str(), "w"));
+    trace.reset(openFile(o.traceFile, "w"));
     if (!trace) return usage("cannot write " + o.traceFile);
     static_cast<SqliteConnection&>(*session.connection).traceStatements(trace.get());
   }
@@ -251,4 +252,7 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace quorvex
 
-int main(int argc, char** argv) { return quorvex::run(argc, argv); }
+int main(int argc, char** argv) {
+  quorvex::platform::Utf8Arguments args(argc, argv);
+  return quorvex::run(args.count(), args.values());
+}

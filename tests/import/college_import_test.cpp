@@ -10,6 +10,7 @@
 #include "import/college_import.h"
 #include "sample/schema.h"
 #include "tests/import/workbook_files.h"
+#include "tests/support/captured_file.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_operator.h"
 
@@ -603,17 +604,10 @@ TEST(CollegeMarksTable, CreatedOnceWithItsColumnsInOrder) {
 }
 
 TEST(CollegeMarksTable, SqlServerDeclaresThePlannedTypes) {
-  std::string printed;
-  {
-    char* buffer = nullptr;
-    size_t size = 0;
-    std::FILE* out = open_memstream(&buffer, &size);
-    auto recorder = makeRecorder(out, "EXAM");
-    ASSERT_TRUE(ensureCollegeMarksTable(*recorder).ok());
-    std::fclose(out);
-    printed.assign(buffer, size);
-    std::free(buffer);
-  }
+  testing::CapturedFile out;
+  auto recorder = makeRecorder(out.get(), "EXAM");
+  ASSERT_TRUE(ensureCollegeMarksTable(*recorder).ok());
+  const std::string printed = out.text();
   EXPECT_NE(
       printed.find("CREATE TABLE dbo.[TABUCOLLDATA] (fdegree varchar(10) NULL, fexamno varchar(10) NULL,"
                    " fregno varchar(50) NULL, fregcode varchar(50) NULL, fsubcode varchar(10) NULL,"
