@@ -71,6 +71,14 @@ bool standardInputIsConsole() {
 #endif
 }
 
+const char* privateFileAdvice() {
+#ifdef _WIN32
+  return "keep it in a folder that only you and the administrators can open (Properties, Security)";
+#else
+  return "make it readable by its owner only";
+#endif
+}
+
 bool folderIsWritable(const std::string& folder) {
   const std::filesystem::path probe = filePath(folder) / ".promote-write-check";
   std::FILE* f = openFile(pathText(probe), "wb");
@@ -128,7 +136,7 @@ Status openWith(const std::string& program, const std::string& path) {
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &process))
-    return Status::Failure(static_cast<int>(GetLastError()), program + " could not be started");
+    return Status::Failure(errnum::kCannotCreateObject, program + " could not be started");
   DWORD exitCode = 0;
   if (WaitForSingleObject(process.hProcess, kOpenerVerdictSeconds * 1000) == WAIT_OBJECT_0)
     GetExitCodeProcess(process.hProcess, &exitCode);

@@ -39,6 +39,9 @@ std::string systemCodePageText(std::string_view utf8);
 // a redirection from NUL is a character device too, so a console is told apart by its mode.
 bool standardInputIsConsole();
 
+// How an operator keeps a file that holds a password from other users' eyes, in the system's words.
+const char* privateFileAdvice();
+
 // True when a file can be created in `folder` (tried with a scratch file, then removed): a folder
 // under Program Files is readable but not writable for an operator.
 bool folderIsWritable(const std::string& folder);

@@ -240,6 +240,9 @@ int run(int argc, char** argv) {
     op.message(s.report(), Icon::Error);
     return kExitFailure;
   }
+  const std::string notice =
+      unwritableHomeNotice(o.home, universityRules(session.univCode).collegeMarksImport);
+  if (!notice.empty()) op.message(notice, Icon::Exclamation);
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, std::fclose);
   if (!o.traceFile.empty()) {
     trace.reset(openFile(o.traceFile, "w"));

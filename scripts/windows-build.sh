@@ -98,7 +98,11 @@ windows_runner() {
 
 test_windows() {
   step "tests under wine"
-  QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" -j"$jobs" -LE sqlserver --output-on-failure --timeout 600
+  # The few that cannot run under wine are listed, with the reason, in tests/wine-excluded.txt.
+  local excluded
+  excluded=$(grep -v '^#' tests/wine-excluded.txt | sed 's/[.]/[.]/g; s/.*/^&$/' | paste -sd '|')
+  QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" -j"$jobs" -LE sqlserver -E "$excluded" --output-on-failure \
+    --timeout 600
   step_done "tests under wine"
 
   step "promote-run.exe against the Linux build on the embedded engine"
