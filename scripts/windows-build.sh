@@ -11,8 +11,8 @@
 #   scripts/windows-build.sh installer   build, then build-win/promote-setup-VERSION.exe (nsis)
 #   scripts/windows-build.sh all         test, installer and the installer's check under wine
 #
-# WINDOWS_SDK names another kit tarball; JOBS the build's parallel jobs (default: nproc). Each step
-# prints its time.
+# WINDOWS_SDK names another kit tarball; WINDOWS_BUILD the build folder (default build-win; the kit
+# is unpacked beside it); JOBS the build's parallel jobs (default: nproc). Each step prints its time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,8 +22,8 @@ packages=(mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-m
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 kit_tarball=${WINDOWS_SDK:-../shared/windows-sdk/mingw-sdk.tar.xz}
-kit=$PWD/build-win-kit
-build=build-win
+build=${WINDOWS_BUILD:-build-win}
+kit=$PWD/$build-kit
 linux_build=${LINUX_BUILD:-build}
 jobs=${JOBS:-$(nproc)}
 export WINEDEBUG=-all

@@ -3,7 +3,8 @@
 #   scripts/windows-installer-check.sh KIT BUILD LINUX_BUILD
 # Installs BUILD/promote-setup-*.exe silently into a fresh prefix, runs the installed
 # promote-run.exe --version, compares the installed runner's runs of the demonstration's three kinds
-# of code (041, 005 with its import, 018) with the Linux build's, uninstalls silently and checks that
+# of code (041, 005 with its import, 018) with the Linux build's, runs the installed window on Xvfb
+# (openbox) with its boxes filled and Process pressed, uninstalls silently and checks that
 # neither the folder, the Start menu entry nor the Programs and Features entry is left.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,6 +39,61 @@ PROMOTE_SAMPLE=$linux_build/sample/promote-sample \
   sh scripts/compare-transcripts.sh --codes "041 005 018" "$linux_build/cli/promote-run" "$runner" ||
   { rm -f "$runner"; fail "the installed promote-run.exe differs from the Linux build"; }
 rm -f "$runner"
+
+# The installed window on an X display with a window manager, as an operator uses it: code 041's
+# sample, the six boxes typed into, Process pressed (Alt+P) and the question answered; every table of
+# CURR must then hold what the Linux build's promote-run leaves on the same sample.
+window_check() {
+  local work display started
+  work=$(mktemp -d /tmp/promote-window.XXXXXX)
+  mkdir -p "$work/home/CSV"
+  "$linux_build/sample/promote-sample" --data "$work/windows" --code 041 --students 40 --seed 5 >/dev/null
+  cp -r "$work/windows" "$work/linux"
+  display=:$(( 100 + $$ % 100 ))
+  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  local xvfb=$!
+  sleep 1
+  DISPLAY=$display openbox >/dev/null 2>&1 &
+  local wm=$!
+  DISPLAY=$display $wine "$folder/promote.exe" --home "$work/home" --data "$work/windows" >/dev/null 2>&1 &
+  DISPLAY=$display xdotool search --sync --name "MDIForm1" >/dev/null
+  sleep 2
+  DISPLAY=$display xdotool search --name "MDIForm1" windowactivate --sync 2>/dev/null || true
+  DISPLAY=$display xdotool type --delay 20 "bsc	b	20BS0001	20BS0040	prev	curr"
+  DISPLAY=$display xdotool key alt+p
+  sleep 2
+  DISPLAY=$display xdotool key Return   # "Are you sure?": Yes
+  # Done when the computed rows are there and no longer grow; then "Updated!!" is dismissed.
+  local rows=-1 now
+  started=$(date +%s)
+  while [ $(( $(date +%s) - started )) -lt 120 ]; do
+    sleep 3
+    now=$(sqlite3 -cmd ".load $linux_build/db/libsqlserver_functions" "$work/windows/CURR.sqlite" \
+          "SELECT count(*) FROM TABULATE WHERE fmetype = 'C'" 2>/dev/null || echo -1)
+    [ "$now" -gt 0 ] && [ "$now" = "$rows" ] && break
+    rows=$now
+  done
+  DISPLAY=$display xdotool key Return
+  sleep 1
+  wineserver -k >/dev/null 2>&1 || true
+  kill "$wm" "$xvfb" 2>/dev/null || true
+  "$linux_build/cli/promote-run" --home "$work/home" --data "$work/linux" --yes process --degree BSC --semester B \
+    --from 20BS0001 --to 20BS0040 --prev PREV --curr CURR >/dev/null
+  local db same=1
+  for db in CURR PREV EXAM; do
+    for side in windows linux; do
+      sqlite3 -cmd ".load $linux_build/db/libsqlserver_functions" "$work/$side/$db.sqlite" .dump | LC_ALL=C sort \
+        >"$work/$db.$side.dump"
+    done
+    cmp -s "$work/$db.windows.dump" "$work/$db.linux.dump" || { diff "$work/$db.linux.dump" "$work/$db.windows.dump" | head >&2; same=0; }
+  done
+  local computed=$rows
+  rm -rf "$work"
+  [ "$computed" -gt 0 ] || fail "the window's Process wrote no rows"
+  [ $same = 1 ] || fail "the window's run left other tables than the Linux build's"
+  echo "The installed window's Process on Xvfb: $computed computed rows, every table as the Linux build's."
+}
+window_check
 
 $wine "$folder/uninstall-promote.exe" /S
 # The uninstaller copies itself away and returns at once: wait for it.
