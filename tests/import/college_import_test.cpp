@@ -3,6 +3,10 @@
 // table, the end of the sheet, the summary, and every way out.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <filesystem>
 
 #include "db/connection.h"
@@ -443,6 +447,20 @@ TEST_F(CollegeImport, ErrorFileFieldsCannotStartAFormulaOrALine) {
     EXPECT_EQ(importRows({c.row}), Outcome::Completed);
     EXPECT_EQ(errors(), kHeader + c.line + "\r\n");
   }
+}
+
+// The error file is for the desk's own tools: in Windows' ANSI code page (a Western desk's 1252), a
+// letter the code page lacks written as '?'; UTF-8, as read, elsewhere.
+TEST_F(CollegeImport, ErrorFileIsInTheSystemsCodePage) {
+  EXPECT_EQ(importRows({with(with(kGoodRow, A, std::string("D9")), C, std::string("Zo\xc3\xa9-\xe8\xa9\xa6"))}),
+            Outcome::Completed);
+#ifdef _WIN32
+  if (GetACP() != 1252) GTEST_SKIP() << "the expected bytes are code page 1252's, this system's is " << GetACP();
+  const std::string key = "Zo\xe9-?";
+#else
+  const std::string key = "Zo\xc3\xa9-\xe8\xa9\xa6";
+#endif
+  EXPECT_EQ(errors(), kHeader + "D9,A," + key + ",00000001,QP1,-1,-1,-1,-1,-1,Invalid Degree or Exam No.\r\n");
 }
 
 TEST_F(CollegeImport, CommaInAValueAddsAField) {
