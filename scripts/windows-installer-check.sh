@@ -15,7 +15,13 @@ wine=/usr/lib/wine/wine64
 export WINEDEBUG=-all
 WINEPREFIX=$(mktemp -d /tmp/promote-install.XXXXXX)
 export WINEPREFIX
-trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
+xvfb= wm=
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  [ -z "$xvfb" ] || kill "$xvfb" "$wm" 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+}
+trap cleanup EXIT
 $wine wineboot -i >/dev/null 2>&1
 setup=$(ls "$build"/promote-setup-*.exe | head -n 1)
 folder="$WINEPREFIX/drive_c/Program Files/Promote Utility"
@@ -42,27 +48,42 @@ rm -f "$runner"
 
 # The installed window on an X display with a window manager, as an operator uses it: code 041's
 # sample, the six boxes typed into, Process pressed (Alt+P) and the question answered; every table of
-# CURR must then hold what the Linux build's promote-run leaves on the same sample.
+# the sample's databases must then hold what the Linux build's promote-run leaves on the same sample.
+# answer_box SECONDS: waits for the program's message box (a visible window named as the program)
+# and presses its default button.
+answer_box() {
+  local waited
+  for waited in $(seq 1 "$1"); do
+    if DISPLAY=$display xdotool search --onlyvisible --name '^promote$' >/dev/null 2>&1; then
+      DISPLAY=$display xdotool search --onlyvisible --name '^promote$' windowactivate --sync key Return \
+        >/dev/null 2>&1 || true
+      return 0
+    fi
+    sleep 1
+  done
+  return 1
+}
+
 window_check() {
-  local work display started
+  local work started
   work=$(mktemp -d /tmp/promote-window.XXXXXX)
   mkdir -p "$work/home/CSV"
   "$linux_build/sample/promote-sample" --data "$work/windows" --code 041 --students 40 --seed 5 >/dev/null
   cp -r "$work/windows" "$work/linux"
   display=:$(( 100 + $$ % 100 ))
   Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  local xvfb=$!
+  xvfb=$!
   sleep 1
   DISPLAY=$display openbox >/dev/null 2>&1 &
-  local wm=$!
+  wm=$!
   DISPLAY=$display $wine "$folder/promote.exe" --home "$work/home" --data "$work/windows" >/dev/null 2>&1 &
+  disown  # ended by wineserver -k below, without the shell's "Killed"
   DISPLAY=$display xdotool search --sync --name "MDIForm1" >/dev/null
   sleep 2
   DISPLAY=$display xdotool search --name "MDIForm1" windowactivate --sync 2>/dev/null || true
   DISPLAY=$display xdotool type --delay 20 "bsc	b	20BS0001	20BS0040	prev	curr"
   DISPLAY=$display xdotool key alt+p
-  sleep 2
-  DISPLAY=$display xdotool key Return   # "Are you sure?": Yes
+  answer_box 60 || fail "the window asked no question after Process"  # "Are you sure?": Yes
   # Done when the computed rows are there and no longer grow; then "Updated!!" is dismissed.
   local rows=-1 now
   started=$(date +%s)
@@ -73,10 +94,10 @@ window_check() {
     [ "$now" -gt 0 ] && [ "$now" = "$rows" ] && break
     rows=$now
   done
-  DISPLAY=$display xdotool key Return
-  sleep 1
+  answer_box 5 || true
   wineserver -k >/dev/null 2>&1 || true
   kill "$wm" "$xvfb" 2>/dev/null || true
+  xvfb= wm=
   "$linux_build/cli/promote-run" --home "$work/home" --data "$work/linux" --yes process --degree BSC --semester B \
     --from 20BS0001 --to 20BS0040 --prev PREV --curr CURR >/dev/null
   local db same=1
