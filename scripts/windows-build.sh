@@ -70,13 +70,17 @@ build_windows() {
   install_missing
   unpack_kit
   fresh_prefix
-  # -O2 as the Linux build (RelWithDebInfo) has it, without the debugging information.
+  # -O2 as the Linux build (RelWithDebInfo) has it, without the debugging information; at -O3 this
+  # GCC 12 gives false -Wrestrict warnings inside std::string.
   cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$kit/toolchain.cmake" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
   local log
   log=$(mktemp)
-  cmake --build "$build" -j"$jobs" 2>&1 | tee "$log" | grep -v '^\[' || true
-  if [ "${PIPESTATUS[0]}" -ne 0 ]; then rm -f "$log"; exit 1; fi
+  if ! cmake --build "$build" -j"$jobs" >"$log" 2>&1; then
+    tail -n 60 "$log" >&2
+    rm -f "$log"
+    exit 1
+  fi
   # Warnings count as failures for the programs (the shipped files), as they are written for both systems.
   if grep -a 'warning:' "$log" | grep -av '/tests/' >&2; then
     echo "windows-build.sh: the Windows build of the programs has warnings" >&2

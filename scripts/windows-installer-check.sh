@@ -99,7 +99,7 @@ window_check() {
   kill "$wm" "$xvfb" 2>/dev/null || true
   xvfb= wm=
   "$linux_build/cli/promote-run" --home "$work/home" --data "$work/linux" --yes process --degree BSC --semester B \
-    --from 20BS0001 --to 20BS0040 --prev PREV --curr CURR >/dev/null
+    --from 20BS0001 --to 20BS0040 --prev PREV --curr CURR >/dev/null 2>&1
   local db same=1
   for db in CURR PREV EXAM; do
     for side in windows linux; do
