@@ -94,14 +94,39 @@ run_tests() {
   fi
 }
 
+# --- The Windows build (scripts/windows-build.sh): cross-built with mingw-w64 from the kit beside the
+# repository, its tests under wine, promote-run.exe compared with this build (on the test server too
+# while it runs), and the installer installed, run and removed under wine. Left out, with a note,
+# when the kit is not there.
+windows_kit=../shared/windows-sdk/mingw-sdk.tar.xz
+run_windows_steps() {
+  if [ ! -f "$windows_kit" ]; then
+    echo "setup.sh: no Windows kit at $windows_kit; the Windows steps are left out" >&2
+    return 0
+  fi
+  LINUX_BUILD=build bash scripts/windows-build.sh all
+}
+
+# Runs a step of `test` and prints how long it took.
+timed() {
+  local name=$1 started
+  shift
+  started=$(date +%s)
+  "$@"
+  echo "setup.sh: $name took $(( $(date +%s) - started ))s"
+}
+# --- end of the Windows build
+
 case "${1:-}" in
   demo) install_missing; build; bash scripts/demo.sh build ;;
-  test) packages+=(clang libclang-rt-14-dev appstream); install_missing
+  test) packages+=(clang libclang-rt-14-dev appstream); timed "installing packages" install_missing
         # A warning in the program's own code fails the tests' build.
-        build -DPROMOTE_WERROR=ON; run_tests
+        timed "the Linux build" build -DPROMOTE_WERROR=ON
+        timed "the Linux tests" run_tests
+        timed "the Windows steps" run_windows_steps
         # The fuzz targets, built with clang, for a bounded run.
-        bash fuzz/run.sh build-fuzz 60
+        timed "fuzzing" bash fuzz/run.sh build-fuzz 60
         # The Debian package: lintian, installed, run, removed.
-        $sudo bash scripts/package-check.sh build ;;
+        timed "the Debian package" $sudo bash scripts/package-check.sh build ;;
   *) echo "usage: $0 demo|test" >&2; exit 2 ;;
 esac

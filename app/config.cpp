@@ -1,5 +1,6 @@
 #include "app/config.h"
 
+#include "db/file_path.h"
 #include "db/text.h"
 
 #include <filesystem>
@@ -110,8 +111,8 @@ std::optional<std::string> ansiFromUtf8(std::string_view bytes) {
 // start-up, so it reads as a missing file.
 std::string profileText(const std::string& path) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return {};
-  std::ifstream in(path, std::ios::binary);
+  if (!std::filesystem::is_regular_file(filePath(path), ec)) return {};
+  std::ifstream in(filePath(path), std::ios::binary);
   if (!in) return {};
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string_view b = bytes;

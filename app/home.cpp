@@ -3,13 +3,15 @@
 #include <filesystem>
 
 #include "app/config.h"
+#include "app/platform.h"
+#include "db/file_path.h"
 #include "db/text.h"
 
 namespace quorvex {
 
 bool holdsConfiguration(const std::string& home) {
   std::error_code ec;
-  return std::filesystem::is_regular_file(configurationPath(home), ec);
+  return std::filesystem::is_regular_file(filePath(configurationPath(home)), ec);
 }
 
 std::string chooseHome(const std::string& given, const std::string& programFolder,
@@ -19,10 +21,22 @@ std::string chooseHome(const std::string& given, const std::string& programFolde
   return userFolder;
 }
 
+std::string unwritableHomeNotice(const std::string& home, bool importsCollegeMarks) {
+  if (!importsCollegeMarks) return {};
+  std::filesystem::path csv = filePath(home) / "CSV";
+  std::error_code ec;
+  const std::string folder = std::filesystem::is_directory(csv, ec) ? pathText(csv.make_preferred()) : home;
+  if (platform::folderIsWritable(folder)) return {};
+  return "The folder " + folder + " cannot be written: the import's error file " +
+         pathText(std::filesystem::path("CSV/imppromerr.csv").make_preferred()) +
+         " cannot be saved there. Start the program with --home naming a folder you can write to, "
+         "holding Quorvex.INI and a folder CSV";
+}
+
 std::string missingConfigurationAdvice(const std::string& home) {
   return "Quorvex.INI was not found in " + echoedPath(home) +
-         "; copy the product's Quorvex.INI there (or name its folder with --home) and make it readable "
-         "by its owner only, since it holds the server password";
+         "; copy the product's Quorvex.INI there (or name its folder with --home) and " +
+         platform::privateFileAdvice() + ", since it holds the server password";
 }
 
 }  // namespace quorvex

@@ -15,6 +15,11 @@ std::string chooseHome(const std::string& given, const std::string& programFolde
 // True when `home` holds Quorvex.INI as a file.
 bool holdsConfiguration(const std::string& home);
 
+// A notice for start-up when the university code imports college marks and the home's CSV folder (or
+// the home itself, when it has no CSV folder) cannot be written, as a home under Program Files cannot
+// by an operator: the import would otherwise fail only at its end. Empty when all is well.
+std::string unwritableHomeNotice(const std::string& home, bool importsCollegeMarks);
+
 // Added to a start-up failure when the INI was not there: names the folder looked in and how the
 // file should be kept (it holds the password, scrambled only).
 std::string missingConfigurationAdvice(const std::string& home);

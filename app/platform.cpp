@@ -6,9 +6,14 @@
 #include <string>
 #include <thread>
 
+#include "db/file_path.h"
+
 #ifdef _WIN32
 #include <windows.h>
+#include <io.h>
+#include <knownfolders.h>
 #include <shellapi.h>
+#include <shlobj.h>
 #else
 #include <spawn.h>
 #include <sys/wait.h>
@@ -23,13 +28,75 @@ namespace quorvex::platform {
 namespace {
 // How long an opener has to say that it could not show a file.
 constexpr int kOpenerVerdictSeconds = 10;
+
+#ifdef _WIN32
+// A known folder of the shell (FOLDERID_...), empty when the shell has none.
+std::filesystem::path knownFolder(REFKNOWNFOLDERID id) {
+  PWSTR folder = nullptr;
+  std::filesystem::path path;
+  if (SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &folder) == S_OK) path = folder;
+  CoTaskMemFree(folder);
+  return path;
+}
+#endif
 }  // namespace
+
+Utf8Arguments::Utf8Arguments(int argc, char** argv) {
+#ifdef _WIN32
+  (void)argc;
+  (void)argv;
+  int n = 0;
+  LPWSTR* wideArgs = CommandLineToArgvW(GetCommandLineW(), &n);
+  for (int i = 0; i < n; ++i) text_.push_back(narrowText(wideArgs[i], CP_UTF8));
+  LocalFree(wideArgs);
+#else
+  text_.assign(argv, argv + argc);
+#endif
+  for (std::string& a : text_) pointers_.push_back(a.data());
+  pointers_.push_back(nullptr);
+}
+
+std::string systemCodePageText(std::string_view utf8) {
+#ifdef _WIN32
+  return narrowText(wideText(utf8), CP_ACP);
+#else
+  return std::string(utf8);
+#endif
+}
+
+bool standardInputIsConsole() {
+#ifdef _WIN32
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+#else
+  return isatty(STDIN_FILENO) != 0;
+#endif
+}
+
+const char* privateFileAdvice() {
+#ifdef _WIN32
+  return "keep it in a folder that only you and the administrators can open (Properties, Security)";
+#else
+  return "make it readable by its owner only";
+#endif
+}
+
+bool folderIsWritable(const std::string& folder) {
+  const std::filesystem::path probe = filePath(folder) / ".promote-write-check";
+  std::FILE* f = openFile(pathText(probe), "wb");
+  if (f == nullptr) return false;
+  std::fclose(f);
+  std::error_code ec;
+  std::filesystem::remove(probe, ec);
+  return true;
+}
 
 std::string programFolder() {
 #ifdef _WIN32
-  char buf[MAX_PATH];
-  DWORD n = GetModuleFileNameA(nullptr, buf, MAX_PATH);
-  return std::filesystem::path(std::string(buf, n)).parent_path().string();
+  std::wstring buf(32768, L'\0');
+  const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+  buf.resize(n);
+  return pathText(std::filesystem::path(buf).parent_path());
 #else
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -40,8 +107,9 @@ std::string programFolder() {
 
 std::string userConfigFolder() {
 #ifdef _WIN32
-  const char* appData = std::getenv("APPDATA");
-  return (std::filesystem::path(appData ? appData : ".") / "promote").string();
+  std::filesystem::path appData = knownFolder(FOLDERID_RoamingAppData);
+  if (appData.empty()) appData = L".";
+  return pathText(appData / L"Promote");
 #else
   const char* config = std::getenv("XDG_CONFIG_HOME");
   if (config && *config == '/') return (std::filesystem::path(config) / "promote").string();
@@ -52,8 +120,9 @@ std::string userConfigFolder() {
 
 Status openWithDesktop(const std::string& path) {
 #ifdef _WIN32
-  auto rc =
-      reinterpret_cast<intptr_t>(ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOW));
+  // Below 33 ShellExecute's result is its failure: no association (SE_ERR_NOASSOC), file not found...
+  const auto rc = reinterpret_cast<intptr_t>(
+      ShellExecuteW(nullptr, L"open", wideText(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   if (rc <= 32) return Status::Failure(static_cast<int>(rc), "No application could open " + echoedPath(path));
   return Status::OK();
 #else
@@ -63,13 +132,13 @@ Status openWithDesktop(const std::string& path) {
 
 Status openWith(const std::string& program, const std::string& path) {
 #ifdef _WIN32
-  std::string command = "\"" + program + "\" \"" + path + "\"";
-  STARTUPINFOA startup{};
+  std::wstring command = L"\"" + wideText(program) + L"\" \"" + wideText(path) + L"\"";
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &process))
-    return Status::Failure(static_cast<int>(GetLastError()), echoedPath(program) + " could not be started");
+    return Status::Failure(errnum::kCannotCreateObject, echoedPath(program) + " could not be started");
   DWORD exitCode = 0;
   if (WaitForSingleObject(process.hProcess, kOpenerVerdictSeconds * 1000) == WAIT_OBJECT_0)
     GetExitCodeProcess(process.hProcess, &exitCode);

@@ -1,8 +1,8 @@
 #include "cli/cli_operator.h"
 
-#include <unistd.h>
-
 #include <iostream>
+
+#include "app/platform.h"
 
 namespace quorvex {
 
@@ -18,7 +18,7 @@ const char* iconWord(Icon icon) {
   return "exclamation";
 }
 
-bool onTerminal() { return isatty(STDIN_FILENO) != 0; }
+bool onTerminal() { return platform::standardInputIsConsole(); }
 
 }  // namespace
 

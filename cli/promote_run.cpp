@@ -21,6 +21,7 @@
 #include "cli/cli_operator.h"
 #include "db/connection.h"
 #include "db/declared_collation.h"
+#include "db/file_path.h"
 #include "db/sqlite_connection.h"
 #include "db/text.h"
 #include "import/import_run.h"
@@ -303,9 +304,12 @@ int run(int argc, char** argv) {
     op.message(s.report(), Icon::Error);
     return kExitFailure;
   }
+  const std::string notice =
+      unwritableHomeNotice(o.home, universityRules(session.univCode).collegeMarksImport);
+  if (!notice.empty()) op.message(notice, Icon::Exclamation);
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, std::fclose);
   if (!o.traceFile.empty()) {
-    trace.reset(std::fopen(o.traceFile.c_str(), "w"));
+    trace.reset(openFile(o.traceFile, "w"));
     if (!trace) {
       std::cerr << "promote-run: cannot write " << echoedPath(o.traceFile) << ": " << std::strerror(errno)
                 << std::endl;
@@ -319,4 +323,7 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace quorvex
 
-int main(int argc, char** argv) { return quorvex::run(argc, argv); }
+int main(int argc, char** argv) {
+  quorvex::platform::Utf8Arguments args(argc, argv);
+  return quorvex::run(args.count(), args.values());
+}

@@ -1,6 +1,10 @@
 // SQL Server (or any ODBC data source) behind the program's Connection, over the unixODBC driver
 // manager. Every statement runs on its own with autocommit on; statements are prepared once per text
 // and re-executed with new values, so the per-row statements of a run cost one prepare each.
+// Windows' ODBC headers take their types from <windows.h>.
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #include <sql.h>
 #include <sqlext.h>
 

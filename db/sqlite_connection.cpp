@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "db/declared_collation.h"
+#include "db/file_path.h"
 #include "db/sqlserver_functions.h"
 #include "db/statement_trace.h"
 #include "db/text.h"
@@ -23,7 +24,7 @@ constexpr size_t kMaxCachedStatements = 200;
 
 Status openEmbedded(const std::string& folder, std::unique_ptr<Connection>* connection) {
   std::error_code ec;
-  if (!std::filesystem::is_directory(folder, ec)) {
+  if (!std::filesystem::is_directory(filePath(folder), ec)) {
     return Status::Failure(errnum::kPathNotFound, "Data folder not found: " + echoedPath(folder));
   }
   // Refused before any statement rather than compared byte for byte in silence.
@@ -59,9 +60,9 @@ Status SqliteConnection::databaseFile(std::string_view name, std::string* file) 
   if (!s.ok()) return s;
   const std::string wanted = upperCase(name) + ".SQLITE";
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
-    if (entry.is_regular_file(ec) && upperCase(entry.path().filename().string()) == wanted) {
-      *file = entry.path().string();
+  for (const auto& entry : std::filesystem::directory_iterator(filePath(folder_), ec)) {
+    if (entry.is_regular_file(ec) && upperCase(pathText(entry.path().filename())) == wanted) {
+      *file = pathText(entry.path());
       return Status::OK();
     }
   }

@@ -12,6 +12,7 @@
 #include "app/home.h"
 #include "app/platform.h"
 #include "app/startup.h"
+#include "app/university_rules.h"
 #include "app/version.h"
 #include "gui/gui_operator.h"
 #include "gui/main_window.h"
@@ -80,6 +81,11 @@ int main(int argc, char** argv) {
     quorvex::gui::MessageBox::show(nullptr, QMessageBox::Critical, report);
     return 1;
   }
+
+  const std::string notice = quorvex::unwritableHomeNotice(
+      options.home, quorvex::universityRules(session.univCode).collegeMarksImport);
+  if (!notice.empty())
+    quorvex::gui::MessageBox::show(nullptr, QMessageBox::Warning, QString::fromStdString(notice));
 
   quorvex::gui::MainWindow window(session, options.home);
   window.showMaximized();

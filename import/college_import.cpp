@@ -6,7 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "app/platform.h"
 #include "db/entry_date.h"
+#include "db/file_path.h"
 #include "db/json_text.h"
 #include "db/statement.h"
 #include "db/tables.h"
@@ -176,11 +178,12 @@ Statement updateHeldMarks(const Sql& q, const HeldRow& r) {
        {"paper", r.paper}});
 }
 
-// The error file: text lines ended by CR LF, fields joined by commas as they are, without quotes.
+// The error file: text lines in the system's code page ended by CR LF, fields joined by commas as
+// they are, without quotes.
 class ErrorFile {
  public:
   Status create(const std::string& path) {
-    const fs::path file(path);
+    const fs::path file = filePath(path);
     std::error_code ec;
     if (!fs::is_directory(file.parent_path(), ec)) {
       // The folder is named: it is the one thing an administrator has to create.
@@ -189,14 +192,14 @@ class ErrorFile {
     if (fs::exists(file, ec) && !fs::remove(file, ec)) {
       return Status::Failure(kPathFileAccessError, "Path/File access error: " + path);
     }
-    out_.open(path, std::ios::binary | std::ios::trunc);
+    out_.open(file, std::ios::binary | std::ios::trunc);
     if (!out_) return Status::Failure(kPathFileAccessError, "Path/File access error: " + path);
     path_ = path;
     return line(kErrorHeader);
   }
 
   Status line(std::string_view text) {
-    out_ << text << kLineEnd;
+    out_ << platform::systemCodePageText(text) << kLineEnd;
     if (!out_) return Status::Failure(kPathFileAccessError, "Path/File access error: " + path_);
     return Status::OK();
   }
@@ -408,7 +411,7 @@ class Import {
   Outcome run() {
     const std::string path = trimmedSpaces(in_.path);
     std::error_code ec;
-    if (path.empty() || !fs::is_regular_file(path, ec)) {
+    if (path.empty() || !fs::is_regular_file(filePath(path), ec)) {
       op_.message(kInvalidPath, Icon::Exclamation);
       return Outcome::Refused;
     }
@@ -595,7 +598,8 @@ Outcome importCollegeMarks(Connection& db, Operator& op, const ImportInput& inpu
 }
 
 std::string importErrorFilePath(const std::string& home) {
-  return (fs::path(home) / "CSV" / "imppromerr.csv").string();
+  // In the system's own separators, as the operator reads the path (C:\...\CSV\imppromerr.csv on Windows).
+  return pathText((filePath(home) / "CSV" / "imppromerr.csv").make_preferred());
 }
 
 bool marksCeiling(std::string_view text, std::string* ceiling) {

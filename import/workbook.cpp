@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "db/file_path.h"
 #include "db/text.h"
 
 namespace quorvex {
@@ -226,7 +227,7 @@ Status worksheetMissing(const std::string& path, std::string_view sheetName) {
 
 Status openWorkbookSheet(const std::string& path, std::string_view sheetName,
                          std::unique_ptr<Worksheet>* sheet) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(filePath(path), std::ios::binary);
   if (!in) return workbookNotFound(path);
   unsigned char magic[8] = {};
   in.read(reinterpret_cast<char*>(magic), sizeof magic);

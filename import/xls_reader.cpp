@@ -10,6 +10,7 @@
 #include <iterator>
 #include <vector>
 
+#include "db/file_path.h"
 #include "db/text.h"
 #include "import/number_format.h"
 #include "import/workbook.h"
@@ -614,7 +615,7 @@ class BiffReader {
 
 Status readXlsSheet(const std::string& path, std::string_view sheetName, Worksheet* sheet) {
   auto damaged = [&](const std::string& why) { return workbookUnreadable(path, why); };
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(filePath(path), std::ios::binary);
   if (!in) return workbookNotFound(path);
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "db/file_path.h"
 #include "db/sqlserver_functions.h"
 #include "db/tables.h"
 #include "db/text.h"
@@ -198,7 +199,7 @@ class SheetWriter {
       return complete;
     }
     std::error_code ec;
-    std::filesystem::rename(partPath_, path_, ec);
+    std::filesystem::rename(filePath(partPath_), filePath(path_), ec);
     if (ec) {
       abandon();
       return Status::Failure(
@@ -216,8 +217,9 @@ class SheetWriter {
     }
     if (!begun_) return;
     std::error_code ec;
-    std::filesystem::remove(partPath_, ec);
-    if (std::filesystem::is_regular_file(path_, ec)) std::filesystem::remove(path_, ec);
+    std::filesystem::remove(filePath(partPath_), ec);
+    if (std::filesystem::is_regular_file(filePath(path_), ec))
+      std::filesystem::remove(filePath(path_), ec);
     begun_ = false;
   }
 
@@ -227,15 +229,19 @@ class SheetWriter {
   Status begin() {
     // A device or a folder in the workbook's place is neither written to nor replaced.
     std::error_code ec;
-    if (std::filesystem::exists(path_, ec) && !std::filesystem::is_regular_file(path_, ec))
+    if (std::filesystem::exists(filePath(path_), ec) &&
+        !std::filesystem::is_regular_file(filePath(path_), ec))
       return Status::Failure(kFileAccessError,
                              "Verification sheet not written to '" + echoedPath(path_) + "': not a file");
     begun_ = true;
-    const std::string folder = std::filesystem::path(path_).parent_path().string();
+    const std::string folder =
+        narrowFileName(pathText(filePath(path_).parent_path()));
+    const std::string part = narrowFileName(partPath_);
+    if (part.empty()) return writeFailure(LXW_ERROR_CREATING_TMPFILE);
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = const_cast<char*>(folder.empty() ? "." : folder.c_str());
-    wb_ = workbook_new_opt(partPath_.c_str(), &options);
+    wb_ = workbook_new_opt(part.c_str(), &options);
     if (wb_ == nullptr) return writeFailure(LXW_ERROR_CREATING_TMPFILE);
     ws_ = workbook_add_worksheet(wb_, nullptr);
     if (ws_ == nullptr) return writeFailure(LXW_ERROR_MEMORY_MALLOC_FAILED);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "db/file_path.h"
+
 namespace quorvex::sample {
 namespace {
 
@@ -78,7 +80,7 @@ Status writeCollegeWorkbook(const std::string& path, const Model& m, int rows, S
 
   lxw_workbook_options options = {};
   options.constant_memory = LXW_TRUE;
-  lxw_workbook* wb = workbook_new_opt(path.c_str(), &options);
+  lxw_workbook* wb = workbook_new_opt(narrowFileName(path).c_str(), &options);
   if (wb == nullptr) return Status::Failure(errnum::kPathNotFound, "Cannot create " + path);
   lxw_worksheet* ws = workbook_add_worksheet(wb, "Sheet1");
   const char* titles[] = {"degree", "examno", "ansbook", "regno",  "qpcode",

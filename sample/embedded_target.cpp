@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <variant>
 
+#include "db/file_path.h"
 #include "db/sqlserver_functions.h"
 #include "sample/sample_target.h"
 
@@ -77,7 +78,7 @@ class EmbeddedTarget : public SampleTarget {
 
   Status prepare(const std::vector<std::string>& databases, bool replace) override {
     std::error_code ec;
-    std::filesystem::create_directories(folder_, ec);
+    std::filesystem::create_directories(filePath(folder_), ec);
     if (ec) return Status::Failure(errnum::kPathNotFound, "Cannot make " + folder_ + ": " + ec.message());
     for (const std::string& name : databases) {
       if (!isPlainIdentifier(name)) {
@@ -89,7 +90,7 @@ class EmbeddedTarget : public SampleTarget {
         }
       } else if (std::filesystem::exists(file(name + ".sqlite"), ec)) {
         return Status::Failure(errnum::kObjectExists, "Database '" + name + "' already exists (" +
-                                                          file(name + ".sqlite").string() +
+                                                          pathText(file(name + ".sqlite")) +
                                                           "); --replace replaces it");
       }
     }
@@ -98,7 +99,7 @@ class EmbeddedTarget : public SampleTarget {
 
   Status open(const std::string& database, const SchemaOptions& schema) override {
     if (Status s = createExamDatabase(folder_, database, schema); !s.ok()) return s;
-    file_ = file(database + ".sqlite").string();
+    file_ = pathText(file(database + ".sqlite"));
     if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
       return sqliteFailure(db_, "Cannot open " + file_);
     }
@@ -139,7 +140,7 @@ class EmbeddedTarget : public SampleTarget {
   }
 
  private:
-  std::filesystem::path file(const std::string& name) const { return std::filesystem::path(folder_) / name; }
+  std::filesystem::path file(const std::string& name) const { return filePath(folder_) / name; }
 
   Status exec(const std::string& sql) {
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "db/file_path.h"
 #include "db/tables.h"
 #include "db/value.h"
 #include "sample/college_workbook.h"
@@ -380,10 +381,10 @@ Status generateSample(const SampleOptions& o, SampleTarget& target, SampleSummar
 
 Status generateSample(const SampleOptions& options, SampleSummary* summary) {
   SampleOptions o = options;
-  if (o.workbook.empty()) o.workbook = (std::filesystem::path(o.folder) / kWorkbookFile).string();
+  if (o.workbook.empty()) o.workbook = pathText(filePath(o.folder) / kWorkbookFile);
   if (o.replace) {
     std::error_code ec;
-    std::filesystem::remove(o.workbook, ec);
+    std::filesystem::remove(filePath(o.workbook), ec);
   }
   std::unique_ptr<SampleTarget> target = embeddedTarget(o.folder);
   return generateSample(o, *target, summary);

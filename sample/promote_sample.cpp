@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/platform.h"
 #include "app/version.h"
 #include "db/tables.h"
 #include "sample/generator.h"
@@ -125,7 +126,10 @@ std::string serverConnectionText(const std::string& server, const std::string& p
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int utf8Count, char** utf8Values) {
+  quorvex::platform::Utf8Arguments args(utf8Count, utf8Values);
+  const int argc = args.count();
+  char** argv = args.values();
   SampleOptions o;
   o.univCode.clear();
   std::string server, port, user = "SA", odbc;

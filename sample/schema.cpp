@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "db/dialect.h"
+#include "db/file_path.h"
 #include "db/sqlserver_functions.h"
 
 namespace quorvex::sample {
@@ -231,14 +232,14 @@ Status createExamDatabase(const std::string& folder, const std::string& name, co
   if (!isPlainIdentifier(name)) {
     return Status::Failure(errnum::kRefusedName, "Refused database name '" + name + "'");
   }
-  const std::filesystem::path file = std::filesystem::path(folder) / (name + ".sqlite");
+  const std::filesystem::path file = filePath(folder) / (name + ".sqlite");
   std::error_code ec;
   if (std::filesystem::exists(file, ec)) {
     return Status::Failure(errnum::kObjectExists, "Database '" + name + "' already exists");
   }
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-    Status s = sqliteFailure(db, "Cannot create " + file.string());
+  if (sqlite3_open_v2(pathText(file).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    Status s = sqliteFailure(db, "Cannot create " + pathText(file));
     sqlite3_close(db);
     return s;
   }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "db/file_path.h"
 #include "db/sqlserver_functions.h"
 #include "tests/cli/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -168,6 +169,41 @@ TEST_F(EndToEndTest, Code005ImportThenProcess) {
   testing::ProgramRun processed = run(process({"--yes"}));
   EXPECT_EQ(processed.exitStatus, 0) << processed.out;
   EXPECT_GT(computedRows(), before);
+}
+
+// Folder and file names with a letter of the Western code page and one beyond every ANSI code page
+// (é, 試): the arguments, the databases, the workbook read, the error file and the sheet written all
+// reach their files (on Windows through the wide-character calls).
+TEST(EndToEndNames, LettersBeyondTheCodePageReachEveryFile) {
+  testing::TempDir top;
+  const std::string data = top.str() + "/donn\xc3\xa9" "es-\xe8\xa9\xa6\xe9\xa8\x93";
+  const std::string home = top.str() + "/home-\xc3\xa9-\xe8\xa9\xa6";
+  const std::string workbook = data + "/coll\xc3\xa8ge-\xe8\xa9\xa6.xlsx";
+  const std::string sheet = home + "/v\xc3\xa9rification-\xe8\xa9\xa6.xlsx";
+  std::filesystem::create_directories(filePath(home + "/CSV"));
+  testing::ProgramRun sampled = testing::runProgram(
+      PROMOTE_SAMPLE, {"--data", data, "--code", "005", "--students", "40", "--seed", "7", "--workbook", workbook});
+  ASSERT_EQ(sampled.exitStatus, 0) << sampled.out << sampled.err;
+  ASSERT_TRUE(std::filesystem::is_regular_file(filePath(workbook))) << sampled.out;
+
+  testing::ProgramRun imported =
+      testing::runProgram(PROMOTE_RUN, {"--home", home, "--data", data, "--yes", "import", "--curr", "CURR", workbook});
+  ASSERT_EQ(imported.exitStatus, 0) << imported.out << imported.err;
+  EXPECT_NE(imported.out.find("[information] Importing Completed!!"), std::string::npos) << imported.out;
+  EXPECT_TRUE(std::filesystem::is_regular_file(filePath(home + "/CSV/imppromerr.csv")));
+
+  const std::vector<std::string> process = {"--home", home, "--data", data, "--yes", "process", "--degree", "BSC",
+                                            "--semester", "B", "--from", "20BS0001", "--to", "20BS0040",
+                                            "--prev", "PREV", "--curr", "CURR"};
+  testing::ProgramRun processed = testing::runProgram(PROMOTE_RUN, process);
+  EXPECT_EQ(processed.exitStatus, 0) << processed.out << processed.err;
+  EXPECT_GT(count(data + "/CURR.sqlite", "SELECT count(*) FROM TABULATE WHERE fmetype = 'C'"), 0);
+
+  std::vector<std::string> verify = process;
+  verify.insert(verify.end(), {"--verify", sheet});
+  testing::ProgramRun verified = testing::runProgram(PROMOTE_RUN, verify);
+  EXPECT_EQ(verified.exitStatus, 0) << verified.out << verified.err;
+  EXPECT_TRUE(std::filesystem::is_regular_file(filePath(sheet))) << verified.out;
 }
 
 }  // namespace

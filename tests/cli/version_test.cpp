@@ -36,15 +36,22 @@ TEST(VersionTest, EveryProgramNamesTheVersionAndTheCommit) {
   for (const Program& p : programs) {
     // No display, and the toolkit asked for the X11 one: a program that started its windows for
     // --version would fail here.
+#ifdef _WIN32
+    testing::ProgramRun r = testing::runProgram(p.path, {"--version"});
+#else
     testing::ProgramRun r = testing::runProgram("/usr/bin/env", {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
                                                                  "QT_QPA_PLATFORM=xcb", p.path, "--version"});
+#endif
     EXPECT_EQ(r.exitStatus, 0) << p.name << ": " << r.err;
     const std::string expected = std::string(p.name) + " " + PROMOTE_VERSION;
     EXPECT_EQ(r.out.substr(0, expected.size()), expected) << p.name << ": " << r.out;
-    if (!commit.empty())
+    if (!commit.empty()) {
       EXPECT_NE(r.out.find("(commit " + commit), std::string::npos) << p.name << ": " << r.out;
-    else
+    } else {
+#ifndef _WIN32  // under wine there is no git to ask, though the build came from a checkout
       EXPECT_EQ(r.out, expected + "\n") << p.name;
+#endif
+    }
   }
 }
 

@@ -112,7 +112,8 @@ class ImportWindowTest : public quorvex::testing::GuiTestCase {
     gui::MessageBox::setNextAnswer(QMessageBox::Yes);
     click(program.import(), "Command1");
     // The degree is not in this examination: the row goes to the error file.
-    const QString errorFile = QString::fromStdString(home + "/CSV/imppromerr.csv");
+    // In the system's separators, as an operator reads a path.
+    const QString errorFile = QDir::toNativeSeparators(QString::fromStdString(home + "/CSV/imppromerr.csv"));
     const QStringList shown = shownBoxes();
     QCOMPARE(shown.size(), 2);
     QVERIFY2(shown[0].startsWith("[question] Have you verified the columns"), qPrintable(shown[0]));

@@ -107,7 +107,7 @@ class GuiOperatorTest : public quorvex::testing::GuiTestCase {
         std::filesystem::path(QDir::homePath().toStdString()) / "Documents" / "Verification sheets";
     for (const std::string& path : {first, second}) {
       QCOMPARE(QString::fromStdString(std::filesystem::path(path).parent_path().string()),
-               QString::fromStdString(folder.string()));
+               QDir::toNativeSeparators(QString::fromStdString(folder.string())));
       QVERIFY(path.ends_with(".xlsx"));
       QVERIFY(std::filesystem::exists(path));
       QVERIFY((std::filesystem::status(path).permissions() & std::filesystem::perms::others_read) !=

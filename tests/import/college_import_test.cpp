@@ -3,6 +3,10 @@
 // table, the end of the sheet, the summary, and every way out.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <filesystem>
 
 #include "db/connection.h"
@@ -10,6 +14,7 @@
 #include "import/college_import.h"
 #include "sample/schema.h"
 #include "tests/import/workbook_files.h"
+#include "tests/support/captured_file.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_operator.h"
 
@@ -444,6 +449,20 @@ TEST_F(CollegeImport, ErrorFileFieldsCannotStartAFormulaOrALine) {
   }
 }
 
+// The error file is for the desk's own tools: in Windows' ANSI code page (a Western desk's 1252), a
+// letter the code page lacks written as '?'; UTF-8, as read, elsewhere.
+TEST_F(CollegeImport, ErrorFileIsInTheSystemsCodePage) {
+  EXPECT_EQ(importRows({with(with(kGoodRow, A, std::string("D9")), C, std::string("Zo\xc3\xa9-\xe8\xa9\xa6"))}),
+            Outcome::Completed);
+#ifdef _WIN32
+  if (GetACP() != 1252) GTEST_SKIP() << "the expected bytes are code page 1252's, this system's is " << GetACP();
+  const std::string key = "Zo\xe9-?";
+#else
+  const std::string key = "Zo\xc3\xa9-\xe8\xa9\xa6";
+#endif
+  EXPECT_EQ(errors(), kHeader + "D9,A," + key + ",00000001,QP1,-1,-1,-1,-1,-1,Invalid Degree or Exam No.\r\n");
+}
+
 TEST_F(CollegeImport, CommaInAValueAddsAField) {
   EXPECT_EQ(importRows({with(with(kGoodRow, C, std::string("A,B")), A, std::string("D9"))}),
             Outcome::Completed);
@@ -604,17 +623,10 @@ TEST(CollegeMarksTable, CreatedOnceWithItsColumnsInOrder) {
 }
 
 TEST(CollegeMarksTable, SqlServerDeclaresThePlannedTypes) {
-  std::string printed;
-  {
-    char* buffer = nullptr;
-    size_t size = 0;
-    std::FILE* out = open_memstream(&buffer, &size);
-    auto recorder = makeRecorder(out, "EXAM");
-    ASSERT_TRUE(ensureCollegeMarksTable(*recorder).ok());
-    std::fclose(out);
-    printed.assign(buffer, size);
-    std::free(buffer);
-  }
+  testing::CapturedFile out;
+  auto recorder = makeRecorder(out.get(), "EXAM");
+  ASSERT_TRUE(ensureCollegeMarksTable(*recorder).ok());
+  const std::string printed = out.text();
   EXPECT_NE(
       printed.find("CREATE TABLE dbo.[TABUCOLLDATA] (fdegree varchar(10) NULL, fexamno varchar(10) NULL,"
                    " fregno varchar(50) NULL, fregcode varchar(50) NULL, fsubcode varchar(10) NULL,"

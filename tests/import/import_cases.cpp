@@ -287,6 +287,10 @@ std::string importResults(Connection& db, const TestOperator& op, const std::str
   for (std::string line : op.shown()) {
     for (size_t at = line.find("\r\n"); at != std::string::npos; at = line.find("\r\n", at))
       line.replace(at, 2, "\n    ");
+    // The error file's path is shown in the system's separators; the recordings have Linux's.
+    const std::string errorFile = importErrorFilePath(home), recordedErrorFile = home + "/CSV/imppromerr.csv";
+    for (size_t at = line.find(errorFile); at != std::string::npos; at = line.find(errorFile, at + 1))
+      line.replace(at, errorFile.size(), recordedErrorFile);
     for (size_t at = line.find(home); at != std::string::npos; at = line.find(home, at))
       line.replace(at, home.size(), "<home>");
     out += line + "\n";

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "db/file_path.h"
+
 namespace quorvex::testing {
 
 namespace {
@@ -47,7 +49,7 @@ struct CellWriter {
 bool writeXlsx(const std::string& path, const std::vector<NamedSheet>& sheets, const XlsxOptions& options) {
   lxw_workbook_options wo = {};
   wo.constant_memory = options.inlineStrings ? LXW_TRUE : LXW_FALSE;
-  lxw_workbook* book = workbook_new_opt(path.c_str(), &wo);
+  lxw_workbook* book = workbook_new_opt(narrowFileName(path).c_str(), &wo);
   if (book == nullptr) {
     ADD_FAILURE() << "cannot create " << path;
     return false;
@@ -113,7 +115,7 @@ std::string readFile(const std::string& path) {
 }
 
 void writeFile(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(filePath(path), std::ios::binary | std::ios::trunc);
   out << content;
 }
 

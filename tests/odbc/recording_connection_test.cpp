@@ -5,6 +5,7 @@
 
 #include "db/connection.h"
 #include "tests/odbc/statement_of.h"
+#include "tests/support/captured_file.h"
 
 namespace quorvex {
 namespace {
@@ -13,24 +14,11 @@ using testing::statement;
 
 class RecorderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    out = open_memstream(&buffer, &size);
-    ASSERT_NE(out, nullptr);
-    recorder = makeRecorder(out, "EXAM");
-  }
-  void TearDown() override {
-    recorder.reset();
-    std::fclose(out);
-    std::free(buffer);
-  }
-  std::string printed() {
-    std::fflush(out);
-    return std::string(buffer, size);
-  }
+  void SetUp() override { recorder = makeRecorder(out.get(), "EXAM"); }
+  void TearDown() override { recorder.reset(); }
+  std::string printed() { return out.text(); }
 
-  char* buffer = nullptr;
-  size_t size = 0;
-  std::FILE* out = nullptr;
+  testing::CapturedFile out;
   std::unique_ptr<Connection> recorder;
 };
 

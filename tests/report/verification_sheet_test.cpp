@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <charconv>
 #include <cmath>
@@ -489,6 +491,9 @@ void expectNoWorkbookLeft(VerificationSheetTest& t, const std::string& path) {
         << "left behind: " << entry.path();
 }
 
+// The failures below are made with POSIX's own means (a file-size limit, a small tmpfs, /dev/null),
+// which Windows lacks; tests/README.md lists them.
+#ifndef _WIN32
 TEST_F(VerificationSheetTest, AFailedSheetLeavesNoFileAtThePath) {
   const std::string path = dir.file("verification.xlsx");
   resultTable(kSetBTable);
@@ -548,6 +553,7 @@ TEST_F(VerificationSheetTest, APathThatIsNoFileIsRefusedAndLeftAlone) {
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
   EXPECT_FALSE(std::filesystem::exists("/dev/null.part"));
 }
+#endif
 
 TEST_F(VerificationSheetTest, MoreRecordsThanASheetHoldsLeaveNoFile) {
   const std::string path = dir.file("verification.xlsx");

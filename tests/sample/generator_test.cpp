@@ -30,9 +30,10 @@ class Sample : public ::testing::Test {
     o.seed = seed;
     o.schema = schema;
     o.replace = true;
+    // Closed first: Windows replaces no file that is still open.
+    conn_.reset();
     Status s = sample::generateSample(o, &summary_);
     ASSERT_TRUE(s.ok()) << s.report();
-    conn_.reset();
     ASSERT_TRUE(openEmbedded(dir_.str(), &conn_).ok());
   }
   // The query's rows as "a|b|c" lines, for comparison and for reading a failure.

@@ -176,13 +176,16 @@ TEST(ConfigTest, LettersBeyondAsciiReadAsTheirAnsiCodes) {
 }
 
 TEST(ConfigTest, OnlyARegularFileIsRead) {
+#ifndef _WIN32
   testing::TempDir home;
-  // A FIFO would block a reader until something writes to it; it reads as a missing file.
+  // A FIFO would block a reader until something writes to it; it reads as a missing file. (A
+  // Windows folder holds no FIFO.)
   ASSERT_EQ(mkfifo(home.file("Quorvex.INI").c_str(), 0600), 0);
   ServerLogin login{"unset", "unset"};
   ASSERT_TRUE(readServerLogin(home.str(), &login).ok());
   EXPECT_EQ(login.serverName, "");
   EXPECT_EQ(login.password, "");
+#endif
 
   testing::TempDir folderHome;
   std::filesystem::create_directory(folderHome.file("Quorvex.INI"));

@@ -44,6 +44,33 @@ TEST(HomeTest, NothingIsCreatedInTheUserFolder) {
   EXPECT_FALSE(std::filesystem::exists(user));
 }
 
+// The import's error file goes to the home's CSV folder: a home that cannot take it is said at
+// start-up, for a code that imports, rather than at the end of the first import.
+TEST(HomeTest, AHomeThatCannotTakeTheErrorFileIsSaidAtStartUp) {
+  testing::TempDir writable, withCsv;
+  std::filesystem::create_directory(withCsv.file("CSV"));
+  const std::string missing = writable.file("no-such-folder");
+  const struct {
+    const char* name;
+    std::string home;
+    bool imports;
+    bool noticed;
+  } cases[] = {
+      {"a home that can be written", writable.str(), true, false},
+      {"its CSV folder that can be written", withCsv.str(), true, false},
+      {"a home that is not there", missing, true, true},
+      {"no notice for a code without the import", missing, false, false},
+  };
+  for (const auto& c : cases) {
+    const std::string notice = unwritableHomeNotice(c.home, c.imports);
+    EXPECT_EQ(!notice.empty(), c.noticed) << c.name << ": " << notice;
+    if (c.noticed) {
+      EXPECT_NE(notice.find("The folder " + c.home + " cannot be written"), std::string::npos) << notice;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
 // A failed connection names the folder that held no INI; one that held it is reported as it was.
 TEST(HomeTest, StartUpFailureNamesTheFolderLookedInWhenTheIniIsMissing) {
   testing::TempDir withoutIni, withIni;
@@ -54,7 +81,12 @@ TEST(HomeTest, StartUpFailureNamesTheFolderLookedInWhenTheIniIsMissing) {
   ASSERT_FALSE(s.ok());
   EXPECT_NE(s.description().find("Quorvex.INI was not found in " + withoutIni.str()), std::string::npos)
       << s.description();
+#ifdef _WIN32
+  EXPECT_NE(s.description().find("only you and the administrators can open"), std::string::npos)
+      << s.description();
+#else
   EXPECT_NE(s.description().find("readable by its owner only"), std::string::npos) << s.description();
+#endif
 
   Session present;
   s = startUp(StartOptions{withIni.str(), ""}, &present);

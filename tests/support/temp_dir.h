@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "db/file_path.h"
+
 namespace quorvex::testing {
 
 class TempDir {
@@ -14,8 +16,10 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
-  std::string str() const { return path_.string(); }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  // As the program names files: UTF-8 text, also on Windows, where a name may hold letters beyond
+  // the ANSI code page.
+  std::string str() const { return pathText(path_); }
+  std::string file(const std::string& name) const { return pathText(path_ / filePath(name)); }
 
  private:
   std::filesystem::path path_;
