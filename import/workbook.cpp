@@ -1,6 +1,5 @@
 #include "import/workbook.h"
 
-#include <algorithm>
 #include <fstream>
 
 #include "db/text.h"
@@ -8,30 +7,47 @@
 
 namespace quorvex {
 
+namespace {
+
+constexpr WorkbookFormat kFormats[] = {
+    {".xlsx", std::string_view("PK\x03\x04", 4), readXlsxSheet},
+    {".xls", std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8), readXlsSheet},
+};
+
+// The longest signature's worth of the file's first bytes; fewer when the file is shorter.
+constexpr size_t kSignatureBytes = 8;
+
+// ".xlsx or .xls"
+std::string formatNames() {
+  std::string names;
+  for (const WorkbookFormat& f : kFormats) names += (names.empty() ? "" : " or ") + std::string(f.extension);
+  return names;
+}
+
+}  // namespace
+
+std::span<const WorkbookFormat> workbookFormats() { return kFormats; }
+
 Status openWorkbookSheet(const std::string& path, std::string_view sheetName,
                          std::unique_ptr<Worksheet>* sheet) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return workbookNotFound(path);
-  unsigned char magic[8] = {};
-  in.read(reinterpret_cast<char*>(magic), sizeof magic);
-  const std::streamsize got = in.gcount();
+  char first[kSignatureBytes] = {};
+  in.read(first, sizeof first);
+  const std::string_view start(first, static_cast<size_t>(in.gcount()));
   in.close();
 
-  auto read = std::make_unique<Worksheet>();
-  Status s;
-  static const unsigned char kOle2[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-  if (got >= 4 && magic[0] == 'P' && magic[1] == 'K' && magic[2] == 3 && magic[3] == 4) {
-    s = readXlsxSheet(path, sheetName, read.get());
-  } else if (got == 8 && std::equal(magic, magic + 8, kOle2)) {
-    s = readXlsSheet(path, sheetName, read.get());
-  } else {
-    return Status::Failure(
-        workbook_errnum::kUnreadable,
-        "The file '" + visibleText(path) + "' is not a spreadsheet workbook (.xlsx or .xls)");
+  for (const WorkbookFormat& format : kFormats) {
+    if (!start.starts_with(format.signature)) continue;
+    auto read = std::make_unique<Worksheet>();
+    Status s = format.read(path, sheetName, read.get());
+    if (!s.ok()) return s;
+    *sheet = std::move(read);
+    return Status::OK();
   }
-  if (!s.ok()) return s;
-  *sheet = std::move(read);
-  return Status::OK();
+  return Status::Failure(workbook_errnum::kUnreadable, "The file '" + visibleText(path) +
+                                                           "' is not a spreadsheet workbook (" + formatNames() +
+                                                           ")");
 }
 
 }  // namespace quorvex
