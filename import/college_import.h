@@ -5,7 +5,6 @@
 #include <ctime>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "app/operator.h"
 #include "db/connection.h"
@@ -35,12 +34,5 @@ Outcome importCollegeMarks(Connection& db, Operator& op, const ImportInput& inpu
 
 // <home>/CSV/imppromerr.csv.
 std::string importErrorFilePath(const std::string& home);
-
-// A marks text as the import reads it: numeric when it reads as a decimal number (an optional sign,
-// digits with an optional point and fraction, surrounding blanks allowed; no exponents, thousands
-// separators or currency signs). `ceiling` gets the smallest whole number not below it, computed on
-// the decimal digits themselves ("5.25" gives "6", "45.0" gives "45", "-0.5" gives "0"), whatever
-// the number of digits; `ceiling` may be null to test only.
-bool marksCeiling(std::string_view text, std::string* ceiling);
 
 }  // namespace quorvex

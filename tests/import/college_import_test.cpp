@@ -8,6 +8,7 @@
 #include "db/connection.h"
 #include "db/tables.h"
 #include "import/college_import.h"
+#include "import/marks_value.h"
 #include "sample/schema.h"
 #include "tests/import/workbook_files.h"
 #include "tests/support/temp_dir.h"
