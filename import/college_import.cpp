@@ -2,7 +2,6 @@
 
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "db/statement.h"
 #include "db/tables.h"
 #include "db/text.h"
+#include "import/error_file.h"
 #include "import/import_reference.h"
 #include "import/marks_value.h"
 #include "import/workbook.h"
@@ -26,9 +26,6 @@ constexpr std::string_view kInvalidPath = "Invaid file path / name";
 constexpr std::string_view kColumnOrderQuestion =
     "Have you verified the columns are in the order of degree, examno, ansbook, regno, qpcode, "
     "marks1, marks2, marks3, marks4, fmarksd and first row contains the column names";
-constexpr std::string_view kErrorHeader =
-    "Degree,Semester,AnswerBook,Reg.No,fsubcode,QPCode,Marks11,Marks12,Marks21,Marks22,Marksd1";
-constexpr std::string_view kLineEnd = "\r\n";
 
 // Every database rejection carries -1 in the five marks fields before its reason.
 constexpr std::string_view kInvalidMarks = ",Invalid Marks";
@@ -37,9 +34,6 @@ constexpr std::string_view kInvalidRegNo = ",-1,-1,-1,-1,-1,Invalid Reg.No.";
 constexpr std::string_view kInvalidQpCode = ",-1,-1,-1,-1,-1,Invalid QP Code";
 constexpr std::string_view kSubjectNotTaken = ",-1,-1,-1,-1,-1,Student has not taken the subject";
 constexpr std::string_view kInvalidRegNoForCollege = ",-1,-1,-1,-1,-1,Invalid Reg. No.";
-
-// File errors as the run time numbers them.
-constexpr int kPathFileAccessError = 75;
 
 // The writes, one statement per accepted row, each with the same text for every row so that the
 // engines prepare each once. The checks' questions are in import/import_reference.cpp.
@@ -159,86 +153,20 @@ Statement updateHeldMarks(const Sql& q, const HeldRow& r) {
        {"paper", r.paper}});
 }
 
-// The error file: text lines ended by CR LF, fields joined by commas as they are, without quotes.
-class ErrorFile {
- public:
-  Status create(const std::string& path) {
-    const fs::path file(path);
-    std::error_code ec;
-    if (!fs::is_directory(file.parent_path(), ec)) {
-      return Status::Failure(errnum::kPathNotFound, "Path not found");
-    }
-    if (fs::exists(file, ec) && !fs::remove(file, ec)) {
-      return Status::Failure(kPathFileAccessError, "Path/File access error: " + path);
-    }
-    out_.open(path, std::ios::binary | std::ios::trunc);
-    if (!out_) return Status::Failure(kPathFileAccessError, "Path/File access error: " + path);
-    path_ = path;
-    return line(kErrorHeader);
-  }
-
-  Status line(std::string_view text) {
-    out_ << text << kLineEnd;
-    if (!out_) return Status::Failure(kPathFileAccessError, "Path/File access error: " + path_);
-    return Status::OK();
-  }
-
-  Status close() {
-    out_.close();
-    if (out_.fail()) return Status::Failure(kPathFileAccessError, "Path/File access error: " + path_);
-    return Status::OK();
-  }
-
- private:
-  std::ofstream out_;
-  std::string path_;
-};
-
-bool startsFormula(std::string_view field) {
-  if (field.empty()) return false;
-  switch (field.front()) {
-    case '=':
-    case '+':
-    case '@':
-    case '\t':
-    case '\r': return true;
-    case '-': return !marksCeiling(field, nullptr);
-    default: return false;
-  }
-}
-
-// A field of the error file from a college's workbook, in the form a spreadsheet application opens
-// safely: operators open this file in one, where a field such as =HYPERLINK(...) would become a live
-// formula and a line break inside a field would forge a line. A field that would start a formula
-// gets a leading apostrophe (a negative number such as -1 stays as it is), and CR or LF is written as
-// a blank.
-std::string safeField(std::string_view field) {
-  std::string safe = startsFormula(field) ? "'" : "";
-  for (char c : field) safe += c == '\r' || c == '\n' ? ' ' : c;
-  return safe;
-}
-
-// The fields joined by commas as they are, without quotes, each in its safe form.
-std::string joined(const std::vector<std::string>& fields) {
-  std::string s;
-  for (size_t i = 0; i < fields.size(); ++i) s += (i == 0 ? "" : ",") + safeField(fields[i]);
-  return s;
-}
-
 // One sheet row as read: the key columns trimmed, the marks as they stand in the cells.
 struct SheetRow {
   SheetKeys keys;
   std::string answerBook;
   std::string first, second;  // F and G
   std::string keyFields() const {
-    return joined({keys.degree, keys.examNo, answerBook, keys.regNo, keys.qpCode});
+    return joinedFields({keys.degree, keys.examNo, answerBook, keys.regNo, keys.qpCode});
   }
 };
 
 // A marks line: the row's fields, then first, second, -1, -1, third marks, then ",Invalid Marks".
 // A marks value this row has not had read yet is written as -1, never a value of an earlier row.
 std::string marksLine(const SheetRow& row, const std::string& first, const std::string& second) {
-  return row.keyFields() + "," + joined({first, second, "-1", "-1", "-1"}) + std::string(kInvalidMarks);
+  return row.keyFields() + "," + joinedFields({first, second, "-1", "-1", "-1"}) + std::string(kInvalidMarks);
 }
 
 // The sheet's rows from row 2 up to the first whose degree, examination, register number or QP
