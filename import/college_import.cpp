@@ -12,6 +12,7 @@
 #include "import/holding_table.h"
 #include "import/import_reference.h"
 #include "import/marks_value.h"
+#include "import/sheet_rows.h"
 #include "import/workbook.h"
 
 namespace quorvex {
@@ -34,43 +35,10 @@ constexpr std::string_view kInvalidQpCode = ",-1,-1,-1,-1,-1,Invalid QP Code";
 constexpr std::string_view kSubjectNotTaken = ",-1,-1,-1,-1,-1,Student has not taken the subject";
 constexpr std::string_view kInvalidRegNoForCollege = ",-1,-1,-1,-1,-1,Invalid Reg. No.";
 
-// One sheet row as read: the key columns trimmed, the marks as they stand in the cells.
-struct SheetRow {
-  SheetKeys keys;
-  std::string answerBook;
-  std::string first, second;  // F and G
-  std::string keyFields() const {
-    return joinedFields({keys.degree, keys.examNo, answerBook, keys.regNo, keys.qpCode});
-  }
-};
-
 // A marks line: the row's fields, then first, second, -1, -1, third marks, then ",Invalid Marks".
 // A marks value this row has not had read yet is written as -1, never a value of an earlier row.
 std::string marksLine(const SheetRow& row, const std::string& first, const std::string& second) {
   return row.keyFields() + "," + joinedFields({first, second, "-1", "-1", "-1"}) + std::string(kInvalidMarks);
-}
-
-// The sheet's rows from row 2 up to the first whose degree, examination, register number or QP
-// code is empty, which ends the sheet.
-std::vector<SheetRow> sheetRows(const Worksheet& sheet) {
-  enum Column : uint32_t { A = 1, B, C, D, E, F, G };
-  std::vector<SheetRow> rows;
-  for (uint32_t r = 2;; ++r) {
-    SheetRow row;
-    row.keys.degree = trimmedSpaces(sheet.cell(r, A));
-    if (row.keys.degree.empty()) break;
-    row.keys.examNo = trimmedSpaces(sheet.cell(r, B));
-    if (row.keys.examNo.empty()) break;
-    row.answerBook = trimmedSpaces(sheet.cell(r, C));
-    row.keys.regNo = trimmedSpaces(sheet.cell(r, D));
-    if (row.keys.regNo.empty()) break;
-    row.keys.qpCode = trimmedSpaces(sheet.cell(r, E));
-    if (row.keys.qpCode.empty()) break;
-    row.first = sheet.cell(r, F);
-    row.second = sheet.cell(r, G);
-    rows.push_back(std::move(row));
-  }
-  return rows;
 }
 
 // What the rows leave behind, in sheet order: their captions, their writes to the holding table and
