@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <vector>
 
 #include "db/entry_date.h"
 #include "db/statement.h"
@@ -12,6 +11,7 @@
 #include "import/holding_table.h"
 #include "import/import_reference.h"
 #include "import/marks_value.h"
+#include "import/row_output.h"
 #include "import/sheet_rows.h"
 #include "import/workbook.h"
 
@@ -40,119 +40,6 @@ constexpr std::string_view kInvalidRegNoForCollege = ",-1,-1,-1,-1,-1,Invalid Re
 std::string marksLine(const SheetRow& row, const std::string& first, const std::string& second) {
   return row.keyFields() + "," + joinedFields({first, second, "-1", "-1", "-1"}) + std::string(kInvalidMarks);
 }
-
-// What the rows leave behind, in sheet order: their captions, their writes to the holding table and
-// their lines in the error file. Captions and lines follow once the writes of the rows before them
-// are stored. The writes go to the engine in batches, consecutive inserts as one statement of many
-// rows; every statement commits on its own. When one fails, the rows before the failing row are
-// stored, their captions shown and lines written, and nothing of the rows after it: a statement of
-// many rows that fails stores none of them, so its rows are sent again one statement each, which
-// stores those before the failing row and fails at it as the row-by-row import did.
-class RowOutput {
- public:
-  RowOutput(Connection& db, Operator& op, ErrorFile& errors, long long entryDate)
-      : db_(db), op_(op), errors_(errors), entryDate_(entryDate) {}
-
-  void caption(std::string text) { pending_.push_back({Kind::Caption, {}, std::move(text)}); }
-  void line(std::string text) { pending_.push_back({Kind::Line, {}, std::move(text)}); }
-  Status insert(HeldRow row) { return write(Kind::Insert, std::move(row)); }
-  Status update(HeldRow row) { return write(Kind::Update, std::move(row)); }
-
-  Status flush() {
-    size_t stored = 0;  // writes stored, in sheet order
-    const Status sent = send(&stored);
-    size_t writes = 0;
-    for (const Pending& p : pending_) {
-      const bool isWrite = p.kind == Kind::Insert || p.kind == Kind::Update;
-      if (isWrite && ++writes > stored) break;  // the failed write and what came after it
-      if (p.kind == Kind::Caption) op_.caption(p.text);
-      if (p.kind != Kind::Line) continue;
-      Status s = errors_.line(p.text);
-      if (!s.ok()) return s;
-    }
-    pending_.clear();
-    writes_ = 0;
-    return sent;
-  }
-
- private:
-  // Rows per batch: enough that a server's cost per request disappears, few enough that the
-  // captions keep moving and a failure's one-by-one retry stays short.
-  static constexpr size_t kWritesPerBatch = 2000;
-  enum class Kind { Caption, Line, Insert, Update };
-  struct Pending {
-    Kind kind;
-    HeldRow row;
-    std::string text;
-  };
-  // One statement of the batch and the rows it writes.
-  struct Write {
-    Statement statement;
-    std::vector<const HeldRow*> rows;
-  };
-
-  Status write(Kind kind, HeldRow row) {
-    pending_.push_back({kind, std::move(row), {}});
-    return ++writes_ == kWritesPerBatch ? flush() : Status::OK();
-  }
-
-  std::vector<Write> statements() const {
-    std::vector<Write> out;
-    std::vector<const HeldRow*> inserts;
-    auto endInserts = [&] {
-      if (inserts.empty()) return;
-      out.push_back({inserts.size() == 1 ? insertBoundRows(db_.sql(), inserts, entryDate_)
-                                         : insertHeldRows(db_.sql(), inserts, entryDate_),
-                     inserts});
-      inserts.clear();
-    };
-    for (const Pending& p : pending_) {
-      if (p.kind == Kind::Insert && !rowTravelsPlainInJson(p.row)) {
-        // Its texts would need escapes in JSON: a statement of its own, bound.
-        endInserts();
-        out.push_back({insertBoundRows(db_.sql(), {&p.row}, entryDate_), {&p.row}});
-        continue;
-      }
-      if (p.kind == Kind::Insert) inserts.push_back(&p.row);
-      if (p.kind != Kind::Update) continue;
-      endInserts();
-      out.push_back({updateHeldMarks(db_.sql(), p.row), {&p.row}});
-    }
-    endInserts();
-    return out;
-  }
-
-  Status send(size_t* stored) {
-    std::vector<Write> writes = statements();
-    std::vector<Statement> batch;
-    for (Write& w : writes) batch.push_back(std::move(w.statement));
-    for (size_t from = 0; from < writes.size();) {
-      size_t done = 0;
-      const std::vector<Statement> rest(batch.begin() + static_cast<long>(from), batch.end());
-      Status s = db_.executeEach(rest, &done);
-      for (size_t i = from; i < from + done; ++i) *stored += writes[i].rows.size();
-      if (s.ok()) return s;
-      const Write& failed = writes[from + done];
-      if (failed.rows.size() == 1) return s;
-      // Again one row a statement: those before the failing row are stored.
-      std::vector<Statement> single;
-      for (const HeldRow* r : failed.rows) single.push_back(insertBoundRows(db_.sql(), {r}, entryDate_));
-      size_t singleDone = 0;
-      s = db_.executeEach(single, &singleDone);
-      *stored += singleDone;
-      if (!s.ok()) return s;
-      from += done + 1;  // every row stored one by one: the batch goes on
-    }
-    return Status::OK();
-  }
-
-  Connection& db_;
-  Operator& op_;
-  ErrorFile& errors_;
-  const long long entryDate_;
-  std::vector<Pending> pending_;
-  size_t writes_ = 0;
-};
 
 class Import {
  public:
