@@ -158,6 +158,19 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The same workbook imported again, as a college that sends it a second time: every valid row an
+// update. Its seconds in `seconds`.
+Status reimport(Connection& db, const std::string& workbook, const std::string& home, double* seconds) {
+  testing::YesOperator op;
+  const auto start = std::chrono::steady_clock::now();
+  const Outcome outcome = importCollegeMarks(db, op, ImportInput{workbook, home});
+  *seconds = secondsSince(start);
+  if (outcome != Outcome::Completed) return Status::Failure(1, "re-import: " + op.last);
+  if (op.last.find("Total Imported : 0\r\n") == std::string::npos)
+    return Status::Failure(1, "re-import inserted rows: " + op.last);
+  return Status::OK();
+}
+
 int run(int argc, char** argv) {
   std::string data, home, curr, workbook, serverName, password, serverDb = "IMPORTBENCH";
   for (int i = 1; i < argc; ++i) {
@@ -234,6 +247,13 @@ int run(int argc, char** argv) {
   std::printf("import / read                 %.2f  processor time: %.3f s / %.3f s = %.2f\n",
               importSeconds / readSeconds, importProcessor, readProcessor, importProcessor / readProcessor);
   std::printf("look-ups, writes              %.3f s  %.3f s\n", counting.querySeconds, counting.batchSeconds);
+  double again = 0;
+  s = reimport(*engine, workbook, home, &again);
+  if (!s.ok()) {
+    std::fprintf(stderr, "%s\n", s.report().c_str());
+    return 1;
+  }
+  std::printf("re-import                     %.3f s  re-import / import %.2f\n", again, again / importSeconds);
   if (server != nullptr) {
     CountingConnection onServer(*server);
     testing::YesOperator serverOp;
@@ -250,6 +270,12 @@ int run(int argc, char** argv) {
                 serverOp.last == op.last ? "same summary" : "other summary");
     std::printf("server look-ups, writes         %.3f s  %.3f s\n", onServer.querySeconds,
                 onServer.batchSeconds);
+    s = reimport(*server, workbook, home, &again);
+    if (!s.ok()) {
+      std::fprintf(stderr, "server: %s\n", s.report().c_str());
+      return 1;
+    }
+    std::printf("server re-import              %.3f s  re-import / import %.2f\n", again, again / serverSeconds);
   }
   return 0;
 }

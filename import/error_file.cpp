@@ -1,5 +1,6 @@
 #include "import/error_file.h"
 
+#include <cerrno>
 #include <filesystem>
 
 #include "import/marks_value.h"
@@ -15,6 +16,7 @@ constexpr std::string_view kErrorHeader =
 constexpr std::string_view kLineEnd = "\r\n";
 
 // File errors as the run time numbers them.
+constexpr int kDiskFull = 61;
 constexpr int kPathFileAccessError = 75;
 
 bool startsFormula(std::string_view field) {
@@ -49,6 +51,10 @@ std::string joinedFields(const std::vector<std::string>& fields) {
   return s;
 }
 
+ErrorFile::~ErrorFile() {
+  if (out_ != nullptr) std::fclose(out_);
+}
+
 Status ErrorFile::create(const std::string& path) {
   const fs::path file(path);
   std::error_code ec;
@@ -58,22 +64,42 @@ Status ErrorFile::create(const std::string& path) {
   if (fs::exists(file, ec) && !fs::remove(file, ec)) {
     return Status::Failure(kPathFileAccessError, "Path/File access error: " + path);
   }
-  out_.open(path, std::ios::binary | std::ios::trunc);
-  if (!out_) return Status::Failure(kPathFileAccessError, "Path/File access error: " + path);
   path_ = path;
+  out_ = std::fopen(path.c_str(), "wb");
+  if (out_ == nullptr) return Status::Failure(kPathFileAccessError, "Path/File access error: " + path);
   return line(kErrorHeader);
 }
 
 Status ErrorFile::line(std::string_view text) {
-  out_ << text << kLineEnd;
-  if (!out_) return Status::Failure(kPathFileAccessError, "Path/File access error: " + path_);
+  if (out_ == nullptr) return failed();
+  const std::string written = std::string(text) + std::string(kLineEnd);
+  errno = 0;
+  if (std::fwrite(written.data(), 1, written.size(), out_) != written.size() || std::fflush(out_) != 0)
+    return failed();
+  size_ += static_cast<long long>(written.size());
+  return Status::OK();
+}
+
+Status ErrorFile::cutTo(long long size) {
+  if (out_ == nullptr || std::fflush(out_) != 0) return failed();
+  std::error_code ec;
+  fs::resize_file(path_, static_cast<std::uintmax_t>(size), ec);
+  if (ec || std::fseek(out_, static_cast<long>(size), SEEK_SET) != 0) return failed();
+  size_ = size;
   return Status::OK();
 }
 
 Status ErrorFile::close() {
-  out_.close();
-  if (out_.fail()) return Status::Failure(kPathFileAccessError, "Path/File access error: " + path_);
-  return Status::OK();
+  if (out_ == nullptr) return Status::OK();
+  const bool closed = std::fclose(out_) == 0;
+  out_ = nullptr;
+  return closed ? Status::OK() : failed();
+}
+
+// A full disk as the run time reports it; any other failure as an access error.
+Status ErrorFile::failed() const {
+  if (errno == ENOSPC || errno == EFBIG) return Status::Failure(kDiskFull, "Disk full: " + path_);
+  return Status::Failure(kPathFileAccessError, "Path/File access error: " + path_);
 }
 
 }  // namespace quorvex

@@ -1,6 +1,8 @@
 #include "import/holding_table.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "db/json_text.h"
 #include "db/tables.h"
@@ -27,7 +29,57 @@ std::string heldRowsJson(const std::vector<const HeldRow*>& rows) {
   return json;
 }
 
+// The values of an update, one array each, in the order of the columns of updateSource's JSON form.
+std::string updatesJson(const std::vector<const HeldRow*>& rows) {
+  std::string json = "[";
+  for (const HeldRow* r : rows) {
+    json += json.size() == 1 ? "[" : ",[";
+    for (const std::string* field : {&r->degree, &r->examNo, &r->regNo, &r->paper}) {
+      appendJsonText(json, *field);
+      json += ',';
+    }
+    appendJson(json, r->marks);
+    json += ']';
+  }
+  json += ']';
+  return json;
+}
+
+// The rows of an update as the derived table j (d, e, r, p, m): degree, examination, register
+// number, paper and marks. From one bound JSON text, or each value bound in a VALUES list.
+Fragment updateSource(const Sql& q, StatementForm form, const std::vector<const HeldRow*>& rows) {
+  if (form == StatementForm::Json) {
+    const std::string text = "varchar(8000)";
+    return Fragment{
+        q.dialect().jsonRows({{"d", text}, {"e", text}, {"r", text}, {"p", text}, {"m", "bigint"}}) + " j",
+        {Value(updatesJson(rows))},
+        {}};
+  }
+  std::vector<Fragment> each;
+  each.reserve(rows.size());
+  for (const HeldRow* r : rows) {
+    each.push_back(q.fragment("(:degree, :examNo, :regNo, :paper, :marks)", {},
+                              {{"degree", r->degree},
+                               {"examNo", r->examNo},
+                               {"regNo", r->regNo},
+                               {"paper", r->paper},
+                               {"marks", r->marks}}));
+  }
+  Fragment values = Sql::joined(each, ", ");
+  values.sql = "(VALUES " + values.sql + ") j (d, e, r, p, m)";
+  return values;
+}
+
 }  // namespace
+
+RowsPerStatement rowsPerStatement(const Dialect& d, StatementForm form) {
+  constexpr size_t kWholeBatch = SIZE_MAX;
+  if (!d.valuesTravelAsJson()) return {kWholeBatch, 1};
+  if (form == StatementForm::Json) return {kWholeBatch, kWholeBatch};
+  // An insert binds ten values a row, an update five.
+  return {std::min(kMaxRowsPerValuesList, kMaxValuesPerStatement / 10),
+          std::min(kMaxRowsPerValuesList, kMaxValuesPerStatement / 5)};
+}
 
 bool rowTravelsPlainInJson(const HeldRow& r) {
   for (const std::string* text : {&r.degree, &r.examNo, &r.regNo, &r.paper, &r.college, &r.qpCode})
@@ -87,12 +139,15 @@ Statement insertBoundRows(const Sql& q, const std::vector<const HeldRow*>& rows,
       slots);
 }
 
-// Many rows in one statement. To a server their values go as one bound JSON array of arrays that
-// the server takes apart: a statement of thousands of rows carries two values. Each text is read as
-// long text and converted on insertion, as a bound value is, so a value too long for its column
-// fails as it would have failed bound. The embedded engine takes the values bound.
-Statement insertHeldRows(const Sql& q, const std::vector<const HeldRow*>& rows, long long entryDate) {
-  if (!q.dialect().valuesTravelAsJson()) return insertBoundRows(q, rows, entryDate);
+// Many rows in one statement. To a server that takes JSON their values go as one bound JSON array of
+// arrays that the server takes apart: a statement of thousands of rows carries two values. Each
+// text is read as long text and converted on insertion, as a bound value is, so a value too long for
+// its column fails as it would have failed bound. The embedded engine, and a server that takes the
+// plain form only, take the values bound.
+Statement insertHeldRows(const Sql& q, StatementForm form, const std::vector<const HeldRow*>& rows,
+                         long long entryDate) {
+  if (!q.dialect().valuesTravelAsJson() || form != StatementForm::Json)
+    return insertBoundRows(q, rows, entryDate);
   const std::string text = "varchar(8000)";
   // The dialect's derived table with the one marker of its JSON text, and that text.
   Fragment source{
@@ -117,6 +172,18 @@ Statement updateHeldMarks(const Sql& q, const HeldRow& r) {
        {"examNo", r.examNo},
        {"regNo", r.regNo},
        {"paper", r.paper}});
+}
+
+// The update as the server joins it: every holding row of a row's degree, examination, register
+// number and paper gets that row's marks.
+Statement updateHeldRows(const Sql& q, StatementForm form, const std::vector<const HeldRow*>& rows) {
+  Slots slots;
+  slots.emplace_back("held", Slot::table(tables::kCollegeMarks));
+  slots.emplace_back("rows", Slot::sql(updateSource(q, form, rows)));
+  return q.render(
+      "UPDATE h SET fmarks11 = j.m, fmarks12 = j.m FROM {held} h INNER JOIN {rows}"
+      " ON h.fdegree = j.d AND h.fexamno = j.e AND h.fregno = j.r AND h.fsubcode = j.p",
+      slots);
 }
 
 }  // namespace quorvex

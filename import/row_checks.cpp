@@ -110,9 +110,6 @@ Status RowChecks::writeHeld(const SheetKeys& k, const HeldRow& held) {
   return output_.insert(held);
 }
 
-Status RowChecks::reject(std::string line) {
-  output_.line(std::move(line));
-  return Status::OK();
-}
+Status RowChecks::reject(std::string line) { return output_.line(line); }
 
 }  // namespace quorvex

@@ -1,52 +1,91 @@
 #include "import/row_output.h"
 
+#include <set>
+
+#include "import/import_reference.h"
+
 namespace quorvex {
+
+RowOutput::RowOutput(Connection& db, Operator& op, ErrorFile& errors, long long entryDate)
+    : db_(db),
+      op_(op),
+      errors_(errors),
+      entryDate_(entryDate),
+      form_(db.statementForm()),
+      perStatement_(rowsPerStatement(db.dialect(), form_)) {}
 
 Status RowOutput::flush() {
   size_t stored = 0;  // writes stored, in sheet order
-  const Status sent = send(&stored);
-  size_t writes = 0;
-  for (const Pending& p : pending_) {
-    const bool isWrite = p.kind == Kind::Insert || p.kind == Kind::Update;
-    if (isWrite && ++writes > stored) break;  // the failed write and what came after it
-    if (p.kind == Kind::Caption) op_.caption(p.text);
-    if (p.kind != Kind::Line) continue;
-    Status s = errors_.line(p.text);
-    if (!s.ok()) return s;
+  Status sent = send(&stored);
+  showCaptions(stored);
+  if (!sent.ok()) {
+    // The lines of the failed row's successors go with it, as they never came row by row.
+    size_t writes = 0;
+    for (const Pending& p : pending_) {
+      if (p.kind == Kind::Caption || ++writes <= stored) continue;
+      const Status cut = errors_.cutTo(p.linesBefore);
+      if (!cut.ok()) sent = cut;
+      break;
+    }
   }
   pending_.clear();
   writes_ = 0;
   return sent;
 }
 
+void RowOutput::showCaptions(size_t stored) {
+  size_t writes = 0;
+  for (const Pending& p : pending_) {
+    if (p.kind != Kind::Caption && ++writes > stored) break;  // the failed write and what came after it
+    if (p.kind == Kind::Caption) op_.caption(p.caption);
+  }
+}
+
 Status RowOutput::write(Kind kind, HeldRow row) {
-  pending_.push_back({kind, std::move(row), {}});
+  pending_.push_back({kind, std::move(row), {}, errors_.size()});
   return ++writes_ == kWritesPerBatch ? flush() : Status::OK();
 }
 
+Statement RowOutput::single(Kind kind, const HeldRow& row) const {
+  return kind == Kind::Insert ? insertBoundRows(db_.sql(), {&row}, entryDate_) : updateHeldMarks(db_.sql(), row);
+}
+
+// Consecutive writes of one kind as one statement, as many rows as a statement takes. An update
+// whose holding rows an earlier update of the same statement finds (the same key, as the server
+// compares it) starts the next statement, so that the later marks are the ones kept, as row by row.
 std::vector<RowOutput::Write> RowOutput::statements() const {
   std::vector<Write> out;
-  std::vector<const HeldRow*> inserts;
-  auto endInserts = [&] {
-    if (inserts.empty()) return;
-    out.push_back({inserts.size() == 1 ? insertBoundRows(db_.sql(), inserts, entryDate_)
-                                       : insertHeldRows(db_.sql(), inserts, entryDate_),
-                   inserts});
-    inserts.clear();
+  Kind kind = Kind::Insert;
+  std::vector<const HeldRow*> rows;
+  std::set<std::string> updatedKeys;
+  auto endStatement = [&] {
+    if (rows.empty()) return;
+    Statement s = rows.size() == 1             ? single(kind, *rows.front())
+                  : kind == Kind::Insert ? insertHeldRows(db_.sql(), form_, rows, entryDate_)
+                                         : updateHeldRows(db_.sql(), form_, rows);
+    out.push_back({std::move(s), kind, rows});
+    rows.clear();
+    updatedKeys.clear();
   };
   for (const Pending& p : pending_) {
-    if (p.kind == Kind::Insert && !rowTravelsPlainInJson(p.row)) {
+    if (p.kind == Kind::Caption) continue;
+    if (form_ == StatementForm::Json && db_.dialect().valuesTravelAsJson() && !rowTravelsPlainInJson(p.row)) {
       // Its texts would need escapes in JSON: a statement of its own, bound.
-      endInserts();
-      out.push_back({insertBoundRows(db_.sql(), {&p.row}, entryDate_), {&p.row}});
+      endStatement();
+      out.push_back({single(p.kind, p.row), p.kind, {&p.row}});
       continue;
     }
-    if (p.kind == Kind::Insert) inserts.push_back(&p.row);
-    if (p.kind != Kind::Update) continue;
-    endInserts();
-    out.push_back({updateHeldMarks(db_.sql(), p.row), {&p.row}});
+    const size_t most = p.kind == Kind::Insert ? perStatement_.inserts : perStatement_.updates;
+    if (p.kind != kind || rows.size() >= most) endStatement();
+    if (p.kind == Kind::Update &&
+        !updatedKeys.insert(collatedKey({p.row.degree, p.row.examNo, p.row.regNo, p.row.paper})).second) {
+      endStatement();
+      updatedKeys.insert(collatedKey({p.row.degree, p.row.examNo, p.row.regNo, p.row.paper}));
+    }
+    kind = p.kind;
+    rows.push_back(&p.row);
   }
-  endInserts();
+  endStatement();
   return out;
 }
 
@@ -63,11 +102,11 @@ Status RowOutput::send(size_t* stored) {
     const Write& failed = writes[from + done];
     if (failed.rows.size() == 1) return s;
     // Again one row a statement: those before the failing row are stored.
-    std::vector<Statement> single;
-    for (const HeldRow* r : failed.rows) single.push_back(insertBoundRows(db_.sql(), {r}, entryDate_));
-    size_t singleDone = 0;
-    s = db_.executeEach(single, &singleDone);
-    *stored += singleDone;
+    std::vector<Statement> each;
+    for (const HeldRow* r : failed.rows) each.push_back(single(failed.kind, *r));
+    size_t eachDone = 0;
+    s = db_.executeEach(each, &eachDone);
+    *stored += eachDone;
     if (!s.ok()) return s;
     from += done + 1;  // every row stored one by one: the batch goes on
   }

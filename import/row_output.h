@@ -1,10 +1,13 @@
 // What the rows leave behind, in sheet order: their captions, their writes to the holding table and
-// their lines in the error file. Captions and lines follow once the writes of the rows before them
-// are stored. The writes go to the engine in batches, consecutive inserts as one statement of many
-// rows; every statement commits on its own. When one fails, the rows before the failing row are
-// stored, their captions shown and lines written, and nothing of the rows after it: a statement of
-// many rows that fails stores none of them, so its rows are sent again one statement each, which
-// stores those before the failing row and fails at it as the row-by-row import did.
+// their lines in the error file. The writes go to the engine in batches, consecutive inserts as one
+// statement of many rows and consecutive updates as another; every statement commits on its own.
+// A line goes to the error file at once, when its row is decided; captions follow once the writes
+// of the rows before them are stored.
+//
+// When a write fails, the rows before the failing row are stored, their captions shown, and nothing
+// of the rows after it is kept: a statement of many rows that fails stores none of them, so its rows
+// are sent again one statement each, which stores those before the failing row and fails at it as
+// the row-by-row import did; the error file is cut back to the lines of the rows before it.
 #pragma once
 
 #include <string>
@@ -19,41 +22,47 @@ namespace quorvex {
 
 class RowOutput {
  public:
-  RowOutput(Connection& db, Operator& op, ErrorFile& errors, long long entryDate)
-      : db_(db), op_(op), errors_(errors), entryDate_(entryDate) {}
+  RowOutput(Connection& db, Operator& op, ErrorFile& errors, long long entryDate);
 
-  void caption(std::string text) { pending_.push_back({Kind::Caption, {}, std::move(text)}); }
-  void line(std::string text) { pending_.push_back({Kind::Line, {}, std::move(text)}); }
+  void caption(std::string text) { pending_.push_back({Kind::Caption, {}, std::move(text), 0}); }
+  // The row's line in the error file; a line that cannot be written is the import's failure.
+  Status line(std::string_view text) { return errors_.line(text); }
   Status insert(HeldRow row) { return write(Kind::Insert, std::move(row)); }
   Status update(HeldRow row) { return write(Kind::Update, std::move(row)); }
 
-  // Sends what is held and shows and writes what follows the stored writes; the first failure.
+  // Sends what is held and shows the captions of the rows whose writes are stored; the first failure.
   Status flush();
 
  private:
   // Rows per batch: enough that a server's cost per request disappears, few enough that the
   // captions keep moving and a failure's one-by-one retry stays short.
   static constexpr size_t kWritesPerBatch = 2000;
-  enum class Kind { Caption, Line, Insert, Update };
+  enum class Kind { Caption, Insert, Update };
   struct Pending {
     Kind kind;
     HeldRow row;
-    std::string text;
+    std::string caption;
+    long long linesBefore;  // the error file's size when the write was held
   };
-  // One statement of the batch and the rows it writes.
+  // One statement of the batch, the kind of its rows and the rows it writes.
   struct Write {
     Statement statement;
+    Kind kind;
     std::vector<const HeldRow*> rows;
   };
 
   Status write(Kind kind, HeldRow row);
   std::vector<Write> statements() const;
+  Statement single(Kind kind, const HeldRow& row) const;
   Status send(size_t* stored);
+  void showCaptions(size_t stored);
 
   Connection& db_;
   Operator& op_;
   ErrorFile& errors_;
   const long long entryDate_;
+  const StatementForm form_;
+  const RowsPerStatement perStatement_;
   std::vector<Pending> pending_;
   size_t writes_ = 0;
 };

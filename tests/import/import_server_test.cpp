@@ -18,9 +18,16 @@ namespace fs = std::filesystem;
 
 constexpr const char* kDatabase = "IMPORTTEST";
 
-class ImportOnServer : public testing::ServerTest {
+class ImportServerTest : public testing::ServerTest {
  protected:
+  // Whether the connection is forced to the plain statement form.
+  virtual bool plainForm() const { return false; }
+
   void SetUp() override {
+    if (plainForm())
+      setenv("PROMOTE_STATEMENT_FORM", "2008", 1);
+    else
+      unsetenv("PROMOTE_STATEMENT_FORM");
     testing::ServerTest::SetUp();
     if (db == nullptr) return;
     ASSERT_TRUE(testing::ensureDatabase(*db, kDatabase).ok());
@@ -68,10 +75,21 @@ class ImportOnServer : public testing::ServerTest {
                                  errorFile(), IMPORT_RECORDED_ACTUAL);
   }
 
+  void TearDown() override { unsetenv("PROMOTE_STATEMENT_FORM"); }
+
   testing::TempDir data, home;
   testing::TestOperator op;
   ImportInput input;
 };
+
+// Every test of the import runs on both statement forms: as the server is probed (the test server
+// takes the JSON form), and forced to the plain form every SQL Server from 2008 takes.
+class ImportOnServer : public ImportServerTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  bool plainForm() const override { return std::string(GetParam()) == "plain"; }
+};
+
+INSTANTIATE_TEST_SUITE_P(StatementForms, ImportOnServer, ::testing::Values("probed", "plain"));
 
 const testing::SheetRows kOneRow = {{std::string("Degree")},
                                     {std::string("D1"), std::string("A"), std::string("AB1"),
@@ -79,7 +97,7 @@ const testing::SheetRows kOneRow = {{std::string("Degree")},
 
 // The server refuses UPDATE STATISTICS and lists the index under a name of its own; neither stops an
 // import, the first or the second.
-TEST_F(ImportOnServer, ImportsTwiceDespiteTheIndexNameAndTheStatistics) {
+TEST_P(ImportOnServer, ImportsTwiceDespiteTheIndexNameAndTheStatistics) {
   EXPECT_EQ(importSheet(kOneRow), Outcome::Completed) << op.shown().back();
   EXPECT_EQ(importSheet(kOneRow), Outcome::Completed) << op.shown().back();
   EXPECT_EQ(op.shown().back(), testing::importSummary(1, 0, 1, 0, importErrorFilePath(home.str())));
@@ -90,7 +108,7 @@ TEST_F(ImportOnServer, ImportsTwiceDespiteTheIndexNameAndTheStatistics) {
 }
 
 // An index a database administrator made on the same key columns, under another name, serves.
-TEST_F(ImportOnServer, AnIndexOnTheSameColumnsIsRecognised) {
+TEST_P(ImportOnServer, AnIndexOnTheSameColumnsIsRecognised) {
   ASSERT_TRUE(ensureCollegeMarksTable(*db).ok());
   run("DROP INDEX IX_TABUCOLLDATA_FREGNO ON dbo.TABUCOLLDATA");
   run("CREATE INDEX by_student ON dbo.TABUCOLLDATA (fdegree, fregno, fqpcode, fexamno)");
@@ -102,7 +120,7 @@ TEST_F(ImportOnServer, AnIndexOnTheSameColumnsIsRecognised) {
 }
 
 // The server compares text without regard to case and trailing blanks; so do the import's keys.
-TEST_F(ImportOnServer, KeysDifferingOnlyInCaseAndTrailingBlanksMatch) {
+TEST_P(ImportOnServer, KeysDifferingOnlyInCaseAndTrailingBlanksMatch) {
   ASSERT_TRUE(ensureCollegeMarksTable(*db).ok());
   run(testing::caseAndBlanksHoldingRow());
   ASSERT_TRUE(testing::writeXlsx(input.path, testing::caseAndBlanksSheet()));
@@ -114,7 +132,7 @@ TEST_F(ImportOnServer, KeysDifferingOnlyInCaseAndTrailingBlanksMatch) {
 
 // Texts with quotes, backslashes, commas and control characters travel in the JSON texts and come
 // back as they are.
-TEST_F(ImportOnServer, TextsTheServerMustTakeApartArriveWhole) {
+TEST_P(ImportOnServer, TextsTheServerMustTakeApartArriveWhole) {
   ASSERT_TRUE(ensureCollegeMarksTable(*db).ok());
   for (const std::string& sql : testing::awkwardTextStudents()) run(sql);
   ASSERT_TRUE(testing::writeXlsx(input.path, testing::awkwardTextSheet()));
@@ -128,7 +146,7 @@ TEST_F(ImportOnServer, TextsTheServerMustTakeApartArriveWhole) {
 
 // Marks that decimal(12,2) cannot hold end the import with the server's overflow message and number,
 // and the holding table keeps none of them, as on the embedded engine.
-TEST_F(ImportOnServer, MarksBeyondTheHoldingColumnsEndTheImport) {
+TEST_P(ImportOnServer, MarksBeyondTheHoldingColumnsEndTheImport) {
   for (const testing::Cell& marks :
        {testing::Cell(std::string("1") + std::string(308, '0')), testing::Cell(1e10)}) {
     testing::SheetRows sheet = kOneRow;
@@ -140,16 +158,16 @@ TEST_F(ImportOnServer, MarksBeyondTheHoldingColumnsEndTheImport) {
   }
 }
 
-TEST_F(ImportOnServer, RecordedResultsOfEveryKindOfRow) { importAndCompare(testing::mixedRows()); }
+TEST_P(ImportOnServer, RecordedResultsOfEveryKindOfRow) { importAndCompare(testing::mixedRows()); }
 
-TEST_F(ImportOnServer, RecordedResultsOfTheSameSheetTwice) { importAndCompare(testing::mixedRowsTwice()); }
+TEST_P(ImportOnServer, RecordedResultsOfTheSameSheetTwice) { importAndCompare(testing::mixedRowsTwice()); }
 
 // The students and holding rows asked for by register number rather than read by degree.
-TEST_F(ImportOnServer, RecordedResultsAmongManyOtherStudents) {
+TEST_P(ImportOnServer, RecordedResultsAmongManyOtherStudents) {
   importAndCompare(testing::mixedRows(), true);
 }
 
-TEST_F(ImportOnServer, RecordedResultsOfAFailingLookUp) {
+TEST_P(ImportOnServer, RecordedResultsOfAFailingLookUp) {
   importAndCompare(testing::failingLookUp());
   EXPECT_NE(op.shown().back().find("marksk"), std::string::npos) << op.shown().back();
 }
@@ -157,12 +175,80 @@ TEST_F(ImportOnServer, RecordedResultsOfAFailingLookUp) {
 // The holding row of one student is refused past the middle of the sheet, in the middle of a batch
 // of writes: the rows before it are stored, and none after it, although a plain batch would go on
 // after a failed statement.
-TEST_F(ImportOnServer, RecordedResultsOfAWriteRefusedInTheMiddleOfABatch) {
+TEST_P(ImportOnServer, RecordedResultsOfAWriteRefusedInTheMiddleOfABatch) {
   ASSERT_TRUE(ensureCollegeMarksTable(*db).ok());
   run("ALTER TABLE dbo.TABUCOLLDATA ADD CONSTRAINT refused CHECK (fregno <> '" +
       std::string(testing::kRefusedRegNo) + "')");
   importAndCompare(testing::failingWrite());
   EXPECT_NE(op.shown().back().find(" 547"), std::string::npos) << op.shown().back();
+}
+
+// A database at a compatibility level below 130 (SQL Server 2016 at level 100, say), which the test
+// server cannot be set to: everything goes to the server, except that OPENJSON is refused as such a
+// database refuses it.
+class Level100Database : public Connection {
+ public:
+  explicit Level100Database(Connection& server) : server_(server) {}
+  const Dialect& dialect() const override { return server_.dialect(); }
+  Status setDefaultDatabase(std::string_view name) override { return server_.setDefaultDatabase(name); }
+  std::string defaultDatabase() const override { return server_.defaultDatabase(); }
+  Status execute(const Statement& s, long long* affected) override {
+    return refused(s) ? refusal() : server_.execute(s, affected);
+  }
+  Status query(const Statement& s, Rows* rows) override { return refused(s) ? refusal() : server_.query(s, rows); }
+  Status executeEach(const std::vector<Statement>& statements, size_t* done) override {
+    *done = 0;
+    for (const Statement& s : statements)
+      if (refused(s)) return refusal();
+    return server_.executeEach(statements, done);
+  }
+  StatementForm statementForm() override { return probedStatementForm(*this); }
+  int refusals = 0;
+
+ private:
+  bool refused(const Statement& s) {
+    if (s.sql.find("OPENJSON") == std::string::npos) return false;
+    ++refusals;
+    return true;
+  }
+  static Status refusal() {
+    return Status::Failure(errnum::kInvalidObject, "[FreeTDS][SQL Server]Invalid object name 'OPENJSON'.");
+  }
+  Connection& server_;
+};
+
+using StatementFormOnServer = ImportServerTest;
+
+// The test server reports version 12 and level 120 yet takes OPENJSON: the probe gives it the JSON
+// form; the setting gives the plain one.
+TEST_F(StatementFormOnServer, TheTestServerTakesTheJsonFormAndTheSettingThePlainOne) {
+  std::unique_ptr<Connection> probed, forced;
+  unsetenv("PROMOTE_STATEMENT_FORM");
+  ASSERT_TRUE(testing::connectToServer(server, &probed).ok());
+  EXPECT_EQ(probed->statementForm(), StatementForm::Json);
+  setenv("PROMOTE_STATEMENT_FORM", "2008", 1);
+  ASSERT_TRUE(testing::connectToServer(server, &forced).ok());
+  EXPECT_EQ(forced->statementForm(), StatementForm::Sql2008);
+  // Asked again after the default database changes: the level is the database's.
+  ASSERT_TRUE(forced->setDefaultDatabase(kDatabase).ok());
+  unsetenv("PROMOTE_STATEMENT_FORM");
+  ASSERT_TRUE(probed->setDefaultDatabase(kDatabase).ok());
+  EXPECT_EQ(probed->statementForm(), StatementForm::Json);
+}
+
+// A level-100 database is given the plain form, and the recorded results come out of it: the probe
+// is the only statement it refuses.
+TEST_F(StatementFormOnServer, ALevel100DatabaseIsGivenThePlainForm) {
+  Level100Database level100(*db);
+  EXPECT_EQ(level100.statementForm(), StatementForm::Sql2008);
+  EXPECT_EQ(level100.refusals, 1);
+  const testing::RecordedCase c = testing::mixedRowsTwice();
+  ASSERT_TRUE(ensureCollegeMarksTable(level100).ok());
+  for (const std::string& sql : testing::earlierHoldingRows()) run(sql);
+  ASSERT_TRUE(testing::writeXlsx(input.path, c.sheet));
+  for (int i = 0; i < c.imports; ++i) EXPECT_EQ(import_excel(level100, op, input), Outcome::Completed);
+  testing::compareWithRecorded(c.name, testing::importResults(*db, op, home.str()), errorFile(),
+                               IMPORT_RECORDED_ACTUAL);
 }
 
 }  // namespace
