@@ -50,6 +50,7 @@ class CountingConnection : public Connection {
     batchSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return status;
   }
+  StatementForm statementForm() override { return inner_.statementForm(); }
   long long statements = 0;
   long long requests = 0;                     // calls into the engine: a batch of writes is one
   double querySeconds = 0, batchSeconds = 0;  // waiting for the look-ups, and for the batches of writes
@@ -162,9 +163,12 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 // update. Its seconds in `seconds`.
 Status reimport(Connection& db, const std::string& workbook, const std::string& home, double* seconds) {
   testing::YesOperator op;
+  CountingConnection counting(db);
   const auto start = std::chrono::steady_clock::now();
-  const Outcome outcome = importCollegeMarks(db, op, ImportInput{workbook, home});
+  const Outcome outcome = importCollegeMarks(counting, op, ImportInput{workbook, home});
   *seconds = secondsSince(start);
+  std::printf("re-import look-ups, writes    %.3f s  %.3f s  %lld requests\n", counting.querySeconds,
+              counting.batchSeconds, counting.requests);
   if (outcome != Outcome::Completed) return Status::Failure(1, "re-import: " + op.last);
   if (op.last.find("Total Imported : 0\r\n") == std::string::npos)
     return Status::Failure(1, "re-import inserted rows: " + op.last);

@@ -26,6 +26,20 @@ constexpr std::string_view kInvalidPath = "Invaid file path / name";
 constexpr std::string_view kColumnOrderQuestion =
     "Have you verified the columns are in the order of degree, examno, ansbook, regno, qpcode, "
     "marks1, marks2, marks3, marks4, fmarksd and first row contains the column names";
+constexpr std::string_view kIndexRefused =
+    "The index of TABUCOLLDATA could not be created, and the import goes on without it (more slowly"
+    " on a large holding table). A login that may alter the table can create it by importing once. ";
+
+// SQL Server's refusals of a statement the login has not the right to run: CREATE INDEX needs ALTER
+// on the table, and without it the server answers that it cannot find the table or that permission
+// was denied. The T-SQL test server answers in its own words ("must be owner of table"), under a
+// number it gives to many failures.
+bool refusedForWantOfARight(const Status& s) {
+  for (int number : {1088, 262, 229, 230, 297, 300, 15247})
+    if (s.number() == number) return true;
+  return s.description().find("permission denied") != std::string::npos ||
+         s.description().find("must be owner of") != std::string::npos;
+}
 
 class Import {
  public:
@@ -112,10 +126,13 @@ class Import {
 
 }  // namespace
 
-Status ensureCollegeMarksTable(Connection& db) {
+Status ensureCollegeMarksTable(Connection& db, Status* indexRefused) {
   Status s = db.execute(createCollegeMarksTable(db.sql()));
   if (!s.ok()) return s;
-  return db.execute(indexCollegeMarksTable(db.sql()));
+  s = db.execute(indexCollegeMarksTable(db.sql()));
+  if (s.ok() || indexRefused == nullptr || !refusedForWantOfARight(s)) return s;
+  *indexRefused = s;
+  return Status::OK();
 }
 
 Outcome import_excel(Connection& db, Operator& op, const ImportInput& input) {
@@ -123,11 +140,13 @@ Outcome import_excel(Connection& db, Operator& op, const ImportInput& input) {
 }
 
 Outcome importCollegeMarks(Connection& db, Operator& op, const ImportInput& input) {
-  Status s = ensureCollegeMarksTable(db);
+  Status indexRefused;
+  Status s = ensureCollegeMarksTable(db, &indexRefused);
   if (!s.ok()) {
     op.message(s.report(), Icon::Exclamation);
     return Outcome::Failed;
   }
+  if (!indexRefused.ok()) op.message(std::string(kIndexRefused) + indexRefused.report(), Icon::Information);
   return import_excel(db, op, input);
 }
 

@@ -34,9 +34,12 @@ class RowOutput {
   Status flush();
 
  private:
-  // Rows per batch: enough that a server's cost per request disappears, few enough that the
-  // captions keep moving and a failure's one-by-one retry stays short.
-  static constexpr size_t kWritesPerBatch = 2000;
+  // Rows per batch: enough that a server's cost per request disappears, and that an update of many
+  // rows, which reads the holding table through once, does so seldom (2,000 rows a statement made
+  // a re-sent workbook take 1.6 times its first import on the T-SQL test server, 5,000 make it
+  // 1.1 times); few enough that the captions keep moving and a failure's one-by-one retry stays
+  // short.
+  static constexpr size_t kWritesPerBatch = 5000;
   enum class Kind { Caption, Insert, Update };
   struct Pending {
     Kind kind;

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
+#include "app/config.h"
 #include "import/college_import.h"
 #include "tests/import/import_cases.h"
+#include "tests/support/newer_sql.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 
@@ -249,6 +252,100 @@ TEST_F(StatementFormOnServer, ALevel100DatabaseIsGivenThePlainForm) {
   for (int i = 0; i < c.imports; ++i) EXPECT_EQ(import_excel(level100, op, input), Outcome::Completed);
   testing::compareWithRecorded(c.name, testing::importResults(*db, op, home.str()), errorFile(),
                                IMPORT_RECORDED_ACTUAL);
+}
+
+using IndexOnServer = ImportServerTest;
+
+// A login that may read and write the tables but not alter them cannot create the holding table's
+// index: the import says so once and imports without it.
+TEST_F(IndexOnServer, ALoginThatMayNotCreateTheIndexImportsWithoutIt) {
+  ASSERT_TRUE(ensureCollegeMarksTable(*db).ok());
+  run("DROP INDEX IX_TABUCOLLDATA_FREGNO ON dbo.TABUCOLLDATA");
+  const std::string login = "promote_importer", password = "Imp0rter_pw";
+  testing::executeOnServer(*db, "DROP USER " + login);
+  testing::executeOnServer(*db, "DROP LOGIN " + login);
+  run("CREATE LOGIN " + login + " WITH PASSWORD = '" + password + "'");
+  run("CREATE USER " + login + " FOR LOGIN " + login);
+  // Reading and writing only: no ALTER, which creating an index needs.
+  for (const char* table : {"degree", "student", "subject", "marksA", "marksB"})
+    run(std::string("GRANT SELECT ON dbo.") + table + " TO " + login);
+  run("GRANT SELECT, INSERT, UPDATE ON dbo.TABUCOLLDATA TO " + login);
+  std::string text;
+  ASSERT_TRUE(connectionText(ServerLogin{server.name, password, login}, &text).ok());
+  std::unique_ptr<Connection> importer;
+  ASSERT_TRUE(openOdbc(text, &importer).ok());
+  ASSERT_TRUE(importer->setDefaultDatabase(kDatabase).ok());
+
+  ASSERT_TRUE(testing::writeXlsx(input.path, kOneRow));
+  EXPECT_EQ(importCollegeMarks(*importer, op, input), Outcome::Completed) << op.shown().back();
+  ASSERT_EQ(op.messages().size(), 2u);
+  EXPECT_EQ(op.messages()[0].rfind("[information] The index of TABUCOLLDATA could not be created", 0), 0u)
+      << op.messages()[0];
+  EXPECT_EQ(op.messages()[1], testing::importSummary(1, 1, 0, 0, importErrorFilePath(home.str())));
+  EXPECT_EQ(rowsOf("SELECT COUNT(*) AS n FROM dbo.TABUCOLLDATA").text(0, "n"), "1");
+  EXPECT_EQ(rowsOf("SELECT COUNT(*) AS n FROM sys.indexes WHERE object_id = OBJECT_ID('dbo.TABUCOLLDATA')"
+                   " AND index_id > 0")
+                .text(0, "n"),
+            "0");
+  importer.reset();
+  testing::executeOnServer(*db, "DROP USER " + login);
+  testing::executeOnServer(*db, "DROP LOGIN " + login);
+}
+
+// Every statement text the import sends, each batch as the connection wraps it.
+class Transcribing : public Connection {
+ public:
+  explicit Transcribing(Connection& server) : server_(server) {}
+  const Dialect& dialect() const override { return server_.dialect(); }
+  Status setDefaultDatabase(std::string_view name) override { return server_.setDefaultDatabase(name); }
+  std::string defaultDatabase() const override { return server_.defaultDatabase(); }
+  Status execute(const Statement& s, long long* affected) override {
+    sent.insert(s.sql);
+    return server_.execute(s, affected);
+  }
+  Status query(const Statement& s, Rows* rows) override {
+    sent.insert(s.sql);
+    return server_.query(s, rows);
+  }
+  Status executeEach(const std::vector<Statement>& statements, size_t* done) override {
+    for (size_t from = 0, count = 0; from < statements.size(); from += count)
+      sent.insert(stoppingBatch(statements, from, server_.statementForm(), kMaxValuesPerStatement, &count).sql);
+    return server_.executeEach(statements, done);
+  }
+  StatementForm statementForm() override { return server_.statementForm(); }
+  std::set<std::string> sent;
+
+ private:
+  Connection& server_;
+};
+
+// What the import sends on each form, every kind of row, a sheet sent again and a write refused in
+// a batch included: nothing SQL Server 2008 refuses, but for OPENJSON and THROW in the JSON form,
+// which a server is given only when it has run them.
+TEST_P(ImportOnServer, EveryStatementTheImportSendsIsSqlServer2008s) {
+  Transcribing transcribing(*db);
+  ASSERT_TRUE(testing::writeXlsx(input.path, testing::mixedRows().sheet));
+  EXPECT_EQ(importCollegeMarks(transcribing, op, input), Outcome::Completed) << op.shown().back();
+  EXPECT_EQ(importCollegeMarks(transcribing, op, input), Outcome::Completed) << op.shown().back();
+  run("DELETE FROM dbo.TABUCOLLDATA");
+  run("ALTER TABLE dbo.TABUCOLLDATA ADD CONSTRAINT refused CHECK (fregno <> '" +
+      std::string(testing::kRefusedRegNo) + "')");
+  ASSERT_TRUE(testing::writeXlsx(input.path, testing::failingWrite().sheet));
+  EXPECT_EQ(importCollegeMarks(transcribing, op, input), Outcome::Failed);
+
+  const std::set<std::string> allowed =
+      plainForm() ? std::set<std::string>{}
+                  : std::set<std::string>{"THROW (2012)", "OPENJSON, JSON functions (2016)"};
+  size_t withJson = 0;
+  for (const std::string& sql : transcribing.sent) {
+    for (const std::string& feature : testing::newerThanSqlServer2008(sql)) {
+      EXPECT_TRUE(allowed.count(feature) > 0) << feature << " in\n" << sql.substr(0, 400);
+      withJson += feature.rfind("OPENJSON", 0) == 0 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(transcribing.sent.size(), 10u);
+  // The JSON form is the test server's: its look-ups and writes do use it.
+  EXPECT_EQ(withJson > 0, !plainForm());
 }
 
 }  // namespace
