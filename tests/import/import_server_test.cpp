@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "app/config.h"
@@ -346,6 +347,45 @@ TEST_P(ImportOnServer, EveryStatementTheImportSendsIsSqlServer2008s) {
   EXPECT_GT(transcribing.sent.size(), 10u);
   // The JSON form is the test server's: its look-ups and writes do use it.
   EXPECT_EQ(withJson > 0, !plainForm());
+}
+
+// A re-sent workbook whose update of one row is refused in the middle of a batch: the server, which
+// updates many rows a statement, leaves what the embedded engine leaves updating row by row (the
+// rows before the refused one updated, none after, the same lines in the error file).
+TEST_P(ImportOnServer, AnUpdateRefusedInABatchLeavesWhatRowByRowLeaves) {
+  const testing::SheetRows first = testing::mixedRows().sheet;
+  testing::SheetRows again = first;
+  for (size_t r = 1; r < again.size(); ++r) {
+    std::vector<testing::Cell>& row = again[r];
+    if (row.size() > 5 && std::holds_alternative<double>(row[5])) row[5] = std::get<double>(row[5]) + 1;
+    const auto* regNo = row.size() > 5 ? std::get_if<std::string>(&row[3]) : nullptr;
+    if (regNo != nullptr && *regNo == testing::kRefusedRegNo) row[5] = 1234.0;
+  }
+  auto importBoth = [&](Connection& engine, testing::TestOperator& who, const std::string& refuse) {
+    ASSERT_TRUE(ensureCollegeMarksTable(engine).ok());
+    ASSERT_TRUE(testing::writeXlsx(input.path, first));
+    EXPECT_EQ(import_excel(engine, who, input), Outcome::Completed);
+    ASSERT_TRUE(testing::executeOnServer(engine, refuse).ok()) << refuse;
+    ASSERT_TRUE(testing::writeXlsx(input.path, again));
+    EXPECT_EQ(import_excel(engine, who, input), Outcome::Failed);
+  };
+  importBoth(*db, op, "ALTER TABLE dbo.TABUCOLLDATA ADD CONSTRAINT refused CHECK (fmarks11 <> 1234)");
+  const std::string onServer = testing::withoutFailureText(testing::importResults(*db, op, home.str()));
+  const std::string serverErrors = errorFile();
+
+  std::ofstream(folder.file(std::string(kDatabase) + ".sqlite"));  // an empty database
+  ASSERT_TRUE(openEmbedded(folder.str(), &embedded).ok());
+  ASSERT_TRUE(embedded->setDefaultDatabase(kDatabase).ok());
+  for (const std::string& sql : testing::importReferenceData(embedded->dialect()))
+    ASSERT_TRUE(testing::executeOnServer(*embedded, sql).ok()) << sql;
+  testing::TestOperator embeddedOp;
+  importBoth(*embedded, embeddedOp,
+             "CREATE TRIGGER refused BEFORE UPDATE ON TABUCOLLDATA WHEN NEW.fmarks11 = 1234"
+             " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  EXPECT_EQ(onServer, testing::withoutFailureText(testing::importResults(*embedded, embeddedOp, home.str())));
+  EXPECT_EQ(serverErrors, errorFile());
+  // The refused row's update is the one that failed: the rows before it in the sheet were updated.
+  EXPECT_NE(onServer.find("(failure)"), std::string::npos) << onServer;
 }
 
 }  // namespace
