@@ -46,22 +46,16 @@ class Import {
   Import(Connection& db, Operator& op, const ImportInput& in) : db_(db), op_(op), in_(in) {}
 
   Outcome run() {
-    const std::string path = trimmedSpaces(in_.path);
-    std::error_code ec;
-    if (path.empty() || !fs::is_regular_file(path, ec)) {
+    if (!pathNamesAFile()) {
       op_.message(kInvalidPath, Icon::Exclamation);
       return Outcome::Refused;
     }
     if (!op_.ask(kColumnOrderQuestion)) return Outcome::Completed;
 
-    // The workbook is opened with the path exactly as the box holds it.
     std::unique_ptr<Worksheet> sheet;
-    Status s = openWorkbookSheet(in_.path, kSheetName, &sheet);
-    if (!s.ok() && s.number() != workbook_errnum::kSheetMissing) return failed(s);
-    // Sheet1 is first looked for when the first cell is read, after the error file has been
-    // replaced: a workbook without it leaves the header alone in the file.
-    const Status sheetMissing = s;
-
+    Status sheetMissing;
+    Status s = openSheet(&sheet, &sheetMissing);
+    if (!s.ok()) return failed(s);
     const std::string errorPath = importErrorFilePath(in_.home);
     ErrorFile errors;
     s = errors.create(errorPath);
@@ -71,6 +65,35 @@ class Import {
       return failed(sheetMissing);
     }
 
+    s = importRows(std::move(sheet), errors);
+    const Status closed = errors.close();
+    if (!s.ok()) return failed(s);
+    if (!closed.ok()) return failed(closed);
+    refreshStatistics();
+    op_.message(counts_.summary(errorPath), Icon::Information);
+    return Outcome::Completed;
+  }
+
+ private:
+  // The path box's text, blanks removed, names a file.
+  bool pathNamesAFile() const {
+    const std::string path = trimmedSpaces(in_.path);
+    std::error_code ec;
+    return !path.empty() && fs::is_regular_file(path, ec);
+  }
+
+  // The workbook, opened with the path exactly as the box holds it, and its Sheet1. Sheet1 is first
+  // looked for when the first cell is read, after the error file has been replaced: a workbook
+  // without it leaves the header alone in the file, so its absence comes in `sheetMissing`.
+  Status openSheet(std::unique_ptr<Worksheet>* sheet, Status* sheetMissing) const {
+    Status s = openWorkbookSheet(in_.path, kSheetName, sheet);
+    if (!s.ok() && s.number() != workbook_errnum::kSheetMissing) return s;
+    *sheetMissing = s;
+    return Status::OK();
+  }
+
+  // Every row checked and its caption, line or write handed on, in sheet order; the first failure.
+  Status importRows(std::unique_ptr<Worksheet> sheet, ErrorFile& errors) {
     entryDate_ = dayMonthYearNumber(in_.date ? *in_.date : localToday());
     const std::vector<SheetRow> rows = sheetRows(*sheet);
     sheet.reset();  // every cell the import reads is in `rows`
@@ -78,31 +101,21 @@ class Import {
     RowOutput output(db_, op_, errors, entryDate_);
     RowChecks checks(reference_, output, counts_);
     for (const SheetRow& row : rows) {
-      s = checks.check(row);
+      const Status s = checks.check(row);
       if (!s.ok()) {
         // The rows before this one are stored first; a failure among them came first.
         const Status earlier = output.flush();
-        errors.close();
-        return failed(earlier.ok() ? s : earlier);
+        return earlier.ok() ? s : earlier;
       }
     }
-    s = output.flush();
-    if (!s.ok()) {
-      errors.close();
-      return failed(s);
-    }
-    s = errors.close();
-    if (!s.ok()) return failed(s);
-    // The code-005 procedure joins the holding table by register number; the planner needs to
-    // know how the import changed it. Only a help to the planner: a login without the right, or a
-    // server without the statement, still has every row imported, so a failure here is ignored.
-    db_.execute(db_.sql().updateStatistics(tables::kCollegeMarks));
-
-    op_.message(counts_.summary(errorPath), Icon::Information);
-    return Outcome::Completed;
+    return output.flush();
   }
 
- private:
+  // The code-005 procedure joins the holding table by register number; the planner needs to know
+  // how the import changed it. Only a help to the planner: a login without the right, or a server
+  // without the statement, still has every row imported, so a failure here is ignored.
+  void refreshStatistics() { db_.execute(db_.sql().updateStatistics(tables::kCollegeMarks)); }
+
   // The examination data the rows can ask about, read once.
   void readReference(const std::vector<SheetRow>& rows) {
     std::vector<const SheetKeys*> keys;
