@@ -50,6 +50,7 @@ class CountingConnection : public Connection {
     batchSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return status;
   }
+  StatementForm statementForm() override { return inner_.statementForm(); }
   long long statements = 0;
   long long requests = 0;                     // calls into the engine: a batch of writes is one
   double querySeconds = 0, batchSeconds = 0;  // waiting for the look-ups, and for the batches of writes
@@ -158,6 +159,22 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The same workbook imported again, as a college that sends it a second time: every valid row an
+// update. Its seconds in `seconds`.
+Status reimport(Connection& db, const std::string& workbook, const std::string& home, double* seconds) {
+  testing::YesOperator op;
+  CountingConnection counting(db);
+  const auto start = std::chrono::steady_clock::now();
+  const Outcome outcome = importCollegeMarks(counting, op, ImportInput{workbook, home});
+  *seconds = secondsSince(start);
+  std::printf("re-import look-ups, writes    %.3f s  %.3f s  %lld requests\n", counting.querySeconds,
+              counting.batchSeconds, counting.requests);
+  if (outcome != Outcome::Completed) return Status::Failure(1, "re-import: " + op.last);
+  if (op.last.find("Total Imported : 0\r\n") == std::string::npos)
+    return Status::Failure(1, "re-import inserted rows: " + op.last);
+  return Status::OK();
+}
+
 int run(int argc, char** argv) {
   std::string data, home, curr, workbook, serverName, password, serverDb = "IMPORTBENCH";
   for (int i = 1; i < argc; ++i) {
@@ -234,6 +251,13 @@ int run(int argc, char** argv) {
   std::printf("import / read                 %.2f  processor time: %.3f s / %.3f s = %.2f\n",
               importSeconds / readSeconds, importProcessor, readProcessor, importProcessor / readProcessor);
   std::printf("look-ups, writes              %.3f s  %.3f s\n", counting.querySeconds, counting.batchSeconds);
+  double again = 0;
+  s = reimport(*engine, workbook, home, &again);
+  if (!s.ok()) {
+    std::fprintf(stderr, "%s\n", s.report().c_str());
+    return 1;
+  }
+  std::printf("re-import                     %.3f s  re-import / import %.2f\n", again, again / importSeconds);
   if (server != nullptr) {
     CountingConnection onServer(*server);
     testing::YesOperator serverOp;
@@ -250,6 +274,12 @@ int run(int argc, char** argv) {
                 serverOp.last == op.last ? "same summary" : "other summary");
     std::printf("server look-ups, writes         %.3f s  %.3f s\n", onServer.querySeconds,
                 onServer.batchSeconds);
+    s = reimport(*server, workbook, home, &again);
+    if (!s.ok()) {
+      std::fprintf(stderr, "server: %s\n", s.report().c_str());
+      return 1;
+    }
+    std::printf("server re-import              %.3f s  re-import / import %.2f\n", again, again / serverSeconds);
   }
   return 0;
 }

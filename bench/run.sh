@@ -274,6 +274,10 @@ import_figures() {
     /^server tables copied/ { print "import-005", "server: tables copied", $4, "", "" }
     /^server import/       { print "import-005", "server: import", $3, "", $5 " rows/s, " $7 " requests; goal: under 10 s" }
     /^server look-ups/     { print "import-005", "server: look-ups, writes", $4, "", "writes " $6 " s" }
+    /^re-import look-ups/  { print "import-005", (server ? "server: " : "") "re-import: look-ups, writes", $4, "", "writes " $6 " s" }
+    /^re-import  /         { print "import-005", "re-import (import-bench)", $2, "", "re-import / import " $7 "; goal: at most 1.5" }
+    /^server re-import/    { print "import-005", "server: re-import", $3, "", "re-import / import " $8 "; goal: at most 1.5" }
+    /^server tables copied/ { server = 1 }
   ' <<<"$out" >>"$rows_file"
 }
 

@@ -13,6 +13,7 @@
 #include "db/dialect.h"
 #include "db/run_lock.h"
 #include "db/statement.h"
+#include "db/statement_form.h"
 #include "db/status.h"
 #include "db/value.h"
 
@@ -66,6 +67,9 @@ class Connection {
   // first that fails: `done` receives how many ran to their end, so exactly those have their effect.
   // An engine may send several in one request; this one sends them one by one.
   virtual Status executeEach(const std::vector<Statement>& statements, size_t* done);
+  // The form of the statements that carry many values which this connection's server and default
+  // database take (db/statement_form.h). The embedded engine and the recorder take the JSON form.
+  virtual StatementForm statementForm() { return StatementForm::Json; }
 
   // Takes the run lock of the default database (db/run_lock.h) without waiting for it:
   // databaseBusy() when another connection or program holds it, another failure when it could not

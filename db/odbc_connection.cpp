@@ -15,6 +15,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "db/connection.h"
@@ -271,6 +272,7 @@ class OdbcConnection : public Connection {
       if (!s.ok()) return s;
     }
     defaultDb_ = std::string(name);
+    form_.reset();  // the compatibility level is the database's
     return Status::OK();
   }
 
@@ -308,30 +310,40 @@ class OdbcConnection : public Connection {
   // which a plain batch does not do: TRY ... CATCH stops it, tells how many ran to their end, and
   // raises the failure again with its own number and text.
   Status executeEach(const std::vector<Statement>& statements, size_t* done) override {
+    const StatementForm form = statementForm();
     for (*done = 0; *done < statements.size();) {
-      Statement batch;
-      batch.sql = "DECLARE @done int = 0; BEGIN TRY ";
       size_t count = 0;
-      for (size_t i = *done; i < statements.size(); ++i) {
-        const Statement& s = statements[i];
-        if (count > 0 && batch.params.size() + s.params.size() > kMaxBatchValues) break;
-        batch.sql += s.sql + "; SET @done = " + std::to_string(++count) + "; ";
-        batch.params.insert(batch.params.end(), s.params.begin(), s.params.end());
-      }
-      batch.sql += "END TRY BEGIN CATCH SELECT @done AS done; THROW; END CATCH; SELECT @done AS done";
+      const Statement batch = stoppingBatch(statements, *done, form, kMaxBatchValues, &count);
       Rows ran;
       Status s = runDirect(batch, &ran);
-      if (!s.ok()) {
-        if (!ran.empty() && std::holds_alternative<long long>(ran.rows()[0][0]))
-          *done += static_cast<size_t>(std::get<long long>(ran.rows()[0][0]));
-        return s;
-      }
+      if (!s.ok()) return failedInBatch(s, ran, done);
       *done += count;
     }
     return Status::OK();
   }
 
+  // Asked of the server once, and again after the default database changes.
+  StatementForm statementForm() override {
+    if (!form_.has_value()) {
+      StatementForm forced = StatementForm::Json;
+      form_ = forcedStatementForm(&forced) ? forced : probedStatementForm(*this);
+    }
+    return *form_;
+  }
+
  private:
+  // A batch's failure: the statements that ran to their end counted in `done`, and the failure
+  // with its own number, which the plain form's RAISERROR could not raise again and gives in the
+  // row instead.
+  static Status failedInBatch(const Status& s, const Rows& ran, size_t* done) {
+    if (ran.empty()) return s;
+    const std::vector<Value>& row = ran.rows()[0];
+    if (std::holds_alternative<long long>(row[0])) *done += static_cast<size_t>(std::get<long long>(row[0]));
+    if (row.size() > 1 && std::holds_alternative<long long>(row[1]))
+      return Status::Failure(static_cast<int>(std::get<long long>(row[1])), s.description());
+    return s;
+  }
+
   // Row counts on, whatever the server's user options give a new session: the procedures report
   // and stop on them. False for a data source that does not speak T-SQL.
   bool countingRows() {
@@ -619,6 +631,7 @@ class OdbcConnection : public Connection {
   SQLULEN queryTimeout_ = 0;
   std::string defaultDb_;
   std::map<std::string, SQLHSTMT> cache_;  // prepared statements by text
+  std::optional<StatementForm> form_;
 };
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "app/operator.h"
 #include "db/connection.h"
 #include "import/college_import.h"
+#include "import/marks_value.h"
 #include "sample/schema.h"
 #include "tests/support/yes_operator.h"
 

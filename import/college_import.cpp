@@ -1,19 +1,19 @@
 #include "import/college_import.h"
 
-#include <array>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <vector>
 
-#include "app/platform.h"
 #include "db/entry_date.h"
 #include "db/file_path.h"
-#include "db/json_text.h"
-#include "db/statement.h"
 #include "db/tables.h"
 #include "db/text.h"
+#include "import/error_file.h"
+#include "import/holding_table.h"
 #include "import/import_reference.h"
+#include "import/marks_value.h"
+#include "import/row_checks.h"
+#include "import/row_output.h"
+#include "import/sheet_rows.h"
 #include "import/workbook.h"
 
 namespace quorvex {
@@ -27,404 +27,36 @@ constexpr std::string_view kInvalidPath = "Invaid file path / name";
 constexpr std::string_view kColumnOrderQuestion =
     "Have you verified the columns are in the order of degree, examno, ansbook, regno, qpcode, "
     "marks1, marks2, marks3, marks4, fmarksd and first row contains the column names";
-constexpr std::string_view kErrorHeader =
-    "Degree,Semester,AnswerBook,Reg.No,fsubcode,QPCode,Marks11,Marks12,Marks21,Marks22,Marksd1";
-constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kIndexRefused =
+    "The index of TABUCOLLDATA could not be created, and the import goes on without it (more slowly"
+    " on a large holding table). A login that may alter the table can create it by importing once. ";
 
-// Every database rejection carries -1 in the five marks fields before its reason.
-constexpr std::string_view kInvalidMarks = ",Invalid Marks";
-constexpr std::string_view kInvalidDegreeOrExam = ",-1,-1,-1,-1,-1,Invalid Degree or Exam No.";
-constexpr std::string_view kInvalidRegNo = ",-1,-1,-1,-1,-1,Invalid Reg.No.";
-constexpr std::string_view kInvalidQpCode = ",-1,-1,-1,-1,-1,Invalid QP Code";
-constexpr std::string_view kSubjectNotTaken = ",-1,-1,-1,-1,-1,Student has not taken the subject";
-constexpr std::string_view kInvalidRegNoForCollege = ",-1,-1,-1,-1,-1,Invalid Reg. No.";
-
-// File errors as the run time numbers them.
-constexpr int kPathFileAccessError = 75;
-
-// SQL Server's failure when a value does not fit the column's decimal type.
-constexpr int kArithmeticOverflow = 8115;
-constexpr std::string_view kOverflowText =
-    "Arithmetic overflow error converting expression to data type numeric.";
-// decimal(12,2) holds ten whole digits.
-constexpr size_t kMarksWholeDigits = 10;
-
-// A rounded marks text (a whole number, "-" and digits without leading zeros) as the value stored
-// in the holding table's decimal(12,2) columns. A value of more than ten digits does not fit: the
-// server refuses it, and the embedded engine, which would keep it as a double (or as infinity), is
-// refused the same way before anything is sent.
-Status storedMarks(const std::string& ceiling, Value* marks) {
-  const size_t digits = ceiling.size() - (ceiling.front() == '-' ? 1 : 0);
-  if (digits > kMarksWholeDigits) return Status::Failure(kArithmeticOverflow, std::string(kOverflowText));
-  *marks = std::stoll(ceiling);
-  return Status::OK();
+// SQL Server's refusals of a statement the login has not the right to run: CREATE INDEX needs ALTER
+// on the table, and without it the server answers that it cannot find the table or that permission
+// was denied. The T-SQL test server answers in its own words ("must be owner of table"), under a
+// number it gives to many failures.
+bool refusedForWantOfARight(const Status& s) {
+  for (int number : {1088, 262, 229, 230, 297, 300, 15247})
+    if (s.number() == number) return true;
+  return s.description().find("permission denied") != std::string::npos ||
+         s.description().find("must be owner of") != std::string::npos;
 }
-
-// The writes, one statement per accepted row, each with the same text for every row so that the
-// engines prepare each once. The checks' questions are in import/import_reference.cpp.
-
-Statement createCollegeMarksTable(const Sql& q) {
-  const Dialect& d = q.dialect();
-  const std::string v10 = d.columnType(ColumnType::Varchar10);
-  const std::string v50 = d.columnType(ColumnType::Varchar50);
-  const std::string dec = d.columnType(ColumnType::Decimal12_2);
-  return q.createIfMissing(tables::kCollegeMarks,
-                           "fdegree " + v10 + " NULL, fexamno " + v10 + " NULL, fregno " + v50 +
-                               " NULL, fregcode " + v50 + " NULL, fsubcode " + v10 + " NULL, fpacket " + v10 +
-                               " NULL, fentord " + v10 + " NULL, fmetype " + v10 + " NULL, fmarks11 " + dec +
-                               " NULL, fmarks12 " + dec + " NULL, fqpcode " + v10 + " NULL");
-}
-
-// The import reads the holding rows of its students, and every update finds its rows, by degree and
-// register number; without an index each of those reads the whole table.
-Statement indexCollegeMarksTable(const Sql& q) {
-  return q.createIndexIfMissing(tables::kCollegeMarks, "IX_TABUCOLLDATA_FREGNO",
-                                {"fdegree", "fregno", "fqpcode"});
-}
-
-struct HeldRow {
-  std::string degree, examNo, regNo, paper, college, qpCode;
-  Value marks;
-};
-
-bool rowTravelsPlainInJson(const HeldRow& r) {
-  for (const std::string* text : {&r.degree, &r.examNo, &r.regNo, &r.paper, &r.college, &r.qpCode})
-    if (!travelsPlainInJson(*text)) return false;
-  return true;
-}
-
-// Rows with their values bound, one statement. fentord is the import's date bound as a number, so
-// the column holds that number's text. The row's text is rendered once, with the place of each of
-// its markers' values among the row's fields; every row then adds its fields in that order (2,000
-// rows rendered one by one, their values copied along, cost a tenth of the import).
-Statement insertBoundRows(const Sql& q, const std::vector<const HeldRow*>& rows, long long entryDate) {
-  enum Field : long long { Degree, ExamNo, RegNo, Paper, College, EntryDate, Marks, QpCode, kFields };
-  const Fragment row = q.fragment(
-      "(:degree, :examNo, :regNo, :regNo, :paper, :college, :entryDate, 'C', :marks, :marks, :qpCode)", {},
-      {{"degree", Degree},
-       {"examNo", ExamNo},
-       {"regNo", RegNo},
-       {"paper", Paper},
-       {"college", College},
-       {"entryDate", EntryDate},
-       {"marks", Marks},
-       {"qpCode", QpCode}});
-  Fragment values;
-  values.params.reserve(rows.size() * row.params.size());
-  for (const HeldRow* r : rows) {
-    const std::array<const Value, kFields> fields = {r->degree,  r->examNo, r->regNo, r->paper,
-                                                     r->college, entryDate, r->marks, r->qpCode};
-    if (!values.sql.empty()) values.sql += ", ";
-    values.sql += row.sql;
-    for (const Value& field : row.params) values.params.push_back(fields[std::get<long long>(field)]);
-  }
-  // The slots built in place: a slot copied from a braced list would copy every value once more.
-  Slots slots;
-  slots.emplace_back("held", Slot::table(tables::kCollegeMarks));
-  slots.emplace_back("rows", Slot::sql(std::move(values)));
-  return q.render(
-      "INSERT INTO {held} (fdegree, fexamno, fregno, fregcode, fsubcode, fpacket, fentord, fmetype, fmarks11,"
-      " fmarks12, fqpcode) VALUES {rows}",
-      slots);
-}
-
-// The rows as one JSON array of arrays, in the order of the columns of insertHeldRows's source.
-std::string heldRowsJson(const std::vector<const HeldRow*>& rows) {
-  std::string json = "[";
-  for (const HeldRow* r : rows) {
-    json += json.size() == 1 ? "[" : ",[";
-    for (const std::string* field : {&r->degree, &r->examNo, &r->regNo, &r->paper, &r->college}) {
-      appendJsonText(json, *field);
-      json += ',';
-    }
-    appendJson(json, r->marks);
-    json += ',';
-    appendJsonText(json, r->qpCode);
-    json += ']';
-  }
-  json += ']';
-  return json;
-}
-
-// Many rows in one statement. To a server their values go as one bound JSON array of arrays that
-// the server takes apart: a statement of thousands of rows carries two values. Each text is read as
-// long text and converted on insertion, as a bound value is, so a value too long for its column
-// fails as it would have failed bound. The embedded engine takes the values bound.
-Statement insertHeldRows(const Sql& q, const std::vector<const HeldRow*>& rows, long long entryDate) {
-  if (!q.dialect().valuesTravelAsJson()) return insertBoundRows(q, rows, entryDate);
-  const std::string text = "varchar(8000)";
-  // The dialect's derived table with the one marker of its JSON text, and that text.
-  Fragment source{
-      q.dialect().jsonRows(
-          {{"d", text}, {"e", text}, {"r", text}, {"p", text}, {"c", text}, {"m", "bigint"}, {"q", text}}),
-      {Value(heldRowsJson(rows))},
-      {}};
-  return q.render(
-      "INSERT INTO {held} (fdegree, fexamno, fregno, fregcode, fsubcode, fpacket, fentord, fmetype, fmarks11,"
-      " fmarks12, fqpcode) SELECT j.d, j.e, j.r, j.r, j.p, j.c, :entryDate, 'C', j.m, j.m, j.q FROM {rows} j",
-      {{"held", Slot::table(tables::kCollegeMarks)}, {"rows", Slot::sql(std::move(source))}},
-      {{"entryDate", entryDate}});
-}
-
-Statement updateHeldMarks(const Sql& q, const HeldRow& r) {
-  return q.render(
-      "UPDATE {held} SET fmarks11 = :marks, fmarks12 = :marks"
-      " WHERE fdegree = :degree AND fexamno = :examNo AND fregno = :regNo AND fsubcode = :paper",
-      {{"held", Slot::table(tables::kCollegeMarks)}},
-      {{"marks", r.marks},
-       {"degree", r.degree},
-       {"examNo", r.examNo},
-       {"regNo", r.regNo},
-       {"paper", r.paper}});
-}
-
-// The error file: text lines in the system's code page ended by CR LF, fields joined by commas as
-// they are, without quotes.
-class ErrorFile {
- public:
-  Status create(const std::string& path) {
-    const fs::path file = filePath(path);
-    std::error_code ec;
-    if (!fs::is_directory(file.parent_path(), ec)) {
-      // The folder is named: it is the one thing an administrator has to create.
-      return Status::Failure(errnum::kPathNotFound, "Path not found: " + file.parent_path().string());
-    }
-    if (fs::exists(file, ec) && !fs::remove(file, ec)) {
-      return Status::Failure(kPathFileAccessError, "Path/File access error: " + path);
-    }
-    out_.open(file, std::ios::binary | std::ios::trunc);
-    if (!out_) return Status::Failure(kPathFileAccessError, "Path/File access error: " + path);
-    path_ = path;
-    return line(kErrorHeader);
-  }
-
-  Status line(std::string_view text) {
-    out_ << platform::systemCodePageText(text) << kLineEnd;
-    if (!out_) return Status::Failure(kPathFileAccessError, "Path/File access error: " + path_);
-    return Status::OK();
-  }
-
-  Status close() {
-    out_.close();
-    if (out_.fail()) return Status::Failure(kPathFileAccessError, "Path/File access error: " + path_);
-    return Status::OK();
-  }
-
- private:
-  std::ofstream out_;
-  std::string path_;
-};
-
-bool startsFormula(std::string_view field) {
-  if (field.empty()) return false;
-  switch (field.front()) {
-    case '=':
-    case '+':
-    case '@':
-    case '\t':
-    case '\r': return true;
-    case '-': return !marksCeiling(field, nullptr);
-    default: return false;
-  }
-}
-
-// A field of the error file from a college's workbook, in the form a spreadsheet application opens
-// safely: operators open this file in one, where a field such as =HYPERLINK(...) would become a live
-// formula and a line break inside a field would forge a line. A field that would start a formula
-// gets a leading apostrophe (a negative number such as -1 stays as it is), and CR or LF is written as
-// a blank.
-std::string safeField(std::string_view field) {
-  std::string safe = startsFormula(field) ? "'" : "";
-  for (char c : field) safe += c == '\r' || c == '\n' ? ' ' : c;
-  return safe;
-}
-
-// The fields joined by commas as they are, without quotes, each in its safe form.
-std::string joined(const std::vector<std::string>& fields) {
-  std::string s;
-  for (size_t i = 0; i < fields.size(); ++i) s += (i == 0 ? "" : ",") + safeField(fields[i]);
-  return s;
-}
-
-// One sheet row as read: the key columns trimmed, the marks as they stand in the cells.
-struct SheetRow {
-  SheetKeys keys;
-  std::string answerBook;
-  std::string first, second;  // F and G
-  std::string keyFields() const {
-    return joined({keys.degree, keys.examNo, answerBook, keys.regNo, keys.qpCode});
-  }
-};
-
-// A marks line: the row's fields, then first, second, -1, -1, third marks, then ",Invalid Marks".
-// A marks value this row has not had read yet is written as -1, never a value of an earlier row.
-std::string marksLine(const SheetRow& row, const std::string& first, const std::string& second) {
-  return row.keyFields() + "," + joined({first, second, "-1", "-1", "-1"}) + std::string(kInvalidMarks);
-}
-
-// The sheet's rows from row 2 up to the first whose degree, examination, register number or QP
-// code is empty, which ends the sheet.
-std::vector<SheetRow> sheetRows(const Worksheet& sheet) {
-  enum Column : uint32_t { A = 1, B, C, D, E, F, G };
-  std::vector<SheetRow> rows;
-  for (uint32_t r = 2;; ++r) {
-    SheetRow row;
-    row.keys.degree = trimmedSpaces(sheet.cell(r, A));
-    if (row.keys.degree.empty()) break;
-    row.keys.examNo = trimmedSpaces(sheet.cell(r, B));
-    if (row.keys.examNo.empty()) break;
-    row.answerBook = trimmedSpaces(sheet.cell(r, C));
-    row.keys.regNo = trimmedSpaces(sheet.cell(r, D));
-    if (row.keys.regNo.empty()) break;
-    row.keys.qpCode = trimmedSpaces(sheet.cell(r, E));
-    if (row.keys.qpCode.empty()) break;
-    row.first = sheet.cell(r, F);
-    row.second = sheet.cell(r, G);
-    rows.push_back(std::move(row));
-  }
-  return rows;
-}
-
-// What the rows leave behind, in sheet order: their captions, their writes to the holding table and
-// their lines in the error file. Captions and lines follow once the writes of the rows before them
-// are stored. The writes go to the engine in batches, consecutive inserts as one statement of many
-// rows; every statement commits on its own. When one fails, the rows before the failing row are
-// stored, their captions shown and lines written, and nothing of the rows after it: a statement of
-// many rows that fails stores none of them, so its rows are sent again one statement each, which
-// stores those before the failing row and fails at it as the row-by-row import did.
-class RowOutput {
- public:
-  RowOutput(Connection& db, Operator& op, ErrorFile& errors, long long entryDate, size_t rows)
-      : db_(db), op_(op), errors_(errors), entryDate_(entryDate), rows_(rows) {}
-
-  // What follows belongs to the sheet's next row.
-  void nextRow() { ++row_; }
-  void caption(std::string text) { pending_.push_back({Kind::Caption, {}, std::move(text), row_}); }
-  void line(std::string text) { pending_.push_back({Kind::Line, {}, std::move(text), row_}); }
-  Status insert(HeldRow row) { return write(Kind::Insert, std::move(row)); }
-  Status update(HeldRow row) { return write(Kind::Update, std::move(row)); }
-
-  Status flush() {
-    size_t stored = 0;  // writes stored, in sheet order
-    const Status sent = send(&stored);
-    size_t writes = 0;
-    for (const Pending& p : pending_) {
-      const bool isWrite = p.kind == Kind::Insert || p.kind == Kind::Update;
-      if (isWrite && ++writes > stored) break;  // the failed write and what came after it
-      if (p.kind == Kind::Caption) op_.importProgress(p.text, p.sheetRow, rows_);
-      if (p.kind != Kind::Line) continue;
-      op_.importProgress("", p.sheetRow, rows_);
-      Status s = errors_.line(p.text);
-      if (!s.ok()) return s;
-    }
-    pending_.clear();
-    writes_ = 0;
-    return sent;
-  }
-
- private:
-  // Rows per batch: enough that a server's cost per request disappears, few enough that the
-  // captions keep moving and a failure's one-by-one retry stays short.
-  static constexpr size_t kWritesPerBatch = 2000;
-  enum class Kind { Caption, Line, Insert, Update };
-  struct Pending {
-    Kind kind;
-    HeldRow row;
-    std::string text;
-    size_t sheetRow = 0;  // the row of the sheet it belongs to, counted from 1
-  };
-  // One statement of the batch and the rows it writes.
-  struct Write {
-    Statement statement;
-    std::vector<const HeldRow*> rows;
-  };
-
-  Status write(Kind kind, HeldRow row) {
-    pending_.push_back({kind, std::move(row), {}, row_});
-    return ++writes_ == kWritesPerBatch ? flush() : Status::OK();
-  }
-
-  std::vector<Write> statements() const {
-    std::vector<Write> out;
-    std::vector<const HeldRow*> inserts;
-    auto endInserts = [&] {
-      if (inserts.empty()) return;
-      out.push_back({inserts.size() == 1 ? insertBoundRows(db_.sql(), inserts, entryDate_)
-                                         : insertHeldRows(db_.sql(), inserts, entryDate_),
-                     inserts});
-      inserts.clear();
-    };
-    for (const Pending& p : pending_) {
-      if (p.kind == Kind::Insert && !rowTravelsPlainInJson(p.row)) {
-        // Its texts would need escapes in JSON: a statement of its own, bound.
-        endInserts();
-        out.push_back({insertBoundRows(db_.sql(), {&p.row}, entryDate_), {&p.row}});
-        continue;
-      }
-      if (p.kind == Kind::Insert) inserts.push_back(&p.row);
-      if (p.kind != Kind::Update) continue;
-      endInserts();
-      out.push_back({updateHeldMarks(db_.sql(), p.row), {&p.row}});
-    }
-    endInserts();
-    return out;
-  }
-
-  Status send(size_t* stored) {
-    std::vector<Write> writes = statements();
-    std::vector<Statement> batch;
-    for (Write& w : writes) batch.push_back(std::move(w.statement));
-    for (size_t from = 0; from < writes.size();) {
-      size_t done = 0;
-      const std::vector<Statement> rest(batch.begin() + static_cast<long>(from), batch.end());
-      Status s = db_.executeEach(rest, &done);
-      for (size_t i = from; i < from + done; ++i) *stored += writes[i].rows.size();
-      if (s.ok()) return s;
-      const Write& failed = writes[from + done];
-      if (failed.rows.size() == 1) return s;
-      // Again one row a statement: those before the failing row are stored.
-      std::vector<Statement> single;
-      for (const HeldRow* r : failed.rows) single.push_back(insertBoundRows(db_.sql(), {r}, entryDate_));
-      size_t singleDone = 0;
-      s = db_.executeEach(single, &singleDone);
-      *stored += singleDone;
-      if (!s.ok()) return s;
-      from += done + 1;  // every row stored one by one: the batch goes on
-    }
-    return Status::OK();
-  }
-
-  Connection& db_;
-  Operator& op_;
-  ErrorFile& errors_;
-  const long long entryDate_;
-  const size_t rows_;  // the sheet's rows
-  size_t row_ = 0;     // the row being checked
-  std::vector<Pending> pending_;
-  size_t writes_ = 0;
-};
 
 class Import {
  public:
   Import(Connection& db, Operator& op, const ImportInput& in) : db_(db), op_(op), in_(in) {}
 
   Outcome run() {
-    const std::string path = trimmedSpaces(in_.path);
-    std::error_code ec;
-    if (path.empty() || !fs::is_regular_file(filePath(path), ec)) {
+    if (!pathNamesAFile()) {
       op_.message(kInvalidPath, Icon::Exclamation);
       return Outcome::Refused;
     }
     if (!op_.ask(kColumnOrderQuestion)) return Outcome::Completed;
 
-    // The workbook is opened with the path exactly as the box holds it.
     std::unique_ptr<Worksheet> sheet;
-    Status s = openWorkbookSheet(in_.path, kSheetName, &sheet);
-    if (!s.ok() && s.number() != workbook_errnum::kSheetMissing) return failed(s);
-    // Sheet1 is first looked for when the first cell is read, after the error file has been
-    // replaced: a workbook without it leaves the header alone in the file.
-    const Status sheetMissing = s;
-
+    Status sheetMissing;
+    Status s = openSheet(&sheet, &sheetMissing);
+    if (!s.ok()) return failed(s);
     const std::string errorPath = importErrorFilePath(in_.home);
     ErrorFile errors;
     s = errors.create(errorPath);
@@ -434,133 +66,65 @@ class Import {
       return failed(sheetMissing);
     }
 
+    s = importRows(std::move(sheet), errors);
+    const Status closed = errors.close();
+    if (!s.ok()) return failed(s);
+    if (!closed.ok()) return failed(closed);
+    refreshStatistics();
+    op_.message(counts_.summary(errorPath), Icon::Information);
+    return Outcome::Completed;
+  }
+
+ private:
+  // The path box's text, blanks removed, names a file.
+  bool pathNamesAFile() const {
+    const std::string path = trimmedSpaces(in_.path);
+    std::error_code ec;
+    return !path.empty() && fs::is_regular_file(filePath(path), ec);
+  }
+
+  // The workbook, opened with the path exactly as the box holds it, and its Sheet1. Sheet1 is first
+  // looked for when the first cell is read, after the error file has been replaced: a workbook
+  // without it leaves the header alone in the file, so its absence comes in `sheetMissing`.
+  Status openSheet(std::unique_ptr<Worksheet>* sheet, Status* sheetMissing) const {
+    Status s = openWorkbookSheet(in_.path, kSheetName, sheet);
+    if (!s.ok() && s.number() != workbook_errnum::kSheetMissing) return s;
+    *sheetMissing = s;
+    return Status::OK();
+  }
+
+  // Every row checked and its caption, line or write handed on, in sheet order; the first failure.
+  Status importRows(std::unique_ptr<Worksheet> sheet, ErrorFile& errors) {
     entryDate_ = dayMonthYearNumber(in_.date ? *in_.date : localToday());
     const std::vector<SheetRow> rows = sheetRows(*sheet);
     sheet.reset();  // every cell the import reads is in `rows`
     readReference(rows);
     RowOutput output(db_, op_, errors, entryDate_, rows.size());
+    RowChecks checks(reference_, output, counts_);
     op_.importProgress("", 0, rows.size());
     for (const SheetRow& row : rows) {
       output.nextRow();
-      bool rejected = false;
-      s = checkAndWrite(row, output, &rejected);
+      const Status s = checks.check(row);
       if (!s.ok()) {
         // The rows before this one are stored first; a failure among them came first.
         const Status earlier = output.flush();
-        errors.close();
-        return failed(earlier.ok() ? s : earlier);
+        return earlier.ok() ? s : earlier;
       }
-      if (rejected) ++rejected_;
-      ++processed_;
     }
-    s = output.flush();
-    if (!s.ok()) {
-      errors.close();
-      return failed(s);
-    }
-    s = errors.close();
-    if (!s.ok()) return failed(s);
-    // The code-005 procedure joins the holding table by register number; the planner needs to
-    // know how the import changed it. Only a help to the planner: a login without the right, or a
-    // server without the statement, still has every row imported, so a failure here is ignored.
-    db_.execute(db_.sql().updateStatistics(tables::kCollegeMarks));
-
-    op_.message("Importing Completed!!\r\nTotal Records : " + std::to_string(processed_) +
-                    ", Total Imported : " + std::to_string(inserted_) +
-                    "\r\nUpdated : " + std::to_string(updated_) +
-                    ", Error Count : " + std::to_string(rejected_) + "\r\nError file saved in " + errorPath,
-                Icon::Information);
-    return Outcome::Completed;
+    return output.flush();
   }
 
- private:
+  // The code-005 procedure joins the holding table by register number; the planner needs to know
+  // how the import changed it. Only a help to the planner: a login without the right, or a server
+  // without the statement, still has every row imported, so a failure here is ignored.
+  void refreshStatistics() { db_.execute(db_.sql().updateStatistics(tables::kCollegeMarks)); }
+
   // The examination data the rows can ask about, read once.
   void readReference(const std::vector<SheetRow>& rows) {
     std::vector<const SheetKeys*> keys;
     keys.reserve(rows.size());
     for (const SheetRow& row : rows) keys.push_back(&row.keys);
     if (!keys.empty()) reference_.read(db_, keys);
-  }
-
-  // The checks in their order; the first that fails gives the row's line in the error file.
-  Status checkAndWrite(const SheetRow& row, RowOutput& output, bool* rejected) {
-    const SheetKeys& k = row.keys;
-    *rejected = true;
-
-    std::string first = row.first;
-    if (trimmedSpaces(first).empty()) first = "-1";
-    std::string firstCeiling;
-    if (!marksCeiling(first, &firstCeiling)) return reject(output, marksLine(row, first, "-1"));
-
-    std::string secondCeiling;  // checked, not stored
-    if (trimmedSpaces(row.second).empty() || !marksCeiling(row.second, &secondCeiling))
-      return reject(output, marksLine(row, firstCeiling, row.second));
-    // The third marks value (H) is neither checked nor stored.
-
-    output.caption(echoed(k.degree) + ", " + echoed(k.qpCode) + ", " + echoed(k.regNo));
-
-    // The degree and examination. The examination number becomes part of the marks table's name.
-    bool found = false;
-    if (!isPlainIdentifier(k.examNo))
-      return reject(output, row.keyFields() + std::string(kInvalidDegreeOrExam));
-    Status s = reference_.degreeHoldsExam(k.degree, k.examNo, &found);
-    if (!s.ok()) return s;
-    if (!found) return reject(output, row.keyFields() + std::string(kInvalidDegreeOrExam));
-
-    // The student.
-    s = reference_.studentOfDegree(k.degree, k.regNo, &found);
-    if (!s.ok()) return s;
-    if (!found) return reject(output, row.keyFields() + std::string(kInvalidRegNo));
-
-    // The paper of the QP code.
-    std::string paper;
-    s = reference_.paperOfQpCode(k, &paper);
-    if (!s.ok()) return s;
-    if (paper.empty()) return reject(output, row.keyFields() + std::string(kInvalidQpCode));
-
-    // The student takes the paper, and the college code: the product's checks 6 and 7, in their
-    // place. They are answered from the rows checks 5 and 4 read (see import_reference.h), so they
-    // reject no row that those passed.
-    s = reference_.marksRowOfPaper(k, paper, &found);
-    if (!s.ok()) return s;
-    if (!found) return reject(output, row.keyFields() + std::string(kSubjectNotTaken));
-
-    std::string college;
-    s = reference_.collegeOfStudent(k.degree, k.regNo, &found, &college);
-    if (!s.ok()) return s;
-    if (!found) return reject(output, row.keyFields() + std::string(kInvalidRegNoForCollege));
-
-    *rejected = false;
-    HeldRow held{k.degree, k.examNo, k.regNo, paper, college, k.qpCode, Value()};
-    s = storedMarks(firstCeiling, &held.marks);
-    if (!s.ok()) return s;
-    return writeHeld(k, held, output);
-  }
-
-  // The holding rows of the degree, register number and QP code decide between update and insert.
-  // The update names the examination and the paper: when the rows found are of another examination
-  // it would change nothing, the marks would be lost while the summary said "Updated", so the row
-  // is inserted instead.
-  Status writeHeld(const SheetKeys& k, const HeldRow& held, RowOutput& output) {
-    bool heldForQp = false, changes = false;
-    Status s = reference_.heldForQpCode(k, &heldForQp);
-    if (!s.ok()) return s;
-    if (heldForQp) {
-      s = reference_.heldForPaper(k, held.paper, &changes);
-      if (!s.ok()) return s;
-    }
-    if (changes) {
-      ++updated_;
-      return output.update(held);
-    }
-    reference_.inserted(k, held.paper);
-    ++inserted_;
-    return output.insert(held);
-  }
-
-  static Status reject(RowOutput& output, std::string line) {
-    output.line(std::move(line));
-    return Status::OK();
   }
 
   Outcome failed(const Status& s) {
@@ -573,15 +137,18 @@ class Import {
   const ImportInput& in_;
   ImportReference reference_;
   long long entryDate_ = 0;
-  long long processed_ = 0, inserted_ = 0, updated_ = 0, rejected_ = 0;
+  ImportCounts counts_;
 };
 
 }  // namespace
 
-Status ensureCollegeMarksTable(Connection& db) {
+Status ensureCollegeMarksTable(Connection& db, Status* indexRefused) {
   Status s = db.execute(createCollegeMarksTable(db.sql()));
   if (!s.ok()) return s;
-  return db.execute(indexCollegeMarksTable(db.sql()));
+  s = db.execute(indexCollegeMarksTable(db.sql()));
+  if (s.ok() || indexRefused == nullptr || !refusedForWantOfARight(s)) return s;
+  *indexRefused = s;
+  return Status::OK();
 }
 
 Outcome import_excel(Connection& db, Operator& op, const ImportInput& input) {
@@ -589,54 +156,19 @@ Outcome import_excel(Connection& db, Operator& op, const ImportInput& input) {
 }
 
 Outcome importCollegeMarks(Connection& db, Operator& op, const ImportInput& input) {
-  Status s = ensureCollegeMarksTable(db);
+  Status indexRefused;
+  Status s = ensureCollegeMarksTable(db, &indexRefused);
   if (!s.ok()) {
     op.message(s.report(), Icon::Exclamation);
     return Outcome::Failed;
   }
+  if (!indexRefused.ok()) op.message(std::string(kIndexRefused) + indexRefused.report(), Icon::Information);
   return import_excel(db, op, input);
 }
 
 std::string importErrorFilePath(const std::string& home) {
   // In the system's own separators, as the operator reads the path (C:\...\CSV\imppromerr.csv on Windows).
   return pathText((filePath(home) / "CSV" / "imppromerr.csv").make_preferred());
-}
-
-bool marksCeiling(std::string_view text, std::string* ceiling) {
-  const std::string t = trimmedSpaces(text);
-  size_t i = 0;
-  bool negative = false;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
-  std::string whole;
-  bool fraction = false;  // a non-zero digit after the point
-  bool anyDigit = false;
-  for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
-    anyDigit = true;
-    if (!(whole.empty() && t[i] == '0')) whole += t[i];
-  }
-  if (i < t.size() && t[i] == '.') {
-    for (++i; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
-      anyDigit = true;
-      if (t[i] != '0') fraction = true;
-    }
-  }
-  if (!anyDigit || i != t.size()) return false;
-  if (ceiling == nullptr) return true;
-  if (fraction && !negative) {
-    // Whole part plus one, on the digits.
-    int pos = static_cast<int>(whole.size()) - 1;
-    while (pos >= 0 && whole[static_cast<size_t>(pos)] == '9') whole[static_cast<size_t>(pos--)] = '0';
-    if (pos < 0)
-      whole.insert(whole.begin(), '1');
-    else
-      ++whole[static_cast<size_t>(pos)];
-  }
-  if (whole.empty()) {
-    *ceiling = "0";
-  } else {
-    *ceiling = (negative ? "-" : "") + whole;
-  }
-  return true;
 }
 
 }  // namespace quorvex

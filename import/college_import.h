@@ -5,7 +5,6 @@
 #include <ctime>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "app/operator.h"
 #include "db/connection.h"
@@ -19,8 +18,10 @@ struct ImportInput {
   std::optional<std::tm> date = std::nullopt;
 };
 
-// Creates TABUCOLLDATA in the default database when the catalogue does not list it.
-Status ensureCollegeMarksTable(Connection& db);
+// Creates TABUCOLLDATA in the default database when the catalogue does not list it, and its index.
+// The index only makes the import faster: a login may lack the right to create it, and when it
+// cannot be made `indexRefused` (when given) receives the failure and the table still serves.
+Status ensureCollegeMarksTable(Connection& db, Status* indexRefused = nullptr);
 
 // Reads Sheet1 of the workbook and writes each accepted row into TABUCOLLDATA, each rejected one
 // into the error file, then shows the summary. Completed when the summary was shown (or the
@@ -30,17 +31,11 @@ Outcome import_excel(Connection& db, Operator& op, const ImportInput& input);
 
 // What the import window's "&Import" does (and the batch runner's import command): makes sure the
 // holding table exists, then runs import_excel. A failure to create the table is reported as
-// description and number and gives Failed; nothing is read then.
+// description and number and gives Failed; nothing is read then. An index that cannot be made is
+// said once, and the import goes on without it.
 Outcome importCollegeMarks(Connection& db, Operator& op, const ImportInput& input);
 
 // <home>/CSV/imppromerr.csv.
 std::string importErrorFilePath(const std::string& home);
-
-// A marks text as the import reads it: numeric when it reads as a decimal number (an optional sign,
-// digits with an optional point and fraction, surrounding blanks allowed; no exponents, thousands
-// separators or currency signs). `ceiling` gets the smallest whole number not below it, computed on
-// the decimal digits themselves ("5.25" gives "6", "45.0" gives "45", "-0.5" gives "0"), whatever
-// the number of digits; `ceiling` may be null to test only.
-bool marksCeiling(std::string_view text, std::string* ceiling);
 
 }  // namespace quorvex

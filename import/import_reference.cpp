@@ -82,10 +82,12 @@ Statement papersOfStudents(const Sql& q, const std::string& marksTable, const st
 // Runs `query` for the register numbers a few thousand at a time, each lot one JSON array of texts
 // that the engine takes apart (the dialect's subquery of the array's texts), and those JSON would
 // have to escape (which the T-SQL test server's OPENJSON gives back still escaped) a few hundred at
-// a time as bound values; hands each result to `take`. The first failure is the read's status.
+// a time as bound values; hands each result to `take`. A server that takes no JSON (the plain
+// statement form) is given every register number bound. The first failure is the read's status.
 template <typename Query, typename Take>
 Status inChunks(Connection& db, const std::set<std::string>& regNos, Query query, Take take) {
   constexpr size_t kBoundPerQuery = 500;  // well inside SQL Server's 2,100 values of a statement
+  const bool takesJson = db.statementForm() == StatementForm::Json;
   std::string json;
   size_t inJson = 0;
   std::vector<Value> awkward;
@@ -111,7 +113,7 @@ Status inChunks(Connection& db, const std::set<std::string>& regNos, Query query
   };
   for (const std::string& regNo : regNos) {
     Status s;
-    if (!travelsPlainInJson(regNo)) {
+    if (!takesJson || !travelsPlainInJson(regNo)) {
       awkward.emplace_back(regNo);
       if (awkward.size() == kBoundPerQuery) s = flushAwkward();
     } else {

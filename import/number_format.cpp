@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "import/workbook.h"
+#include "import/cell_text.h"
 
 namespace quorvex {
 

@@ -13,7 +13,7 @@
 #include "db/file_path.h"
 #include "db/text.h"
 #include "import/number_format.h"
-#include "import/workbook.h"
+#include "import/workbook_reader.h"
 
 namespace quorvex {
 

@@ -14,7 +14,7 @@
 
 #include "db/text.h"
 #include "import/number_format.h"
-#include "import/workbook.h"
+#include "import/workbook_reader.h"
 
 namespace quorvex {
 

@@ -5,13 +5,18 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/mount.h>
 #endif
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "db/connection.h"
 #include "db/tables.h"
 #include "import/college_import.h"
+#include "import/marks_value.h"
 #include "sample/schema.h"
 #include "tests/import/workbook_files.h"
 #include "tests/support/captured_file.h"
@@ -663,6 +668,66 @@ TEST(MarksCeiling, DecimalNumbersOnly) {
     }
   }
 }
+
+// The error file as the disk holds it whenever the window's caption changes: each line is there as
+// soon as its row is decided, not when the file is closed (a killed import leaves them behind).
+class ErrorFileWatcher : public testing::TestOperator {
+ public:
+  explicit ErrorFileWatcher(std::string path) : path_(std::move(path)) {}
+  void caption(std::string_view text) override {
+    onDisk.push_back(testing::readFile(path_));
+    TestOperator::caption(text);
+  }
+  std::vector<std::string> onDisk;
+
+ private:
+  std::string path_;
+};
+
+TEST_F(CollegeImport, ErrorFileLinesReachTheDiskAsTheirRowsAreDecided) {
+  ErrorFileWatcher watcher(errorPath());
+  ASSERT_TRUE(testing::writeXlsx(input.path, sheet({with(kGoodRow, A, std::string("D9")), kGoodRow})));
+  EXPECT_EQ(import_excel(*db, watcher, input), Outcome::Completed);
+  const std::string line = "D9,A,AB1,00000001,QP1,-1,-1,-1,-1,-1,Invalid Degree or Exam No.\r\n";
+  EXPECT_EQ(watcher.onDisk, (std::vector<std::string>{kHeader + line, kHeader + line}));
+}
+
+#ifndef _WIN32  // a tmpfs of its own
+// A CSV folder on a disk that fills up: the import stops at the first line the disk cannot take,
+// with the failure reported, the accepted rows before that line stored and none after it.
+TEST_F(CollegeImport, DiskFullStopsAtTheFirstLineThatCannotBeWritten) {
+  const fs::path folder = home.path() / "CSV";
+  if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=8k") != 0)
+    GTEST_SKIP() << "a small tmpfs cannot be mounted here (mounting needs root): " << std::strerror(errno);
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { umount(at.c_str()); }
+  } unmount{folder};
+  // Rows of one student and paper, each accepted (an update of the one holding row, its marks
+  // its place) followed by two rejected; far more lines than 8 KiB.
+  std::vector<std::vector<Cell>> rows;
+  for (int i = 0; i < 300; ++i) {
+    rows.push_back(with(kGoodRow, F, static_cast<double>(i)));
+    rows.push_back(with(kGoodRow, D, std::string("99999999")));
+    rows.push_back(with(kGoodRow, A, std::string("D9")));
+  }
+  EXPECT_EQ(importRows(rows), Outcome::Failed);
+  EXPECT_EQ(op.shown().back(), "[exclamation] Disk full: " + errorPath() + " 61");
+  // Whole lines, then at most part of the one the disk could not take.
+  const std::string file = errors();
+  ASSERT_EQ(file.rfind(kHeader, 0), 0u);
+  size_t lines = 0;
+  for (size_t at = kHeader.size(); file.find("\r\n", at) != std::string::npos; at = file.find("\r\n", at) + 2)
+    ++lines;
+  ASSERT_GT(lines, 10u);
+  ASSERT_LT(lines, rows.size() * 2 / 3);
+  // The failing line is rejected line lines + 1, of sheet row group (lines + 1) / 2: the accepted
+  // row of that group came before it.
+  const int lastStored = static_cast<int>(lines / 2);
+  EXPECT_EQ(held(), "D1/A/00000001/S1010 qp=QP1 college=C01 entord=50926 C = " + std::to_string(lastStored) +
+                        "/" + std::to_string(lastStored) + "\n");
+}
+#endif
 
 }  // namespace
 }  // namespace quorvex

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "import/cell_text.h"
 #include "import/workbook.h"
+#include "import/workbook_limits.h"
 #include "tests/import/hostile_workbooks.h"
 #include "tests/import/workbook_files.h"
 #include "tests/import/xls_builder.h"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "import/cell_text.h"
 #include "import/workbook.h"
 #include "tests/import/workbook_files.h"
 #include "tests/support/temp_dir.h"
