@@ -82,7 +82,8 @@ TEST_F(TwoDesksTest, ASecondRunIsRefusedWhileTheFirstHoldsTheDatabase) {
     const ProgramRun second = desks->run(command(c.second, "exam", false));
     EXPECT_EQ(second.exitStatus, 1) << second.out << second.err;
     EXPECT_EQ(second.out, "[exclamation] " + refusal(c.second == Work::Process ? "EXAM" : "exam") + "\n");
-    EXPECT_EQ(second.err, "") << "a refused run shows no step";
+    // On stderr the one failure line and no step's caption.
+    EXPECT_EQ(second.err, "promote-run: failed: " + refusal(c.second == Work::Process ? "EXAM" : "exam") + "\n");
 
     first->answer("y");
     const ProgramRun firstEnded = first->finish();
