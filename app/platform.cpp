@@ -73,6 +73,15 @@ bool standardInputIsConsole() {
 #endif
 }
 
+bool standardErrorIsConsole() {
+#ifdef _WIN32
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+#else
+  return isatty(STDERR_FILENO) != 0;
+#endif
+}
+
 const char* privateFileAdvice() {
 #ifdef _WIN32
   return "keep it in a folder that only you and the administrators can open (Properties, Security)";

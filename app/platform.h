@@ -38,6 +38,8 @@ std::string systemCodePageText(std::string_view utf8);
 // True when standard input is an interactive console, where a question can be answered. On Windows
 // a redirection from NUL is a character device too, so a console is told apart by its mode.
 bool standardInputIsConsole();
+// The same of standard error, where a progress line may be rewritten in place.
+bool standardErrorIsConsole();
 
 // How an operator keeps a file that holds a password from other users' eyes, in the system's words.
 const char* privateFileAdvice();

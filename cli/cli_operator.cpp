@@ -26,7 +26,7 @@ CliOperator::CliOperator(bool answerYes, std::string workbookPath, CliOutput out
     : answerYes_(answerYes),
       workbookPath_(std::move(workbookPath)),
       output_(output),
-      progress_(stderr, isatty(STDERR_FILENO) != 0) {}
+      progress_(stderr, platform::standardErrorIsConsole()) {}
 
 void CliOperator::print(const char* icon, std::string_view text) {
   progress_.end();

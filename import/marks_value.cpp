@@ -44,10 +44,13 @@ bool marksCeiling(std::string_view text, std::string* ceiling) {
     else
       ++whole[static_cast<size_t>(pos)];
   }
+  // Built in place: GCC 12 sees overlapping copies in assigning a literal here that are not there.
+  ceiling->clear();
   if (whole.empty()) {
-    *ceiling = "0";
+    ceiling->push_back('0');
   } else {
-    *ceiling = (negative ? "-" : "") + whole;
+    if (negative) ceiling->push_back('-');
+    ceiling->append(whole);
   }
   return true;
 }
