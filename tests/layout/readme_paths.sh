@@ -46,6 +46,8 @@ for readme in "$source_dir/README.md" "$source_dir/bench/README.md"; do
     # Paths inside the repository, its build and its demonstration; ../shared is not the project's.
     [[ "$word" =~ ^(\./)?[a-z][A-Za-z0-9_.-]*/[A-Za-z0-9_./-]*$ || "$word" == *.deb ]] || continue
     [[ "$word" == ../* ]] && continue
+    # The Windows build's folder is made by scripts/windows-build.sh, which checks its own files.
+    [[ "$word" == build-win/* ]] && continue
     top=${word#./}
     top=${top%%/*}
     if [ -e "$source_dir/$top" ] || [ "$top" = build ] || [ "$top" = demo ] || [[ "$word" == *.deb ]]; then
