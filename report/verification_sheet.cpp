@@ -183,10 +183,17 @@ class SheetWriter {
     return Status::OK();
   }
 
-  // Writes the file and puts it at the path.
+  // Writes the file and puts it at the path. The columns' formats are set last: a format on the
+  // columns up to the sheet's last makes the library walk every one of them for each row it sends
+  // out, empty or not, and the columns are written into the file at its close all the same.
   Status finish() {
     worksheet_set_selection(ws_, 2, 0, 2, 0);
-    lxw_error err = workbook_close(wb_);
+    lxw_error err = formatColumns(ws_, f_);
+    if (err != LXW_NO_ERROR) {
+      abandon();
+      return writeFailure(err);
+    }
+    err = workbook_close(wb_);
     wb_ = nullptr;
     if (err != LXW_NO_ERROR) {
       abandon();
@@ -243,7 +250,6 @@ class SheetWriter {
 
     lxw_error err = setUpPage(ws_);
     worksheet_set_default_row(ws_, kRowHeight, LXW_FALSE);
-    if (err == LXW_NO_ERROR) err = formatColumns(ws_, f_);
 
     if (err == LXW_NO_ERROR) err = worksheet_set_row(ws_, 0, kRowHeight, f_.heading);
     if (err == LXW_NO_ERROR)
