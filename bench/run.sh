@@ -104,7 +104,7 @@ if [[ ! -x $run_bin || ! -x $sample_bin || ! -x $import_bin || ! -x $sheet_bin ]
 fi
 
 window_bin="$build/bench/window-bench"
-if [[ " ${benches[*]} " == *" window-041 "* && ! -x $window_bin ]]; then
+if [[ " ${benches[*]} " == *" window-041 "* && ! -x $window_bin ]] && ! ((sqlserver)); then
   echo "Building window-bench in $build (Release, with the windows)" >&2
   cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPROMOTE_GUI=ON >/dev/null
   cmake --build "$build" --target window-bench -j4 >/dev/null
