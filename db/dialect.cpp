@@ -96,6 +96,10 @@ class SqlServerDialect : public Dialect {
          "CREATE INDEX ",
          quote(index), " ON dbo.", quote(table), " (", columnList(columns), ")"});
   }
+  std::string createIndex(std::string_view table, std::string_view index,
+                          const std::vector<std::string>& columns) const override {
+    return joined({"CREATE INDEX ", quote(index), " ON dbo.", quote(table), " (", columnList(columns), ")"});
+  }
   std::string updateStatistics(std::string_view table) const override {
     return joined({"UPDATE STATISTICS dbo.", quote(table)});
   }
@@ -180,6 +184,10 @@ class SqliteDialect : public Dialect {
                                    const std::vector<std::string>& columns) const override {
     return joined({"CREATE INDEX IF NOT EXISTS main.", quote(index), " ON ", quote(table), " (",
                    columnList(columns), ")"});
+  }
+  std::string createIndex(std::string_view table, std::string_view index,
+                          const std::vector<std::string>& columns) const override {
+    return joined({"CREATE INDEX main.", quote(index), " ON ", quote(table), " (", columnList(columns), ")"});
   }
   std::string updateStatistics(std::string_view table) const override {
     return "ANALYZE " + this->table(table);
