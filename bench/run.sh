@@ -9,7 +9,7 @@ usage() {
   cat <<'EOF'
 Usage: bench/run.sh [--build DIR] [--work DIR] [--students N] [--students-018 N]
                     [--students-window N] [--seed S] [--keep] [BENCH...]
-       bench/run.sh --sqlserver [--build DIR] [--work DIR] [--sizes "N M"] [--seed S]
+       bench/run.sh --sqlserver [--build DIR] [--work DIR] [--sizes "N M"] [--sqlserver-codes "C D"] [--seed S]
 
   --build DIR        build folder holding cli/promote-run and sample/promote-sample; configured
                      (Release, no windows) and built there when they are missing
@@ -36,6 +36,8 @@ Usage: bench/run.sh [--build DIR] [--work DIR] [--students N] [--students-018 N]
                      sample written by promote-sample --server --merged, then general-041 on it;
                      and the ratio of the largest size's times to the smallest's
   --sizes "N M"      students of the SQL Server mode (default "10000 50000")
+  --sqlserver-codes "041 018"  the procedures of the SQL Server mode, each on a sample of its own
+                     code (default "041")
   --against REV      every bench with this build and with REV (a commit, built Release in a git
                      worktree under --work), each on a sample written by its own promote-sample,
                      the two run in turn; prints each figure beside REV's and their ratio, the
@@ -59,6 +61,7 @@ floors=1
 sheet_records=190000
 sqlserver=0
 sizes="10000 50000"
+sqlserver_codes="041"
 server=""
 password=""
 against=""
@@ -80,6 +83,7 @@ while (($#)); do
     --sheet-records) sheet_records=$2; passthrough+=("$1" "$2"); shift 2 ;;
     --sqlserver) sqlserver=1; shift ;;
     --sizes) sizes=$2; shift 2 ;;
+    --sqlserver-codes) sqlserver_codes=$2; shift 2 ;;
     --server) server=$2; shift 2 ;;
     --password) password=$2; shift 2 ;;
     --against) against=$2; shift 2 ;;
@@ -314,27 +318,34 @@ scrambled() {
 # general-041 run on it through Quorvex.INI, as the operator's program would be run.
 sqlserver_benches() {
   : "${PROMOTE_TEST_SERVER:?the SQL Server mode needs PROMOTE_TEST_SERVER (and PROMOTE_TEST_PASSWORD, TDSPORT)}"
-  local home="$work/home-sqlserver" n
+  local home="$work/home-sqlserver" n code
   mkdir -p "$home/CSV"
   { printf '[APATH]\r\nSERVERNAME=%s\r\nPASSWORD=' "$PROMOTE_TEST_SERVER"
     scrambled "${PROMOTE_TEST_PASSWORD:-}"; printf '\r\n'; } >"$home/Quorvex.INI"
-  for n in $sizes; do
-    timed "sqlserver-sample-$n" env PROMOTE_SAMPLE_PASSWORD="${PROMOTE_TEST_PASSWORD:-}" "$sample_bin" \
-      --server "$PROMOTE_TEST_SERVER" --code 041 --students "$n" --seed "$seed" --merged --replace
-    sed -i "s/^sqlserver-sample-$n\t(no captions)/sqlserver-sample-$n\tpromote-sample --server/;
-            s/^sqlserver-sample-$n\ttotal/sqlserver-sample-$n\tsample total/" "$rows_file"
-    timed "sqlserver-041-$n" "$run_bin" --home "$home" --yes process --degree BSC --semester B \
-      --from "$(regno 0)" --to "$(regno $((n - 1)))" --prev EXAM --curr EXAM
+  for code in $sqlserver_codes; do
+    for n in $sizes; do
+      timed "sqlserver-sample-$code-$n" env PROMOTE_SAMPLE_PASSWORD="${PROMOTE_TEST_PASSWORD:-}" "$sample_bin" \
+        --server "$PROMOTE_TEST_SERVER" --code "$code" --students "$n" --seed "$seed" --merged --replace
+      sed -i "s/^sqlserver-sample-$code-$n\t(no captions)/sqlserver-sample-$code-$n\tpromote-sample --server/;
+              s/^sqlserver-sample-$code-$n\ttotal/sqlserver-sample-$code-$n\tsample total/" "$rows_file"
+      # Code 018 takes its earlier examinations from the eleven earlier databases, no boxes for them.
+      local databases=(--prev EXAM --curr EXAM)
+      [[ $code == 018 ]] && databases=()
+      timed "sqlserver-$code-$n" "$run_bin" --home "$home" --yes process --degree BSC --semester B \
+        --from "$(regno 0)" --to "$(regno $((n - 1)))" "${databases[@]}"
+    done
   done
-  # Each bench's total against the smallest size's: the times may grow at most 6-fold from 10,000
-  # to 50,000 students.
+  # Each bench's total against the smallest size's, and the time per student against the smallest
+  # size's (at most 2 expected): a server whose work grows faster than the students has a plan that
+  # does not scale.
   awk -F'\t' -v first="${sizes%% *}" '
-    $2 ~ /^(sample )?total/ { split($1, p, "-"); n = p[length(p)]; kind = ($1 ~ /sample/) ? "sample" : "general-041"
+    $2 ~ /^(sample )?total/ { n = $1; sub(/.*-/, "", n); kind = $1; sub(/-[0-9]+$/, "", kind); sub(/^sqlserver-/, "", kind)
                               t[kind, n] = $3; if (!(kind in seen)) { seen[kind]; kinds[k++] = kind } sizes[n] }
-    END { for (i = 0; i < k; i++) for (n in sizes) if (n != first && t[kinds[i], first] > 0)
+    END { for (i = 0; i < k; i++) for (n in sizes) if (n != first && t[kinds[i], first] > 0) {
             printf "sqlserver-ratio\t%s %s / %s students\t%.2f\t\t%s\n", kinds[i], n, first,
-                   t[kinds[i], n] / t[kinds[i], first],
-                   n == 5 * first ? "at most 6 expected" : sprintf("%g times the students", n / first) }
+                   t[kinds[i], n] / t[kinds[i], first], sprintf("%g times the students", n / first)
+            printf "sqlserver-ratio\t%s per student, %s / %s\t%.2f\t\t%s\n", kinds[i], n, first,
+                   (t[kinds[i], n] / n) / (t[kinds[i], first] / first), kinds[i] ~ /sample/ ? "" : "at most 2 expected" } }
   ' "$rows_file" >>"$rows_file.ratio"
   cat "$rows_file.ratio" >>"$rows_file"
   rm -f "$rows_file.ratio"
