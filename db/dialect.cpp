@@ -118,6 +118,7 @@ class SqlServerDialect : public Dialect {
     }
     return {};
   }
+  bool indexesWorkTables() const override { return true; }
   bool valuesTravelAsJson() const override { return true; }
   std::string jsonTexts() const override {
     return "SELECT CAST(value AS varchar(8000)) FROM OPENJSON(CAST(? AS nvarchar(max)))";
@@ -199,6 +200,7 @@ class SqliteDialect : public Dialect {
     if (type == ColumnType::Int) return "INTEGER";
     return type == ColumnType::Decimal12_2 ? "REAL" : std::string("TEXT COLLATE ") + kServerCollation;
   }
+  bool indexesWorkTables() const override { return false; }
   bool valuesTravelAsJson() const override { return false; }
   std::string jsonTexts() const override { return "SELECT value FROM json_each(?)"; }
   std::string jsonRows(const std::vector<JsonColumn>& columns) const override {
