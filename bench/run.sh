@@ -410,7 +410,7 @@ against_benches() {
   theirs=$(against_build "$sha")
   ours=$build
   local rows="$work/against-rows"
-  rm -rf "$rows" && mkdir -p "$rows"
+  rm -rf "$rows" && mkdir -p "$rows" && : >"$rows/compared"
   # A bench that works on what the one before it wrote runs in one call with it.
   local units=() last=""
   for b in "${benches[@]}"; do
