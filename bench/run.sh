@@ -26,9 +26,9 @@ Usage: bench/run.sh [--build DIR] [--work DIR] [--students N] [--students-018 N]
   --server NAME      also run import-005 on this SQL Server (the T-SQL test server: 127.0.0.1 with
                      TDSPORT set), its tables copied there from the sample first
   --password PW      the SA password of --server
-  BENCH              any of: general-041 general-011 general-023 general-035 import-005 code-005
-                     code-018 code-018-ia window-041 verification-sheet (default: all, in that
-                     order; import-005 goes before code-005, code-018 before code-018-ia, as each
+  BENCH              any of: general-CODE (any general code; general-all for all 25) import-005 code-005
+                     code-018 code-018-ia window-041 verification-sheet (default: general-041
+                     general-011 general-023 general-035 and the others, in that order; import-005 goes before code-005, code-018 before code-018-ia, as each
                      works on what the one before wrote; window-041 builds the window program into
                      the build folder when missing)
   --sqlserver        the SQL Server mode: on the server that PROMOTE_TEST_SERVER,
@@ -96,6 +96,17 @@ while (($#)); do
 done
 ((${#benches[@]})) || benches=(general-041 general-011 general-023 general-035 import-005 code-005 code-018
                                 code-018-ia window-041 verification-sheet)
+# general-all: every general code, one bench each (their order as the general procedure lists them).
+general_codes="001 008 011 012 014 017 020 023 026 027 029 032 033 034 035 036 037 039 040 041 042 043 044 045 046"
+expanded=()
+for b in "${benches[@]}"; do
+  if [[ $b == general-all ]]; then
+    for code in $general_codes; do expanded+=("general-$code"); done
+  else
+    expanded+=("$b")
+  fi
+done
+benches=("${expanded[@]}")
 
 run_bin="$build/cli/promote-run"
 sample_bin="$build/sample/promote-sample"
@@ -484,7 +495,12 @@ mkdir -p "$work/home/CSV"
 ((sqlserver)) && { sqlserver_benches; benches=(); }
 for b in "${benches[@]}"; do
   case "$b" in
-    general-041|general-011)
+    general-023|general-035)
+      code=${b#general-}
+      generate "sample-$code" "$code" "$students"
+      with_floor "$b" "sample-$code" "$students" --prev PREV --curr CURR
+      again "$b" "sample-$code" "$students" ;;
+    general-[0-9][0-9][0-9])
       code=${b#general-}
       generate "sample-$code" "$code" "$students"
       if [[ $code == 041 ]] && ((reference)); then
@@ -492,11 +508,6 @@ for b in "${benches[@]}"; do
       fi
       with_floor "$b" "sample-$code" "$students" --prev PREV --curr CURR
       if [[ $code == 041 ]] && ((reference)); then run_reference; fi ;;
-    general-023|general-035)
-      code=${b#general-}
-      generate "sample-$code" "$code" "$students"
-      with_floor "$b" "sample-$code" "$students" --prev PREV --curr CURR
-      again "$b" "sample-$code" "$students" ;;
     import-005)
       generate sample-005 005 "$students" --workbook-rows "$students"
       rm -rf "$work/import-copy-005" && cp -r "$work/sample-005" "$work/import-copy-005"
