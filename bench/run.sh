@@ -22,6 +22,8 @@ Usage: bench/run.sh [--build DIR] [--work DIR] [--students N] [--students-018 N]
   --keep             leave the samples in place afterwards
   --no-reference     skip the fixed reference of general-041 (see bench/README.md)
   --no-floor         skip each procedure's floor, its own statements replayed in the sqlite3 shell
+  --no-again         skip the second run of general-023 and general-035 (a build from before their
+                     Step 2 was rewritten takes hours over it at full size)
   --sheet-records N  records of the verification-sheet bench (default 190000)
   --server NAME      also run import-005 on this SQL Server (the T-SQL test server: 127.0.0.1 with
                      TDSPORT set), its tables copied there from the sample first
@@ -58,6 +60,7 @@ seed=1
 keep=0
 reference=1
 floors=1
+second_runs=1
 sheet_records=190000
 sqlserver=0
 sizes="10000 50000"
@@ -80,6 +83,7 @@ while (($#)); do
     --keep) keep=1; shift ;;
     --no-reference) reference=0; shift ;;
     --no-floor) floors=0; shift ;;
+    --no-again) second_runs=0; passthrough+=("$1"); shift ;;
     --sheet-records) sheet_records=$2; passthrough+=("$1" "$2"); shift 2 ;;
     --sqlserver) sqlserver=1; shift ;;
     --sizes) sizes=$2; shift 2 ;;
@@ -499,7 +503,7 @@ for b in "${benches[@]}"; do
       code=${b#general-}
       generate "sample-$code" "$code" "$students"
       with_floor "$b" "sample-$code" "$students" --prev PREV --curr CURR
-      again "$b" "sample-$code" "$students" ;;
+      if ((second_runs)); then again "$b" "sample-$code" "$students"; fi ;;
     general-[0-9][0-9][0-9])
       code=${b#general-}
       generate "sample-$code" "$code" "$students"
