@@ -96,6 +96,10 @@ class SqlServerDialect : public Dialect {
          "CREATE INDEX ",
          quote(index), " ON dbo.", quote(table), " (", columnList(columns), ")"});
   }
+  std::string createIndex(std::string_view table, std::string_view index,
+                          const std::vector<std::string>& columns) const override {
+    return joined({"CREATE INDEX ", quote(index), " ON dbo.", quote(table), " (", columnList(columns), ")"});
+  }
   std::string updateStatistics(std::string_view table) const override {
     return joined({"UPDATE STATISTICS dbo.", quote(table)});
   }
@@ -114,6 +118,7 @@ class SqlServerDialect : public Dialect {
     }
     return {};
   }
+  bool indexesWorkTables() const override { return true; }
   bool valuesTravelAsJson() const override { return true; }
   std::string jsonTexts() const override {
     return "SELECT CAST(value AS varchar(8000)) FROM OPENJSON(CAST(? AS nvarchar(max)))";
@@ -181,6 +186,10 @@ class SqliteDialect : public Dialect {
     return joined({"CREATE INDEX IF NOT EXISTS main.", quote(index), " ON ", quote(table), " (",
                    columnList(columns), ")"});
   }
+  std::string createIndex(std::string_view table, std::string_view index,
+                          const std::vector<std::string>& columns) const override {
+    return joined({"CREATE INDEX main.", quote(index), " ON ", quote(table), " (", columnList(columns), ")"});
+  }
   std::string updateStatistics(std::string_view table) const override {
     return "ANALYZE " + this->table(table);
   }
@@ -191,6 +200,7 @@ class SqliteDialect : public Dialect {
     if (type == ColumnType::Int) return "INTEGER";
     return type == ColumnType::Decimal12_2 ? "REAL" : std::string("TEXT COLLATE ") + kServerCollation;
   }
+  bool indexesWorkTables() const override { return false; }
   bool valuesTravelAsJson() const override { return false; }
   std::string jsonTexts() const override { return "SELECT value FROM json_each(?)"; }
   std::string jsonRows(const std::vector<JsonColumn>& columns) const override {

@@ -63,6 +63,16 @@ class Dialect {
   // name twice and then each column name as bound values.
   virtual std::string createIndexIfMissing(std::string_view table, std::string_view index,
                                            const std::vector<std::string>& columns) const = 0;
+  // CREATE INDEX <index> ON <table> (<columns>) for a work table the run has just made and filled:
+  // it has no index yet, so the catalogue is not asked. The planner then knows the table's size and
+  // can search it by those columns.
+  virtual std::string createIndex(std::string_view table, std::string_view index,
+                                  const std::vector<std::string>& columns) const = 0;
+  // Whether a work table is better searched through such an index. A server plans a statement on a
+  // table a select-into has just made without knowing its size; the embedded engine builds an index
+  // of its own for each lookup of that kind (an automatic index) and plans it from the lookup itself,
+  // while an index it has no statistics for it may search by a range instead of the whole key.
+  virtual bool indexesWorkTables() const = 0;
   // Refreshes the planner's statistics of a table of the default database after a bulk change.
   virtual std::string updateStatistics(std::string_view table) const = 0;
   virtual std::string addColumn(std::string_view table, std::string_view column, ColumnType type) const = 0;

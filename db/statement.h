@@ -125,6 +125,11 @@ class Sql {
   Statement createIndexIfMissing(std::string_view table, std::string_view index,
                                  const std::vector<std::string>& columns) const;
   Statement addColumn(std::string_view table, std::string_view column, ColumnType type) const;
+  // CREATE INDEX <index> ON <table> (<columns>) on a work table the run has just made and filled.
+  Statement createIndex(std::string_view table, std::string_view index,
+                        const std::vector<std::string>& columns) const {
+    return statement(dialect_->createIndex(table, index, columns));
+  }
   // Refreshes the planner's statistics of a table of the default database after a bulk change.
   Statement updateStatistics(std::string_view table) const {
     return statement(dialect_->updateStatistics(table));

@@ -26,35 +26,38 @@ constexpr double kRowHeight = 20;
 constexpr double kFontSize = 10;
 constexpr lxw_col_t kNameColumn = 4;  // column 5, the subject name, reads from the left
 
-// The rows the sheet lists: the result table with the subject's name and maximum; a row whose paper
-// has no subject row is still listed. The listing and its count read the same rows.
-constexpr std::string_view kListedRows =
-    " FROM {result} a"
-    " LEFT OUTER JOIN {subject} s"
-    " ON a.fdegree = s.fdegree AND a.fexamno = s.fexamno"
-    " AND a.fsubcode = {paper}";
-
-Slots listedRowsSlots(const Sql& q, std::string_view resultTable) {
-  return {{"result", Slot::table(resultTable)},
-          {"subject", Slot::table(tables::kSubject)},
-          {"paper", Slot::sql(q.concat("s.fsubcode", "s.fssubcode"))}};
-}
-
-// The whole listing in one statement.
+// The whole listing in one statement: the result table with the subject's name and maximum; a row
+// whose paper has no subject row is still listed.
 Statement verificationQuery(const Sql& q, std::string_view resultTable,
                             const std::vector<SheetColumn>& columns) {
   std::string selectList;
   for (const SheetColumn& column : columns) selectList += (selectList.empty() ? "" : ", ") + column.select;
-  Slots slots = listedRowsSlots(q, resultTable);
-  slots.emplace_back("columns", Slot::sql(selectList));
   return q.render(
-      "SELECT {columns}" + std::string(kListedRows) + " ORDER BY a.fdegree, a.fexamno, a.fregno, a.fsubcode",
-      slots);
+      "SELECT {columns} FROM {result} a"
+      " LEFT OUTER JOIN {subject} s ON a.fdegree = s.fdegree AND a.fexamno = s.fexamno AND a.fsubcode = {paper}"
+      " ORDER BY a.fdegree, a.fexamno, a.fregno, a.fsubcode",
+      {{"columns", Slot::sql(selectList)},
+       {"result", Slot::table(resultTable)},
+       {"subject", Slot::table(tables::kSubject)},
+       {"paper", Slot::sql(q.concat("s.fsubcode", "s.fssubcode"))}});
 }
 
-// The number of records the listing gives.
+// The number of records the listing gives: each result row once for every subject row of its paper,
+// and once when there is none. The subject rows are counted by paper first, each paper's code joined
+// once, so that the result rows meet a few counted papers instead of joining the codes of every
+// subject row of their degree for every row; the paper code stands first in the comparison, which
+// takes its collation, as the listing's comparison does.
 Statement recordCountQuery(const Sql& q, std::string_view resultTable) {
-  return q.render("SELECT COUNT(*) AS records" + std::string(kListedRows), listedRowsSlots(q, resultTable));
+  const std::string paper = q.concat("fsubcode", "fssubcode");
+  return q.render(
+      "SELECT SUM(CASE WHEN s.papers IS NULL THEN 1 ELSE s.papers END) AS records"
+      " FROM {result} a"
+      " LEFT OUTER JOIN (SELECT fdegree, fexamno, {paper} AS fpaper, COUNT(*) AS papers FROM {subject}"
+      " GROUP BY fdegree, fexamno, {paper}) s"
+      " ON a.fdegree = s.fdegree AND a.fexamno = s.fexamno AND s.fpaper = a.fsubcode",
+      {{"result", Slot::table(resultTable)},
+       {"subject", Slot::table(tables::kSubject)},
+       {"paper", Slot::sql(paper)}});
 }
 
 // The cell formats of the sheet: everything size 10, centred both ways and wrapped; the title and
@@ -184,10 +187,17 @@ class SheetWriter {
     return Status::OK();
   }
 
-  // Writes the file and puts it at the path.
+  // Writes the file and puts it at the path. The columns' formats are set last: a format on the
+  // columns up to the sheet's last makes the library walk every one of them for each row it sends
+  // out, empty or not, and the columns are written into the file at its close all the same.
   Status finish() {
     worksheet_set_selection(ws_, 2, 0, 2, 0);
-    lxw_error err = workbook_close(wb_);
+    lxw_error err = formatColumns(ws_, f_);
+    if (err != LXW_NO_ERROR) {
+      abandon();
+      return writeFailure(err);
+    }
+    err = workbook_close(wb_);
     wb_ = nullptr;
     if (err != LXW_NO_ERROR) {
       abandon();
@@ -249,7 +259,6 @@ class SheetWriter {
 
     lxw_error err = setUpPage(ws_);
     worksheet_set_default_row(ws_, kRowHeight, LXW_FALSE);
-    if (err == LXW_NO_ERROR) err = formatColumns(ws_, f_);
 
     if (err == LXW_NO_ERROR) err = worksheet_set_row(ws_, 0, kRowHeight, f_.heading);
     if (err == LXW_NO_ERROR)

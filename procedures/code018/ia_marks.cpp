@@ -30,6 +30,8 @@ Statement createIaTotals(const Sql& q, const Inputs& in, const WorkTables& t) {
       degreeSemesterRange(in));
 }
 
+// Papers and result rows joined as lists, as the best-percentage insert joins them (see paperCode()
+// in code018_sql.h); the select keeps distinct rows.
 Statement createIaRows(const Sql& q, const Inputs& in, const WorkTables& t) {
   return q.render(
       "SELECT DISTINCT M1.fdegree AS FDEGREE, M1.fexamno AS FEXAMNO, M1.fregno AS FREGNO, "
@@ -38,21 +40,24 @@ Statement createIaRows(const Sql& q, const Inputs& in, const WorkTables& t) {
       "p4.fsmaxmarks AS FSMAXMARKS "
       "INTO {rows} "
       "FROM {missing} M1 "
-      "INNER JOIN {subject} S1 ON {samePaper} "
+      "INNER JOIN (SELECT DISTINCT fdegree, fexamno, {paper} AS fpaper, fqpcode FROM {subject} "
+      "WHERE fintass IS NULL OR fintass <> 'T') S1 "
+      "ON M1.fdegree = S1.fdegree AND M1.fexamno = S1.fexamno AND S1.fpaper = M1.fsubcode "
       "INNER JOIN {totals} p4 ON M1.fdegree = p4.fdegree AND M1.fregno = p4.fregno AND {group} = p4.fsubcode "
-      "INNER JOIN {resultB} R1 ON R1.fdegree = M1.fdegree AND R1.fregno = M1.fregno "
-      "WHERE M1.fdegree = :degree AND M1.fexamno = :semester AND M1.fregno BETWEEN :regNoFrom AND :regNoTo "
-      "AND (S1.fintass IS NULL OR S1.fintass <> 'T')",
+      "INNER JOIN (SELECT DISTINCT fdegree, fregno, fcollcode FROM {resultB}) R1 "
+      "ON R1.fdegree = M1.fdegree AND R1.fregno = M1.fregno "
+      "WHERE M1.fdegree = :degree AND M1.fexamno = :semester AND M1.fregno BETWEEN :regNoFrom AND :regNoTo",
       {{"rows", Slot::table(t.e6)},
        {"missing", Slot::table(t.e3)},
+       {"paper", Slot::sql(paperCode(q))},
        {"subject", Slot::table(tables::kSubject)},
-       {"samePaper", Slot::sql(samePaper(q, "M1", "S1"))},
        {"totals", Slot::table(t.e5)},
        {"group", Slot::sql(q.left("M1.fsubcode", 4))},
        {"resultB", Slot::table(tables::result("B"))}},
       degreeSemesterRange(in));
 }
 
+// The papers joined as a list (see paperCode() in code018_sql.h); the select keeps distinct rows.
 Statement insertFromIaMarks(const Sql& q, const Inputs& in, const WorkTables& t, long long stamp) {
   Params values = degreeSemesterRange(in);
   values.emplace_back("stamp", stamp);
@@ -62,14 +67,15 @@ Statement insertFromIaMarks(const Sql& q, const Inputs& in, const WorkTables& t,
       "SELECT DISTINCT M1.fdegree, M1.fexamno, M1.fregno, M1.fsubcode, M1.fcollcode, M1.fregno, "
       "{mark}, {mark}, M1.fmetype, M1.fqpcode, :stamp "
       "FROM {rows} M1 "
-      "INNER JOIN {subject} s ON {samePaper} "
+      "INNER JOIN (SELECT DISTINCT fdegree, fexamno, {paper} AS fpaper, fsmaxmarks FROM {subject}) s "
+      "ON M1.fdegree = s.fdegree AND M1.fexamno = s.fexamno AND s.fpaper = M1.fsubcode "
       "WHERE M1.fdegree = :degree AND M1.fexamno = :semester AND M1.fregno BETWEEN :regNoFrom AND :regNoTo "
       "AND (M1.fdeleted IS NULL OR M1.fdeleted <> 'X')",
       {{"tabulate", Slot::table(tables::kTabulate)},
        {"mark", Slot::sql("ROUND(" + q.divide("M1.fmarks11 * s.fsmaxmarks", "M1.fsmaxmarks") + ", 0)")},
        {"rows", Slot::table(t.e6)},
-       {"subject", Slot::table(tables::kSubject)},
-       {"samePaper", Slot::sql(samePaper(q, "M1", "s"))}},
+       {"paper", Slot::sql(paperCode(q))},
+       {"subject", Slot::table(tables::kSubject)}},
       values);
 }
 

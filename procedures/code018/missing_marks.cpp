@@ -30,6 +30,9 @@ Statement markAbsentPapers(const Sql& q, const Inputs& in, const WorkTables& t) 
       {{"m", Slot::table(t.e3)}, {"absent", Slot::table(tables::kAbsent)}}, degreeSemesterRange(in));
 }
 
+// The papers (S1) and the students' result rows (R1) are joined as lists (see paperCode() in
+// code018_sql.h); the select keeps distinct rows, so the lists' own DISTINCT changes nothing of what
+// is written.
 Statement insertFromBestPercentage(const Sql& q, const Inputs& in, const WorkTables& t, long long stamp) {
   Params values = degreeSemesterRange(in);
   values.emplace_back("stamp", stamp);
@@ -39,16 +42,19 @@ Statement insertFromBestPercentage(const Sql& q, const Inputs& in, const WorkTab
       "SELECT DISTINCT M1.fdegree, M1.fexamno, M1.fregno, M1.fsubcode, R1.fcollcode, M1.fregno, "
       "{mark}, {mark}, 'C', S1.fqpcode, :stamp "
       "FROM {missing} M1 "
-      "INNER JOIN {subject} S1 ON {samePaper} "
+      "INNER JOIN (SELECT DISTINCT fdegree, fexamno, {paper} AS fpaper, fsmaxmarks, fqpcode FROM {subject} "
+      "WHERE fintass IS NULL OR fintass <> 'T') S1 "
+      "ON M1.fdegree = S1.fdegree AND M1.fexamno = S1.fexamno AND S1.fpaper = M1.fsubcode "
       "INNER JOIN {best} p4 ON M1.fdegree = p4.fdegree AND M1.fregno = p4.fregno "
-      "INNER JOIN {current} R1 ON R1.fdegree = M1.fdegree AND R1.fregno = M1.fregno "
+      "INNER JOIN (SELECT DISTINCT fdegree, fregno, fcollcode FROM {current}) R1 "
+      "ON R1.fdegree = M1.fdegree AND R1.fregno = M1.fregno "
       "WHERE M1.fdegree = :degree AND M1.fexamno = :semester AND M1.fregno BETWEEN :regNoFrom AND :regNoTo "
-      "AND (S1.fintass IS NULL OR S1.fintass <> 'T') AND (M1.fdeleted IS NULL OR M1.fdeleted <> 'X')",
+      "AND (M1.fdeleted IS NULL OR M1.fdeleted <> 'X')",
       {{"tabulate", Slot::table(tables::kTabulate)},
        {"mark", Slot::sql("ROUND(" + q.divide("p4.fper * S1.fsmaxmarks", "100") + ", 0)")},
        {"missing", Slot::table(t.e3)},
+       {"paper", Slot::sql(paperCode(q))},
        {"subject", Slot::table(tables::kSubject)},
-       {"samePaper", Slot::sql(samePaper(q, "M1", "S1"))},
        {"best", Slot::table(t.e2)},
        {"current", Slot::table(tables::result(in.semester))}},
       values);

@@ -211,6 +211,14 @@ Statement mapSubjects(const Sql& q) {
        {"mapsub", Slot::table(tables::kCovidMapsub)}});
 }
 
+// The result table looks up each IA row's student here. Made once the table is filled, the index
+// tells a server's planner how many rows the table holds (a select-into leaves it none the wiser
+// until its statistics are refreshed, and the test server then searched the whole table for every
+// IA row) and lets it search by student. The embedded engine indexes the lookup by itself.
+Statement studentIndex(const Sql& q) {
+  return q.createIndex(tables::kPercentTable, "tmppromot_student", {"fdegree", "fregno"});
+}
+
 }  // namespace
 
 Status buildPercentTable(StatementRunner& runner, const RunParameters& run) {
@@ -229,6 +237,7 @@ Status buildPercentTable(StatementRunner& runner, const RunParameters& run) {
     s = runner.execute(q.addColumn(tables::kPercentTable, "fnewsub", ColumnType::Varchar4));
     if (s.ok()) s = runner.execute(mapSubjects(q));
   }
+  if (s.ok() && q.dialect().indexesWorkTables()) s = runner.execute(studentIndex(q));
   return s;
 }
 

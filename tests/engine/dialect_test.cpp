@@ -42,6 +42,8 @@ TEST(DialectTest, RendersEachHelper) {
        "OR (ic.key_ordinal = 2 AND c.name = ?)) GROUP BY ic.index_id HAVING COUNT(*) = 2) CREATE INDEX [IX] "
        "ON dbo.[T] (a, b)",
        "CREATE INDEX IF NOT EXISTS main.\"IX\" ON \"T\" (a, b)"},
+      {"work-table index", ms.createIndex("T", "IX", {"a", "b"}), lite.createIndex("T", "IX", {"a", "b"}),
+       "CREATE INDEX [IX] ON dbo.[T] (a, b)", "CREATE INDEX main.\"IX\" ON \"T\" (a, b)"},
       {"statistics", ms.updateStatistics("T"), lite.updateStatistics("T"), "UPDATE STATISTICS dbo.[T]",
        "ANALYZE main.\"T\""},
       {"varchar", ms.columnType(ColumnType::Varchar50), lite.columnType(ColumnType::Varchar50), "varchar(50)",

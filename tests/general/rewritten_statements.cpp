@@ -377,7 +377,8 @@ long long rowCount(Connection& db, std::string_view table) {
   return static_cast<long long>(tableRows(db, table, "*").size());
 }
 
-// The two tables' rows equal, or the rows of each that the other lacks named.
+}  // namespace
+
 void expectSameRows(const std::vector<std::string>& former, const std::vector<std::string>& present) {
   std::vector<std::string> onlyFormer, onlyPresent;
   std::set_difference(former.begin(), former.end(), present.begin(), present.end(),
@@ -390,8 +391,6 @@ void expectSameRows(const std::vector<std::string>& former, const std::vector<st
   EXPECT_TRUE(onlyFormer.empty() && onlyPresent.empty()) << report;
   EXPECT_EQ(former.size(), present.size());
 }
-
-}  // namespace
 
 void expectSameIaTable(Connection& db, unsigned seed) {
   SCOPED_TRACE("seed " + std::to_string(seed));

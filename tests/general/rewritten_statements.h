@@ -45,6 +45,10 @@ Statement formerResultTable(const Sql& q, const Statement& present, const std::s
 // compares them (upper case, no trailing blanks).
 std::vector<std::string> tableRows(Connection& db, std::string_view table, const std::string& columns);
 
+// The two lists of rows (as tableRows() gives them) equal, or the rows of each that the other lacks
+// named.
+void expectSameRows(const std::vector<std::string>& former, const std::vector<std::string>& present);
+
 // The comparisons, each on the fixture of `seed` in the default database of `db`, each failing the
 // calling test where former and present forms differ. `ordered`: the engine keeps a select-into's
 // rows in the order asked for (the embedded engine), so that order is checked too.

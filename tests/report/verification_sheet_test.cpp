@@ -568,5 +568,19 @@ TEST_F(VerificationSheetTest, MoreRecordsThanASheetHoldsLeaveNoFile) {
   expectNoWorkbookLeft(*this, path);
 }
 
+// The listing gives a result row once for each subject row of its paper: two subject rows whose codes
+// join to the same paper (S101 + 0, S10 + 10) make half a sheet of results more than a sheet holds.
+// The refusal comes from the count, before the first record: a workbook begun where a folder stands
+// would be refused with 75 instead.
+TEST_F(VerificationSheetTest, RecordsAreCountedOncePerSubjectRowOfThePaper) {
+  op.setWorkbookPath(dir.str());
+  subject("BSC", "C", "S10", "10", "Physics (joined otherwise)", 80);
+  resultTable(kCode005Table);
+  manyResults(524288);
+  Status s = run("005");
+  EXPECT_EQ(s.number(), 1004) << s.report();
+  EXPECT_EQ(op.shownWorkbooks(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace quorvex
