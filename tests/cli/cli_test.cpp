@@ -168,12 +168,12 @@ TEST_F(CliTest, RefusedValuesAreEchoedWithControlCharactersShown) {
 TEST_F(CliTest, LongValuesAreEchoedCutWithTheirLength) {
   withCode("005");
   const std::string ellipsis = "\xe2\x80\xa6";
-  // One argument can hold at most 128 KiB.
+  // Within what a Windows command line holds (32,767 characters).
   const testing::ProgramRun shortOption = run({"process", "--x"});
-  const testing::ProgramRun longOption = run({"process", "--" + std::string(100000, 'x')});
+  const testing::ProgramRun longOption = run({"process", "--" + std::string(30000, 'x')});
   EXPECT_EQ(longOption.exitStatus, 2);
   EXPECT_NE(
-      longOption.err.find("unknown option --" + std::string(78, 'x') + ellipsis + " (100,002 characters)\n"),
+      longOption.err.find("unknown option --" + std::string(78, 'x') + ellipsis + " (30,002 characters)\n"),
       std::string::npos)
       << longOption.err.substr(0, 300);
   EXPECT_LE(longOption.err.size(), shortOption.err.size() + 120);

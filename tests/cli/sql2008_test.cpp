@@ -61,6 +61,8 @@ TEST(Sql2008Scan, TranscriptStatementsLeaveOutValuesAndTheOperatorsLines) {
 }
 
 // The transcripts of every served code, each way the window can run it, as the script writes them.
+// The script is a POSIX shell script: the Windows build's transcripts are compared with these instead.
+#ifndef _WIN32
 TEST(Sql2008Scan, EveryTranscriptStatementIsSqlServer2008s) {
   setenv("PROMOTE_SAMPLE", PROMOTE_SAMPLE, 1);
   testing::TempDir kept;
@@ -86,6 +88,7 @@ TEST(Sql2008Scan, EveryTranscriptStatementIsSqlServer2008s) {
   EXPECT_GE(transcripts, 54u);
   EXPECT_GE(statements, 1000u);
 }
+#endif
 
 }  // namespace
 }  // namespace quorvex

@@ -55,7 +55,8 @@ TEST(VersionTest, EveryProgramNamesTheVersionAndTheCommit) {
   }
 }
 
-#ifdef PROMOTE_WINDOW_PROGRAM
+// A display is the X11 or Wayland server's; a Windows desktop is always there.
+#if defined(PROMOTE_WINDOW_PROGRAM) && !defined(_WIN32)
 TEST(VersionTest, TheWindowProgramAnswersHelpWithoutADisplay) {
   for (const char* option : {"--help", "-h"}) {
     testing::ProgramRun r = testing::runProgram(
