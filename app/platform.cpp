@@ -64,23 +64,23 @@ std::string systemCodePageText(std::string_view utf8) {
 #endif
 }
 
-bool standardInputIsConsole() {
+namespace {
 #ifdef _WIN32
+// A redirection from NUL is a character device too: only a console has a console mode.
+bool isConsole(DWORD stream) {
   DWORD mode = 0;
-  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
-#else
-  return isatty(STDIN_FILENO) != 0;
-#endif
+  return GetConsoleMode(GetStdHandle(stream), &mode) != 0;
 }
+constexpr DWORD kStandardInput = STD_INPUT_HANDLE, kStandardError = STD_ERROR_HANDLE;
+#else
+bool isConsole(int stream) { return isatty(stream) != 0; }
+constexpr int kStandardInput = STDIN_FILENO, kStandardError = STDERR_FILENO;
+#endif
+}  // namespace
 
-bool standardErrorIsConsole() {
-#ifdef _WIN32
-  DWORD mode = 0;
-  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
-#else
-  return isatty(STDERR_FILENO) != 0;
-#endif
-}
+bool standardInputIsConsole() { return isConsole(kStandardInput); }
+
+bool standardErrorIsConsole() { return isConsole(kStandardError); }
 
 const char* privateFileAdvice() {
 #ifdef _WIN32
