@@ -20,6 +20,7 @@ RunParameters runParameters(const frame::RunInputs& inputs, const std::string& u
   run.prevExamNo = exam > 'A' ? std::string(1, static_cast<char>(exam - 1)) : inputs.examNo;
   run.iaOnly = inputs.iaMarksOnly;
   run.univCode = univCode;
+  run.rules = universityRules(univCode);
   return run;
 }
 
@@ -35,7 +36,7 @@ Counted computeMarks(ProcedureContext& context, StatementRunner& runner, const R
   if (!s.ok()) return {s};
   const Counted results = buildResultTable(runner, run);
   if (!results.ok()) return results;
-  if (universityRules(run.univCode).addsUnretainedIaPapers) s = addUnretainedIaPapers(runner, run);
+  if (run.rules.addsUnretainedIaPapers) s = addUnretainedIaPapers(runner, run);
   return {s, results.value};
 }
 
@@ -43,7 +44,7 @@ Counted computeMarks(ProcedureContext& context, StatementRunner& runner, const R
 // written.
 Counted writeMarks(ProcedureContext& context, StatementRunner& runner, const RunParameters& run) {
   Status s = frame::deleteAndProcess(runner, run.inputs);
-  if (s.ok() && universityRules(run.univCode).replacesComputedRows) {
+  if (s.ok() && run.rules.replacesComputedRows) {
     context.op.caption("Step 2");
     s = replaceComputedRows(runner, run);
   }

@@ -223,7 +223,7 @@ Statement studentIndex(const Sql& q) {
 
 Status buildPercentTable(StatementRunner& runner, const RunParameters& run) {
   Sql q = runner.sql();
-  const UniversityRules rules = universityRules(run.univCode);
+  const UniversityRules& rules = run.rules;
   Statement select;
   Status s = percentTableStatement(q, run, rules, &select);
   if (s.ok()) s = runner.execute(select);
