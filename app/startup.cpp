@@ -84,7 +84,9 @@ Status startUp(const StartOptions& options, Session* session) {
   if (!s.ok()) return withConfigurationAdvice(options, s);
   s = session->connection->setDefaultDatabase(tables::kExamDb);
   if (!s.ok()) return s;
-  return readUniversityCode(*session->connection, &session->univCode);
+  s = readUniversityCode(*session->connection, &session->univCode);
+  if (s.ok()) session->rules = universityRules(session->univCode);
+  return s;
 }
 
 }  // namespace quorvex

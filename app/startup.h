@@ -1,10 +1,11 @@
 // Start-up: read Quorvex.INI, open the one connection, make EXAM the default database, read the
-// university code.
+// university code and resolve its rules.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "app/university_rules.h"
 #include "db/connection.h"
 #include "db/status.h"
 
@@ -25,6 +26,8 @@ constexpr int kDefaultLoginTimeoutSeconds = 30;
 struct Session {
   std::unique_ptr<Connection> connection;
   std::string univCode;  // empty when `control` has no row
+  // The code's rules, resolved once for the windows and the runner to read.
+  UniversityRules rules;
 };
 
 // Steps of start-up in order; a failure carries the error's number and description, and the

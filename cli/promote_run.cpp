@@ -16,7 +16,6 @@
 #include "app/home.h"
 #include "app/platform.h"
 #include "app/startup.h"
-#include "app/university_rules.h"
 #include "app/version.h"
 #include "cli/cli_operator.h"
 #include "db/connection.h"
@@ -261,7 +260,7 @@ int runProcess(const Options& o, Session& session, CliOperator& op) {
 }
 
 int runImport(const Options& o, Session& session, CliOperator& op) {
-  if (!universityRules(session.univCode).collegeMarksImport)
+  if (!session.rules.collegeMarksImport)
     return usage("import is refused: the import window opens for university code 005 only");
   Connection& db = *session.connection;
   if (auto curr = o.values.find("--curr"); curr != o.values.end()) {
@@ -305,7 +304,7 @@ int run(int argc, char** argv) {
     return kExitFailure;
   }
   const std::string notice =
-      unwritableHomeNotice(o.home, universityRules(session.univCode).collegeMarksImport);
+      unwritableHomeNotice(o.home, session.rules.collegeMarksImport);
   if (!notice.empty()) op.message(notice, Icon::Exclamation);
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, std::fclose);
   if (!o.traceFile.empty()) {

@@ -12,7 +12,6 @@
 #include "app/home.h"
 #include "app/platform.h"
 #include "app/startup.h"
-#include "app/university_rules.h"
 #include "app/version.h"
 #include "gui/gui_operator.h"
 #include "gui/main_window.h"
@@ -83,7 +82,7 @@ int main(int argc, char** argv) {
   }
 
   const std::string notice = quorvex::unwritableHomeNotice(
-      options.home, quorvex::universityRules(session.univCode).collegeMarksImport);
+      options.home, session.rules.collegeMarksImport);
   if (!notice.empty())
     quorvex::gui::MessageBox::show(nullptr, QMessageBox::Warning, QString::fromStdString(notice));
 

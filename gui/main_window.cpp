@@ -7,7 +7,6 @@
 #include <QMdiArea>
 #include <QWindow>
 
-#include "app/university_rules.h"
 #include "gui/child_window.h"
 #include "gui/import_window.h"
 #include "gui/promote_window.h"
@@ -54,7 +53,7 @@ void MainWindow::MDIForm_Activate() {
     promote_->show();
     opened = true;
   }
-  if (!universityRules(session_.univCode).collegeMarksImport) return;
+  if (!session_.rules.collegeMarksImport) return;
   if (!isOpen(import_)) {
     import_ = new ImportWindow(area_, *session_.connection, session_.univCode, home_);
     import_->show();

@@ -9,11 +9,13 @@ namespace quorvex {
 namespace {
 
 // What one run works with: the inputs as read, the letter of the previous examination (whose
-// totals the student table keeps in columns named after it) and the degree's number of valuations.
+// totals the student table keeps in columns named after it), the degree's number of valuations and
+// the date that goes into the rows it writes.
 struct Run {
   ProcedureContext& context;
   StatementRunner runner;
   const frame::RunInputs inputs;
+  const std::tm runDate;
   std::string prevExamNo;
   std::string noVal;
 };
@@ -61,10 +63,10 @@ Counted computeMarks(Run& run) {
 }
 
 // Steps 3 and 4: the marks into TABULATE, never over marks already there. Counts the rows created.
-Counted writeMarks(Run& run, const std::tm& runDate) {
+Counted writeMarks(Run& run) {
   const Status s = frame::deleteAndProcess(run.runner, run.inputs);
   if (!s.ok()) return {s};
-  return frame::writeUnmarkedRows(run.context, run.runner, run.inputs, run.noVal, runDate);
+  return frame::writeUnmarkedRows(run.context, run.runner, run.inputs, run.noVal, run.runDate);
 }
 
 // The run from the window's inputs to its end, in the order of its steps. Stops and the normal end
@@ -73,7 +75,7 @@ RunResult runSteps(ProcedureContext& context, const std::tm& runDate) {
   const frame::RunInputs inputs = frame::readInputs(context.controls);
   if (!frame::inputsEntered(context, inputs)) return ended(Outcome::Refused);
   frame::keepDatabaseNames(context, inputs);
-  Run run{context, frame::workTableRunner(context), inputs, {}, {}};
+  Run run{context, frame::workTableRunner(context), inputs, runDate, {}, {}};
   if (!semesterHasPrevious(context, run.inputs.examNo)) return ended(Outcome::Refused);
   run.prevExamNo = previousExamNo(run.inputs.examNo);
   if (!namesAccepted(run)) return ended(Outcome::Refused);
@@ -92,7 +94,7 @@ RunResult runSteps(ProcedureContext& context, const std::tm& runDate) {
   if (results.value <= 0) return ended(frame::stopWithNoRecords(context));
   if (run.inputs.verificationList) return ended(frame::showVerificationSheet(context));
 
-  const Counted created = writeMarks(run, runDate);
+  const Counted created = writeMarks(run);
   if (!created.ok()) return {created.status};
   frame::reportCreated(context, created.value);
   context.op.caption("Utility");

@@ -187,7 +187,8 @@ std::vector<Column> setG(const Sql& q, const Ia& ia) {
 
 }  // namespace
 
-std::vector<Column> formulaColumns(const Sql& q, const UniversityRules& rules, const RunParameters& run) {
+std::vector<Column> formulaColumns(const Sql& q, const RunParameters& run) {
+  const UniversityRules& rules = run.rules;
   const Ia ia = iaQuantities(q);
   const bool firstCase = takesFirstFormulaCase(rules, run.iaOnly, run.inputs.examNo);
   switch (*rules.formulaSet) {

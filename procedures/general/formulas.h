@@ -18,6 +18,6 @@ struct Column {
 };
 
 // Columns 12 onward, in table order, for the code's set (which it must have) and the case in force.
-std::vector<Column> formulaColumns(const Sql& q, const UniversityRules& rules, const RunParameters& run);
+std::vector<Column> formulaColumns(const Sql& q, const RunParameters& run);
 
 }  // namespace quorvex::general

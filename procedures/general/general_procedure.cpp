@@ -20,40 +20,52 @@ RunParameters runParameters(const frame::RunInputs& inputs, const std::string& u
   run.prevExamNo = exam > 'A' ? std::string(1, static_cast<char>(exam - 1)) : inputs.examNo;
   run.iaOnly = inputs.iaMarksOnly;
   run.univCode = univCode;
+  run.rules = universityRules(univCode);
   return run;
 }
 
 namespace {
 
+// What one run works with: the parameters and rules fixed at its start, the runner that repairs the
+// work tables and the date that goes into the rows it writes.
+struct Run {
+  ProcedureContext& context;
+  StatementRunner runner;
+  RunParameters parameters;
+  const std::tm runDate;
+};
+
 // Step 1 and the IA marks: the three work tables, rebuilt from scratch. Counts the rows the result
 // table was made with.
-Counted computeMarks(ProcedureContext& context, StatementRunner& runner, const RunParameters& run) {
-  context.op.caption("Step 1");
-  Status s = frame::clearWorkTables(context, runner);
-  if (s.ok()) s = buildPercentTable(runner, run);
-  if (s.ok()) s = buildIaTable(runner, run);
+Counted computeMarks(Run& run) {
+  const RunParameters& parameters = run.parameters;
+  run.context.op.caption("Step 1");
+  Status s = frame::clearWorkTables(run.context, run.runner);
+  if (s.ok()) s = buildPercentTable(run.runner, parameters);
+  if (s.ok()) s = buildIaTable(run.runner, parameters);
   if (!s.ok()) return {s};
-  const Counted results = buildResultTable(runner, run);
+  const Counted results = buildResultTable(run.runner, parameters);
   if (!results.ok()) return results;
-  if (universityRules(run.univCode).addsUnretainedIaPapers) s = addUnretainedIaPapers(runner, run);
+  if (parameters.rules.addsUnretainedIaPapers) s = addUnretainedIaPapers(run.runner, parameters);
   return {s, results.value};
 }
 
 // Steps 2 to 4: the result rows whose paper has no mark yet go into TABULATE. Counts the rows
 // written.
-Counted writeMarks(ProcedureContext& context, StatementRunner& runner, const RunParameters& run) {
-  Status s = frame::deleteAndProcess(runner, run.inputs);
-  if (s.ok() && universityRules(run.univCode).replacesComputedRows) {
-    context.op.caption("Step 2");
-    s = replaceComputedRows(runner, run);
+Counted writeMarks(Run& run) {
+  const RunParameters& parameters = run.parameters;
+  Status s = frame::deleteAndProcess(run.runner, parameters.inputs);
+  if (s.ok() && parameters.rules.replacesComputedRows) {
+    run.context.op.caption("Step 2");
+    s = replaceComputedRows(run.runner, parameters);
   }
   if (!s.ok()) return {s};
-  return frame::writeUnmarkedRows(context, runner, run.inputs, run.noVal, localToday());
+  return frame::writeUnmarkedRows(run.context, run.runner, parameters.inputs, parameters.noVal, run.runDate);
 }
 
 // The run from the window's inputs to its end, in the order of its steps. Stops and the normal end
 // show their own messages; a failure is handed up unshown, for the procedure to report once.
-RunResult runSteps(ProcedureContext& context) {
+RunResult runSteps(ProcedureContext& context, const std::tm& runDate) {
   const frame::RunInputs inputs = frame::readInputs(context.controls);
   if (!frame::inputsEntered(context, inputs)) return ended(Outcome::Refused);
   frame::keepDatabaseNames(context, inputs);
@@ -63,27 +75,28 @@ RunResult runSteps(ProcedureContext& context) {
       !frame::examNoAccepted(context, inputs.examNo)) {
     return ended(Outcome::Refused);
   }
-  RunParameters run = runParameters(inputs, context.univCode);
+  RunParameters parameters = runParameters(inputs, context.univCode);
   // The letter before the semester names the student table's columns of the previous examination
   // ("fmarksB"); a lower-case semester has a letter before it that is no letter at all.
-  if (!frame::namesAccepted(context, {{"Previous examination", run.prevExamNo}}))
+  if (!frame::namesAccepted(context, {{"Previous examination", parameters.prevExamNo}}))
     return ended(Outcome::Refused);
-  StatementRunner runner = frame::workTableRunner(context, {std::string(tables::kIaTable)});
+  Run run{context, frame::workTableRunner(context, {std::string(tables::kIaTable)}), std::move(parameters),
+          runDate};
 
   std::unique_ptr<RunLock> runLock;
   const Status switched = frame::switchToCurrentDatabase(context, inputs, &runLock);
   if (!switched.ok()) return {switched};
-  const StepResult<std::string> noVal = frame::lookUpNumberOfValuations(runner, inputs);
+  const StepResult<std::string> noVal = frame::lookUpNumberOfValuations(run.runner, inputs);
   if (!noVal.ok()) return {noVal.status};
-  run.noVal = noVal.value;
+  run.parameters.noVal = noVal.value;
   if (!frame::confirmed(context)) return ended(Outcome::Completed);
 
-  const Counted results = computeMarks(context, runner, run);
+  const Counted results = computeMarks(run);
   if (!results.ok()) return {results.status};
   if (results.value <= 0) return ended(frame::stopWithNoRecords(context));
   if (inputs.verificationList) return ended(frame::showVerificationSheet(context));
 
-  const Counted created = writeMarks(context, runner, run);
+  const Counted created = writeMarks(run);
   if (!created.ok()) return {created.status};
   frame::reportCreated(context, created.value);
   context.op.caption("Utility");
@@ -94,8 +107,10 @@ RunResult runSteps(ProcedureContext& context) {
 
 }  // namespace general
 
-Outcome QUELT_UPD_COVID(ProcedureContext& context) {
-  return frame::finishRun(context, general::runSteps(context));
+Outcome QUELT_UPD_COVID(ProcedureContext& context) { return QUELT_UPD_COVID(context, localToday()); }
+
+Outcome QUELT_UPD_COVID(ProcedureContext& context, const std::tm& runDate) {
+  return frame::finishRun(context, general::runSteps(context, runDate));
 }
 
 }  // namespace quorvex

@@ -31,7 +31,7 @@ Statement studentTotals(const Sql& q, const RunParameters& run) {
 
 // Code 029: the sum of the student's totals over every examination before the current one. The
 // degree and register range are taken as the boxes hold them, as the product has always done here.
-Status allEarlierExams(const Sql& q, const RunParameters& run, Statement* statement) {
+StepResult<Statement> allEarlierExams(const Sql& q, const RunParameters& run) {
   const std::string& examNo = run.inputs.examNo;
   std::string marks, maxMarks;
   for (char letter = 'A'; letter < examNo[0]; ++letter) {
@@ -40,12 +40,12 @@ Status allEarlierExams(const Sql& q, const RunParameters& run, Statement* statem
     maxMarks += plus + "S." + q.quote(std::string("fmaxmarks") + letter);
   }
   if (marks.empty()) {
-    return Status::Failure(errnum::kInvalidProcedureCall,
-                           "Semester " + examNo + " has no earlier examination to total");
+    return {Status::Failure(errnum::kInvalidProcedureCall,
+                            "Semester " + examNo + " has no earlier examination to total")};
   }
   marks = "(" + marks + ")";
   maxMarks = "(" + maxMarks + ")";
-  *statement = q.render(
+  const Statement statement = q.render(
       "SELECT S.fdegree, S.fexamno, S.fregno, S.fcollcode, {maxMarks} AS fmaxmarks, {marks} AS fmarks,"
       " ROUND({percent}, 0) AS FPER"
       " INTO {percentTable}"
@@ -61,7 +61,7 @@ Status allEarlierExams(const Sql& q, const RunParameters& run, Statement* statem
        {"regNoFromBox", run.inputs.typed.regNoFrom},
        {"regNoToBox", run.inputs.typed.regNoTo},
        {"examNo", examNo}});
-  return Status::OK();
+  return {Status::OK(), statement};
 }
 
 // What each of the four groups that total previous marks (or credits) rows sets into the one
@@ -85,12 +85,12 @@ std::string marksRowCondition(MarksRowFilter filter) {
   return "";
 }
 
-MarksRowsGroup marksRowsGroup(const Sql& q, const RunParameters& run, const UniversityRules& rules) {
+MarksRowsGroup marksRowsGroup(const Sql& q, const RunParameters& run) {
   const std::string gracedMarks = "M.fmarks + " + q.isnull("M.fgracemark", "0");
   const std::string notSubEx = " AND " + q.isnull("M.fpassmth", "''") + " <> 'SUB-EX'";
   const Slot marks = Slot::table(run.inputs.prevDb, tables::marks(run.prevExamNo));
   const std::string paper = "M.fsubcode = " + q.concat("SB.fsubcode", "SB.fssubcode");
-  switch (rules.totals) {
+  switch (run.rules.totals) {
     case TotalsGroup::PapersScaledTo50:
       return {.totals = "SUM(50) AS fmaxmarks, SUM(CEILING(" +
                         q.divide("(" + gracedMarks + ") * 50", "SB.fsmaxmarks") + ")) AS fmarks",
@@ -116,15 +116,15 @@ MarksRowsGroup marksRowsGroup(const Sql& q, const RunParameters& run, const Univ
       return {.totals = "SUM(SB.fsmaxmarks) AS fmaxmarks, SUM(" + gracedMarks + ") AS fmarks",
               .source = marks,
               .paper = paper,
-              .condition = notSubEx + marksRowCondition(rules.marksRowFilter),
+              .condition = notSubEx + marksRowCondition(run.rules.marksRowFilter),
               .groupBy = ""};
   }
 }
 
 // The previous examination's rows of the students registered for the current one, totalled by the
 // code's group.
-Statement previousMarksRows(const Sql& q, const RunParameters& run, const UniversityRules& rules) {
-  const MarksRowsGroup group = marksRowsGroup(q, run, rules);
+Statement previousMarksRows(const Sql& q, const RunParameters& run) {
+  const MarksRowsGroup group = marksRowsGroup(q, run);
   // With IA marks only, no previous row may count: a degree that never exists keeps the table empty.
   const std::string noRowsOnIaOnly = run.iaOnly ? " AND M.fdegree = '12345678'" : "";
   return q.render(
@@ -155,12 +155,12 @@ Statement previousMarksRows(const Sql& q, const RunParameters& run, const Univer
        {"examNo", run.inputs.examNo}});
 }
 
-Status percentTableStatement(const Sql& q, const RunParameters& run, const UniversityRules& rules,
-                             Statement* statement) {
-  switch (rules.totals) {
-    case TotalsGroup::StudentTotals: *statement = studentTotals(q, run); return Status::OK();
-    case TotalsGroup::AllEarlierExams: return allEarlierExams(q, run, statement);
-    default: *statement = previousMarksRows(q, run, rules); return Status::OK();
+// The select-into that makes the table, from the totals the code's group takes.
+StepResult<Statement> percentTableStatement(const Sql& q, const RunParameters& run) {
+  switch (run.rules.totals) {
+    case TotalsGroup::StudentTotals: return {Status::OK(), studentTotals(q, run)};
+    case TotalsGroup::AllEarlierExams: return allEarlierExams(q, run);
+    default: return {Status::OK(), previousMarksRows(q, run)};
   }
 }
 
@@ -223,10 +223,10 @@ Statement studentIndex(const Sql& q) {
 
 Status buildPercentTable(StatementRunner& runner, const RunParameters& run) {
   Sql q = runner.sql();
-  const UniversityRules rules = universityRules(run.univCode);
-  Statement select;
-  Status s = percentTableStatement(q, run, rules, &select);
-  if (s.ok()) s = runner.execute(select);
+  const UniversityRules& rules = run.rules;
+  const StepResult<Statement> select = percentTableStatement(q, run);
+  Status s = select.status;
+  if (s.ok()) s = runner.execute(select.value);
   if (s.ok()) s = runner.execute(q.addColumn(tables::kPercentTable, "fpercent", ColumnType::Decimal12_2));
   if (s.ok()) s = runner.execute(q.addColumn(tables::kPercentTable, "f50per", ColumnType::Decimal12_2));
   if (s.ok()) s = runner.execute(q.addColumn(tables::kPercentTable, "fdeleted", ColumnType::Varchar1));

@@ -62,9 +62,10 @@ std::vector<std::string> withoutRepeats(const std::vector<std::string>& terms) {
 // The rows are grouped and asked for in the order of one list, the grouping less its repeats: it
 // begins with degree, examination, register number and paper, the order the table is read in, and
 // with grouping and order the same the engine sorts once instead of sorting the groups again.
-Statement resultTable(const Sql& q, const UniversityRules& rules, const RunParameters& run) {
+Statement resultTable(const Sql& q, const RunParameters& run) {
+  const UniversityRules& rules = run.rules;
   std::string formulas;
-  for (const Column& c : formulaColumns(q, rules, run)) {
+  for (const Column& c : formulaColumns(q, run)) {
     formulas += (formulas.empty() ? "" : ", ") + c.value + " AS " + c.name;
   }
   const std::string terms = joinedTerms(withoutRepeats(grouping(q, rules)));
@@ -119,12 +120,11 @@ Statement unretainedIaPapers(const Sql& q, const RunParameters& run) {
 }  // namespace
 
 Counted buildResultTable(StatementRunner& runner, const RunParameters& run) {
-  const UniversityRules rules = universityRules(run.univCode);
-  if (!rules.formulaSet) {
+  if (!run.rules.formulaSet) {
     return {Status::Failure(errnum::kInvalidProcedureCall,
                             "University code " + run.univCode + " has no formula set")};
   }
-  return executeCounted(runner, resultTable(runner.sql(), rules, run));
+  return executeCounted(runner, resultTable(runner.sql(), run));
 }
 
 Status addUnretainedIaPapers(StatementRunner& runner, const RunParameters& run) {

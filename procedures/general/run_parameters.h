@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/university_rules.h"
 #include "procedures/frame.h"
 
 namespace quorvex::general {
@@ -15,9 +16,12 @@ struct RunParameters {
   bool iaOnly = false;  // "Based on IA Marks Only"
   std::string noVal;    // fnoval of the degree: "2" fills the second valuation
   std::string univCode;
+  // What the code's steps do differently, resolved once for the whole run.
+  UniversityRules rules;
 };
 
-// The parameters fixed from the inputs; NoVal is looked up later and starts empty.
+// The parameters fixed from the inputs and the code's rules; NoVal is looked up later and starts
+// empty.
 RunParameters runParameters(const frame::RunInputs& inputs, const std::string& univCode);
 
 }  // namespace quorvex::general

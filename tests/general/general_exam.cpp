@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "db/tables.h"
+#include "procedures/general/general_procedure.h"
 
 namespace quorvex::testing {
 
@@ -152,6 +153,11 @@ void GeneralExam::tabulated(const std::string& regNo, const std::string& paperCo
 Outcome GeneralExam::process() {
   ProcedureContext context{*db, op, univCode_, controls, state};
   return quorvex::process(context);
+}
+
+Outcome GeneralExam::process(const std::tm& runDate) {
+  ProcedureContext context{*db, op, univCode_, controls, state};
+  return QUELT_UPD_COVID(context, runDate);
 }
 
 Rows GeneralExam::rowsOf(const std::string& sql) {

@@ -10,6 +10,7 @@
 //   EXPECT_EQ("00000001/S1010 = 47", exam.written());
 #pragma once
 
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,6 +92,8 @@ class GeneralExam {
 
   // Act: presses Process with controls as set.
   Outcome process();
+  // The general procedure itself, with the date its rows carry given.
+  Outcome process(const std::tm& runDate);
 
   // Assert.
   // TABULATE's rows of entry type 'C', "REGNO/PAPER = FMARKS11" each, in key order, joined by "; ".

@@ -218,6 +218,7 @@ general::RunParameters runFor(const std::string& univCode, const std::string& da
   run.inputs.typed = {"BSC", "B", "00000003", "00000010", database, database};
   run.prevExamNo = "A";
   run.univCode = univCode;
+  run.rules = universityRules(univCode);
   return run;
 }
 

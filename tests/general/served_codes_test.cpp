@@ -64,10 +64,11 @@ std::vector<CodeRun> everyGeneralRun() {
     if (rules.procedure != Procedure::General) continue;
     for (const auto& c : cases) {
       general::RunParameters run;
+      run.rules = rules;
       run.iaOnly = c.iaOnly;
       run.inputs.examNo = c.examNo;
       runs.push_back({rules, "code " + code + (c.iaOnly ? ", IA only" : "") + ", semester " + c.examNo,
-                      general::formulaColumns(q, rules, run)});
+                      general::formulaColumns(q, run)});
     }
   }
   return runs;

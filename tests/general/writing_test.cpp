@@ -28,6 +28,28 @@ TEST(GeneralWriting, RowsCarryTheRunsColumns) {
   EXPECT_EQ((std::vector<std::string>{"Step 1", "Step 3", "Step 4", "Utility"}), exam.op.captions());
 }
 
+// The date the run was given, not the clock's, goes into FENTORD, also where Step 2 replaces rows.
+TEST(GeneralWriting, RowsCarryTheRunDate) {
+  static const struct {
+    const char* code;
+    int day, month;
+    const char* row;
+  } cases[] = {{"011", 25, 11, "C01 00000001 Q101 2511 47 47 -1 -1"},
+               {"011", 5, 3, "C01 00000001 Q101 503 47 47 -1 -1"},
+               {"023", 1, 12, "C01 00000001 Q101 112 46 46 -1 -1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    GeneralExam exam(c.code);
+    twoStudents(exam);
+    std::tm date{};
+    date.tm_mday = c.day;
+    date.tm_mon = c.month - 1;
+    date.tm_year = 2020 - 1900;
+    EXPECT_EQ(Outcome::Completed, exam.process(date));
+    EXPECT_EQ(c.row, exam.writtenRow("00000001", "S1010"));
+  }
+}
+
 TEST(GeneralWriting, SecondValuationIsFilledOnlyForNoVal2) {
   static const struct {
     const char* name;

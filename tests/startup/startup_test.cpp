@@ -28,6 +28,9 @@ TEST(StartupTest, ReadsTheFirstUniversityCode) {
   Status s = startUp(StartOptions{home.str(), data.str()}, &session);
   ASSERT_TRUE(s.ok()) << s.report();
   EXPECT_EQ(session.univCode, "005");
+  // The windows and the runner read the code's rules from the session.
+  EXPECT_EQ(session.rules.procedure, Procedure::Code005);
+  EXPECT_TRUE(session.rules.collegeMarksImport);
   EXPECT_EQ(session.connection->defaultDatabase(), "EXAM");
 }
 
@@ -46,6 +49,7 @@ TEST(StartupTest, NoCodeGivesAnEmptyCodeAndNoFailure) {
     Status s = startUp(StartOptions{home.str(), data.str()}, &session);
     EXPECT_TRUE(s.ok()) << c.name << ": " << s.report();
     EXPECT_EQ(session.univCode, "") << c.name;
+    EXPECT_EQ(session.rules.procedure, Procedure::NotConfigured) << c.name;
   }
 }
 
@@ -73,6 +77,8 @@ TEST(StartupTest, AnEmbeddedRunUsesNoPassword) {
   Status s = startUp(StartOptions{home.str(), data.str()}, &session);
   ASSERT_TRUE(s.ok()) << s.report();
   EXPECT_EQ(session.univCode, "041");
+  EXPECT_EQ(session.rules.procedure, Procedure::General);
+  EXPECT_FALSE(session.rules.collegeMarksImport);
 
   // Without --data the same file stops start-up before any connection is tried.
   Session server;
