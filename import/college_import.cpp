@@ -88,7 +88,7 @@ class Import {
   // without it leaves the header alone in the file, so its absence comes in `sheetMissing`.
   Status openSheet(std::unique_ptr<Worksheet>* sheet, Status* sheetMissing) const {
     Status s = openWorkbookSheet(in_.path, kSheetName, sheet);
-    if (!s.ok() && s.number() != workbook_errnum::kSheetMissing) return s;
+    if (!s.ok() && s.number() != errnum::kSubscriptOutOfRange) return s;
     *sheetMissing = s;
     return Status::OK();
   }
