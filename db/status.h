@@ -7,7 +7,7 @@
 
 namespace quorvex {
 
-class Status {
+class [[nodiscard]] Status {
  public:
   Status() = default;  // success
 
