@@ -370,15 +370,10 @@ Status SqliteConnection::execute(const Statement& statement, long long* affected
 }
 
 Status SqliteConnection::query(const Statement& statement, Rows* rows) {
-  std::vector<std::string> columns;
-  std::vector<std::vector<Value>> data;
-  const RowSink collect = [&data](std::vector<Value>& row) {
-    data.push_back(std::move(row));
-    return Status::OK();
+  const RowStream stream = [&](std::vector<std::string>* columns, const RowSink& sink) {
+    return run(statement, columns, &sink, nullptr);
   };
-  Status s = run(statement, &columns, &collect, nullptr);
-  if (s.ok()) *rows = Rows(std::move(columns), std::move(data));
-  return s;
+  return collectedRows(stream, rows);
 }
 
 Status SqliteConnection::queryEach(const Statement& statement, const RowSink& sink) {
