@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "db/file_path.h"
-#include "db/sqlserver_functions.h"
+#include "db/sqlite/sqlserver_functions.h"
 #include "db/tables.h"
 #include "db/text.h"
 

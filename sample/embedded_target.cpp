@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "db/file_path.h"
-#include "db/sqlserver_functions.h"
+#include "db/sqlite/sqlserver_functions.h"
 #include "sample/sample_target.h"
 
 namespace quorvex::sample {

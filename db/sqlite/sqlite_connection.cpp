@@ -1,13 +1,13 @@
-#include "db/sqlite_connection.h"
+#include "db/sqlite/sqlite_connection.h"
 
 #include <cmath>
 
 #include <algorithm>
 #include <filesystem>
 
-#include "db/declared_collation.h"
 #include "db/file_path.h"
-#include "db/sqlserver_functions.h"
+#include "db/sqlite/declared_collation.h"
+#include "db/sqlite/sqlserver_functions.h"
 #include "db/statement_trace.h"
 #include "db/text.h"
 
