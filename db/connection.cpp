@@ -11,6 +11,18 @@ int Rows::column(std::string_view name) const {
   return -1;
 }
 
+Status collectedRows(const RowStream& stream, Rows* rows) {
+  std::vector<std::string> columns;
+  std::vector<std::vector<Value>> data;
+  const RowSink collect = [&data](std::vector<Value>& row) {
+    data.push_back(std::move(row));
+    return Status::OK();
+  };
+  Status s = stream(&columns, collect);
+  if (s.ok()) *rows = Rows(std::move(columns), std::move(data));
+  return s;
+}
+
 Status Connection::queryEach(const Statement& statement, const RowSink& sink) {
   Rows rows;
   Status s = query(statement, &rows);

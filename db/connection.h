@@ -47,6 +47,12 @@ class Rows {
 // A failure it returns ends the query with that failure.
 using RowSink = std::function<Status(std::vector<Value>& row)>;
 
+// Runs a query on an engine that hands its rows over one at a time: the column names go to
+// `columns`, each row to `sink`.
+using RowStream = std::function<Status(std::vector<std::string>* columns, const RowSink& sink)>;
+// The rows of such a query read whole, as query() returns them; `rows` is set only on success.
+Status collectedRows(const RowStream& stream, Rows* rows);
+
 class Connection {
  public:
   virtual ~Connection() = default;

@@ -1,6 +1,6 @@
 #include "db/dialect.h"
 
-#include "db/sqlserver_functions.h"
+#include "db/sqlite/sqlserver_functions.h"
 #include "db/text.h"
 
 #include <cctype>
@@ -133,7 +133,7 @@ class SqlServerDialect : public Dialect {
 };
 
 // The embedded engine. Division and rounding go through the SQL Server functions registered on every
-// connection (db/sqlserver_functions.h): sqlsrv_div, and round and ceiling replaced by exact versions.
+// connection (db/sqlite/sqlserver_functions.h): sqlsrv_div, and round and ceiling replaced by exact versions.
 // Text compares under the server's collation: the program's text columns declare it, and the text the
 // helpers compute carries it, since SQLite would compare a function's result as bytes. On numbers a
 // collation has no effect.

@@ -17,9 +17,6 @@ namespace quorvex {
 
 namespace {
 
-// The Visual Basic run time's "Device I/O error", for output that could not be written.
-constexpr int kDeviceIoError = 57;
-
 std::string literal(const Value& v) {
   if (isNull(v)) return "null";
   const auto* s = std::get_if<std::string>(&v);
@@ -88,8 +85,9 @@ class RecordingConnection : public Connection {
     // Written as it goes, so that what a stopped run did is on record up to its last statement.
     errno = 0;
     if (std::fputs(text.c_str(), out_) == EOF || std::fflush(out_) != 0) {
-      return Status::Failure(kDeviceIoError, std::string("Cannot write the statements: ") +
-                                                 (errno != 0 ? std::strerror(errno) : "output refused"));
+      return Status::Failure(errnum::kDeviceIoError,
+                             std::string("Cannot write the statements: ") +
+                                 (errno != 0 ? std::strerror(errno) : "output refused"));
     }
     return Status::OK();
   }

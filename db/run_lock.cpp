@@ -36,7 +36,9 @@ Statement releaseApplicationLock(const std::string& resource) {
 class ApplicationLock : public RunLock {
  public:
   ApplicationLock(Connection& db, std::string resource) : db_(db), resource_(std::move(resource)) {}
-  ~ApplicationLock() override { db_.execute(releaseApplicationLock(resource_)); }
+  // A destructor has no one to tell of a failed release; the server frees the lock with the
+  // session in any case.
+  ~ApplicationLock() override { (void)db_.execute(releaseApplicationLock(resource_)); }
   ApplicationLock(const ApplicationLock&) = delete;
   ApplicationLock& operator=(const ApplicationLock&) = delete;
 

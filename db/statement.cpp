@@ -26,6 +26,13 @@ size_t endOfQuoted(std::string_view text, size_t at) {
   return std::string_view::npos;
 }
 
+// The name that begins at `at`: letters, digits and _.
+std::string_view nameAt(std::string_view text, size_t at) {
+  size_t end = at;
+  while (end < text.size() && isNameChar(text[end])) ++end;
+  return text.substr(at, end - at);
+}
+
 bool opensQuoted(char c) { return c == '\'' || c == '"' || c == '['; }
 
 [[noreturn]] void refuse(const std::string& what, std::string_view text) {
@@ -110,94 +117,130 @@ std::string Sql::tableText(const Slot& slot) const {
   return dialect_->tableOf(slot.database_, slot.name_, defaultDatabase_);
 }
 
-Fragment Sql::renderText(std::string_view text, const Slots& slots, const Params& params,
-                         Statement* selectInto) const {
-  std::vector<bool> slotUsed(slots.size()), paramUsed(params.size());
-  auto nameAt = [&](size_t at) {
-    size_t end = at;
-    while (end < text.size() && isNameChar(text[end])) ++end;
-    return text.substr(at, end - at);
-  };
-  const bool select = selectInto != nullptr && beginsWithSelect(text);
+// One text's rendering under way: the output so far, the slots and values it used, and where a
+// select-into's list ends and its rest begins.
+struct Sql::Rendering {
+  Rendering(std::string_view text, const Slots& slots, const Params& params, bool select)
+      : text(text), slots(slots), params(params), select(select),
+        slotUsed(slots.size()), paramUsed(params.size()) {}
+
+  std::string_view text;
+  const Slots& slots;
+  const Params& params;
+  const bool select;  // a select-into may be rendered
   Fragment out;
-  int depth = 0;
+  std::vector<bool> slotUsed, paramUsed;
+  int depth = 0;  // of parentheses, at the point reached
   size_t listEnd = std::string::npos, restStart = std::string::npos;
   std::string target;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (opensQuoted(c)) {
-      size_t end = endOfQuoted(text, i);
-      if (end == std::string_view::npos) refuse("An unclosed quote", text);
-      out.sql.append(text.substr(i, end - i));
-      i = end - 1;
-    } else if (c == '?') {
-      refuse("A ? written in a statement text (name the value :name)", text);
-    } else if (c == '{') {
-      std::string_view name = isNameStart(i + 1 < text.size() ? text[i + 1] : ' ') ? nameAt(i + 1) : "";
-      if (name.empty() || i + 1 + name.size() >= text.size() || text[i + 1 + name.size()] != '}')
-        refuse("A { that opens no {name} slot", text);
-      auto it = std::find_if(slots.begin(), slots.end(), [&](const auto& s) { return s.first == name; });
-      if (it == slots.end()) refuse("The slot {" + std::string(name) + "} is not given", text);
-      slotUsed[static_cast<size_t>(it - slots.begin())] = true;
-      const Slot& slot = it->second;
-      const bool intoTarget = select && depth == 0 && listEnd == std::string::npos && endsWithInto(out.sql);
-      if (intoTarget && slot.kind_ != Slot::Kind::DefaultTable)
-        refuse("The table a select-into creates must be a table of the default database", text);
-      switch (slot.kind_) {
-        case Slot::Kind::DefaultTable:
-        case Slot::Kind::OtherTable:
-          if (slot.kind_ == Slot::Kind::OtherTable && !sameIgnoringCase(slot.database_, defaultDatabase_))
-            recordDatabase(&out.databases, slot.database_);
-          if (intoTarget) {
-            listEnd = out.sql.size() - 5;
-            target = tableText(slot);
-            out.sql += target;
-            restStart = out.sql.size();
-          } else {
-            out.sql += tableText(slot);
-          }
-          break;
-        case Slot::Kind::Name: out.sql += dialect_->quote(slot.name_); break;
-        case Slot::Kind::Text:
-          out.sql += slot.fragment_.sql;
-          out.params.insert(out.params.end(), slot.fragment_.params.begin(), slot.fragment_.params.end());
-          for (const std::string& db : slot.fragment_.databases) {
-            if (!sameIgnoringCase(db, defaultDatabase_)) recordDatabase(&out.databases, db);
-          }
-          break;
+};
+
+Fragment Sql::renderText(std::string_view text, const Slots& slots, const Params& params,
+                         Statement* selectInto) const {
+  Rendering r(text, slots, params, selectInto != nullptr && beginsWithSelect(text));
+  for (size_t i = 0; i < text.size();) i = renderAt(r, i);
+  refuseUnused(r);
+  if (r.listEnd != std::string::npos) {
+    rewriteSelectInto(r);
+    selectInto->intoTable = r.target;
+  }
+  return std::move(r.out);
+}
+
+size_t Sql::renderAt(Rendering& r, size_t at) const {
+  const char c = r.text[at];
+  if (opensQuoted(c)) return copyQuoted(r, at);
+  if (c == '?') refuse("A ? written in a statement text (name the value :name)", r.text);
+  if (c == '{') return renderSlot(r, at);
+  if (c == ':' && at + 1 < r.text.size() && isNameStart(r.text[at + 1])) return bindParameter(r, at);
+  if (c == '(') ++r.depth;
+  if (c == ')') --r.depth;
+  r.out.sql += c;
+  return at + 1;
+}
+
+size_t Sql::copyQuoted(Rendering& r, size_t at) {
+  const size_t end = endOfQuoted(r.text, at);
+  if (end == std::string_view::npos) refuse("An unclosed quote", r.text);
+  r.out.sql.append(r.text.substr(at, end - at));
+  return end;
+}
+
+size_t Sql::renderSlot(Rendering& r, size_t at) const {
+  const std::string_view text = r.text;
+  const std::string_view name =
+      isNameStart(at + 1 < text.size() ? text[at + 1] : ' ') ? nameAt(text, at + 1) : "";
+  if (name.empty() || at + 1 + name.size() >= text.size() || text[at + 1 + name.size()] != '}')
+    refuse("A { that opens no {name} slot", text);
+  auto it = std::find_if(r.slots.begin(), r.slots.end(), [&](const auto& s) { return s.first == name; });
+  if (it == r.slots.end()) refuse("The slot {" + std::string(name) + "} is not given", text);
+  r.slotUsed[static_cast<size_t>(it - r.slots.begin())] = true;
+  placeSlot(r, it->second);
+  return at + name.size() + 2;
+}
+
+void Sql::placeSlot(Rendering& r, const Slot& slot) const {
+  // The table just after SELECT <list> INTO, outside parentheses, is a select-into's new table.
+  const bool intoTarget =
+      r.select && r.depth == 0 && r.listEnd == std::string::npos && endsWithInto(r.out.sql);
+  if (intoTarget && slot.kind_ != Slot::Kind::DefaultTable)
+    refuse("The table a select-into creates must be a table of the default database", r.text);
+  switch (slot.kind_) {
+    case Slot::Kind::DefaultTable:
+    case Slot::Kind::OtherTable: placeTable(r, slot, intoTarget); break;
+    case Slot::Kind::Name: r.out.sql += dialect_->quote(slot.name_); break;
+    case Slot::Kind::Text:
+      r.out.sql += slot.fragment_.sql;
+      r.out.params.insert(r.out.params.end(), slot.fragment_.params.begin(), slot.fragment_.params.end());
+      for (const std::string& db : slot.fragment_.databases) {
+        if (!sameIgnoringCase(db, defaultDatabase_)) recordDatabase(&r.out.databases, db);
       }
-      i += name.size() + 1;
-    } else if (c == ':' && i + 1 < text.size() && isNameStart(text[i + 1])) {
-      std::string_view name = nameAt(i + 1);
-      auto it = std::find_if(params.begin(), params.end(), [&](const auto& p) { return p.first == name; });
-      if (it == params.end()) refuse("The parameter :" + std::string(name) + " is not given", text);
-      paramUsed[static_cast<size_t>(it - params.begin())] = true;
-      out.sql += '?';
-      out.params.push_back(it->second);
-      i += name.size();
-    } else {
-      if (c == '(') ++depth;
-      if (c == ')') --depth;
-      out.sql += c;
-    }
+      break;
   }
-  for (size_t k = 0; k < slots.size(); ++k) {
-    if (!slotUsed[k]) refuse("The slot {" + std::string(slots[k].first) + "} is given but not used", text);
+}
+
+void Sql::placeTable(Rendering& r, const Slot& slot, bool intoTarget) const {
+  if (slot.kind_ == Slot::Kind::OtherTable && !sameIgnoringCase(slot.database_, defaultDatabase_))
+    recordDatabase(&r.out.databases, slot.database_);
+  if (!intoTarget) {
+    r.out.sql += tableText(slot);
+    return;
   }
-  for (size_t k = 0; k < params.size(); ++k) {
-    if (!paramUsed[k])
-      refuse("The parameter :" + std::string(params[k].first) + " is given but not used", text);
+  r.listEnd = r.out.sql.size() - 5;  // before "INTO "
+  r.target = tableText(slot);
+  r.out.sql += r.target;
+  r.restStart = r.out.sql.size();
+}
+
+size_t Sql::bindParameter(Rendering& r, size_t at) {
+  const std::string_view name = nameAt(r.text, at + 1);
+  auto it = std::find_if(r.params.begin(), r.params.end(), [&](const auto& p) { return p.first == name; });
+  if (it == r.params.end()) refuse("The parameter :" + std::string(name) + " is not given", r.text);
+  r.paramUsed[static_cast<size_t>(it - r.params.begin())] = true;
+  r.out.sql += '?';
+  r.out.params.push_back(it->second);
+  return at + 1 + name.size();
+}
+
+void Sql::refuseUnused(const Rendering& r) {
+  for (size_t k = 0; k < r.slots.size(); ++k) {
+    if (!r.slotUsed[k])
+      refuse("The slot {" + std::string(r.slots[k].first) + "} is given but not used", r.text);
   }
-  if (listEnd != std::string::npos) {
-    // SELECT <list> INTO <target> <rest>, as the dialect writes it.
-    const size_t listStart = out.sql.find_first_not_of(" \t\r\n") + 6;
-    std::string list = trimmed(std::string_view(out.sql).substr(listStart, listEnd - listStart), " ");
-    std::string rest = std::string(std::string_view(out.sql).substr(restStart));
-    if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
-    out.sql = dialect_->selectInto(target, list, rest);
-    selectInto->intoTable = target;
+  for (size_t k = 0; k < r.params.size(); ++k) {
+    if (!r.paramUsed[k])
+      refuse("The parameter :" + std::string(r.params[k].first) + " is given but not used", r.text);
   }
-  return out;
+}
+
+// SELECT <list> INTO <target> <rest>, as the dialect writes it.
+void Sql::rewriteSelectInto(Rendering& r) const {
+  const std::string_view sql = r.out.sql;
+  const size_t listStart = sql.find_first_not_of(" \t\r\n") + 6;
+  const std::string list = trimmed(sql.substr(listStart, r.listEnd - listStart), " ");
+  std::string rest = std::string(sql.substr(r.restStart));
+  if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+  r.out.sql = dialect_->selectInto(r.target, list, rest);
 }
 
 Statement Sql::render(std::string_view text, const Slots& slots, const Params& params) const {

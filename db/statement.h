@@ -136,8 +136,19 @@ class Sql {
   }
 
  private:
+  // render() and fragment(), one step each: the text read from left to right (a quoted part
+  // copied, a slot placed, a parameter bound), the unused refused, a select-into rewritten.
+  struct Rendering;
   Fragment renderText(std::string_view text, const Slots& slots, const Params& params,
                       Statement* selectInto) const;
+  size_t renderAt(Rendering& r, size_t at) const;
+  static size_t copyQuoted(Rendering& r, size_t at);
+  size_t renderSlot(Rendering& r, size_t at) const;
+  void placeSlot(Rendering& r, const Slot& slot) const;
+  void placeTable(Rendering& r, const Slot& slot, bool intoTarget) const;
+  static size_t bindParameter(Rendering& r, size_t at);
+  static void refuseUnused(const Rendering& r);
+  void rewriteSelectInto(Rendering& r) const;
   std::string tableText(const Slot& slot) const;
 
   const Dialect* dialect_;

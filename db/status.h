@@ -7,7 +7,7 @@
 
 namespace quorvex {
 
-class Status {
+class [[nodiscard]] Status {
  public:
   Status() = default;  // success
 
@@ -36,10 +36,17 @@ class Status {
 // operators who know the product's messages recognise them.
 namespace errnum {
 constexpr int kInvalidProcedureCall = 5;  // e.g. a password character that cannot be de-scrambled
+constexpr int kSubscriptOutOfRange = 9;   // a workbook without a worksheet of that name
 constexpr int kFileNotFound = 53;
+constexpr int kDeviceIoError = 57;  // the recorded statements could not be written
+constexpr int kDiskFull = 61;
+constexpr int kPathFileAccessError = 75;  // the error file or the sheet could not be written
 constexpr int kCannotCreateObject = 429;  // no application to show the verification sheet
 constexpr int kPathNotFound = 76;
 constexpr int kInvalidUseOfNull = 94;      // a null read where a text was required
+// The spreadsheet application's "Application-defined or object-defined error": a file that is no
+// workbook (or a damaged one), or a copy beyond the sheet's last row.
+constexpr int kApplicationDefined = 1004;
 constexpr int kRefusedName = 3265;         // a database or table name that is not a plain identifier
 constexpr int kDivideByZero = 8134;        // SQL Server's number for "Divide by zero error encountered."
 constexpr int kArithmeticOverflow = 8115;  // SQL Server: "Arithmetic overflow error converting ..."

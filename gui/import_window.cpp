@@ -9,8 +9,8 @@
 
 #include "gui/child_window.h"
 #include "gui/procedure_run.h"
+#include "gui/window_geometry.h"
 #include "import/import_run.h"
-#include "procedures/dispatch.h"
 
 namespace quorvex::gui {
 

@@ -11,6 +11,7 @@
 
 #include "gui/child_window.h"
 #include "gui/procedure_run.h"
+#include "gui/window_geometry.h"
 #include "procedures/dispatch.h"
 
 namespace quorvex::gui {

@@ -1,6 +1,7 @@
 // PROMOTE: the form on which the operator names the degree, semester, register range and databases,
 // and whose "&Process" runs the university code's marks procedure. The window only translates its
-// controls into PromoteControls; placement, adaptation and dispatch are the core's (procedures/dispatch.h).
+// controls into PromoteControls; adaptation and dispatch are the core's (procedures/dispatch.h), its
+// placement the windows' (gui/window_geometry.h).
 #pragma once
 
 #include <array>

@@ -62,7 +62,9 @@ class Import {
     s = errors.create(errorPath);
     if (!s.ok()) return failed(s);
     if (!sheetMissing.ok()) {
-      errors.close();
+      // The missing sheet is the failure the operator is told of; the error file holds only its
+      // header, so a failure to close it adds nothing.
+      (void)errors.close();
       return failed(sheetMissing);
     }
 
@@ -88,7 +90,7 @@ class Import {
   // without it leaves the header alone in the file, so its absence comes in `sheetMissing`.
   Status openSheet(std::unique_ptr<Worksheet>* sheet, Status* sheetMissing) const {
     Status s = openWorkbookSheet(in_.path, kSheetName, sheet);
-    if (!s.ok() && s.number() != workbook_errnum::kSheetMissing) return s;
+    if (!s.ok() && s.number() != errnum::kSubscriptOutOfRange) return s;
     *sheetMissing = s;
     return Status::OK();
   }
@@ -117,7 +119,9 @@ class Import {
   // The code-005 procedure joins the holding table by register number; the planner needs to know
   // how the import changed it. Only a help to the planner: a login without the right, or a server
   // without the statement, still has every row imported, so a failure here is ignored.
-  void refreshStatistics() { db_.execute(db_.sql().updateStatistics(tables::kCollegeMarks)); }
+  void refreshStatistics() {
+    (void)db_.execute(db_.sql().updateStatistics(tables::kCollegeMarks));
+  }
 
   // The examination data the rows can ask about, read once.
   void readReference(const std::vector<SheetRow>& rows) {

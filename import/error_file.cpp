@@ -17,10 +17,6 @@ constexpr std::string_view kErrorHeader =
     "Degree,Semester,AnswerBook,Reg.No,fsubcode,QPCode,Marks11,Marks12,Marks21,Marks22,Marksd1";
 constexpr std::string_view kLineEnd = "\r\n";
 
-// File errors as the run time numbers them.
-constexpr int kDiskFull = 61;
-constexpr int kPathFileAccessError = 75;
-
 bool startsFormula(std::string_view field) {
   if (field.empty()) return false;
   switch (field.front()) {
@@ -65,11 +61,12 @@ Status ErrorFile::create(const std::string& path) {
     return Status::Failure(errnum::kPathNotFound, "Path not found: " + pathText(file.parent_path()));
   }
   if (fs::exists(file, ec) && !fs::remove(file, ec)) {
-    return Status::Failure(kPathFileAccessError, "Path/File access error: " + path);
+    return Status::Failure(errnum::kPathFileAccessError, "Path/File access error: " + path);
   }
   path_ = path;
   out_ = openFile(path, "wb");
-  if (out_ == nullptr) return Status::Failure(kPathFileAccessError, "Path/File access error: " + path);
+  if (out_ == nullptr)
+    return Status::Failure(errnum::kPathFileAccessError, "Path/File access error: " + path);
   return line(kErrorHeader);
 }
 
@@ -101,8 +98,8 @@ Status ErrorFile::close() {
 
 // A full disk as the run time reports it; any other failure as an access error.
 Status ErrorFile::failed() const {
-  if (errno == ENOSPC || errno == EFBIG) return Status::Failure(kDiskFull, "Disk full: " + path_);
-  return Status::Failure(kPathFileAccessError, "Path/File access error: " + path_);
+  if (errno == ENOSPC || errno == EFBIG) return Status::Failure(errnum::kDiskFull, "Disk full: " + path_);
+  return Status::Failure(errnum::kPathFileAccessError, "Path/File access error: " + path_);
 }
 
 }  // namespace quorvex

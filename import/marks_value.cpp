@@ -7,7 +7,6 @@ namespace quorvex {
 namespace {
 
 // SQL Server's failure when a value does not fit the column's decimal type.
-constexpr int kArithmeticOverflow = 8115;
 constexpr std::string_view kOverflowText =
     "Arithmetic overflow error converting expression to data type numeric.";
 // decimal(12,2) holds ten whole digits.
@@ -57,7 +56,8 @@ bool marksCeiling(std::string_view text, std::string* ceiling) {
 
 Status storedMarks(const std::string& ceiling, Value* marks) {
   const size_t digits = ceiling.size() - (ceiling.front() == '-' ? 1 : 0);
-  if (digits > kMarksWholeDigits) return Status::Failure(kArithmeticOverflow, std::string(kOverflowText));
+  if (digits > kMarksWholeDigits)
+    return Status::Failure(errnum::kArithmeticOverflow, std::string(kOverflowText));
   *marks = std::stoll(ceiling);
   return Status::OK();
 }

@@ -46,9 +46,9 @@ Status openWorkbookSheet(const std::string& path, std::string_view sheetName,
     *sheet = std::move(read);
     return Status::OK();
   }
-  return Status::Failure(workbook_errnum::kUnreadable, "The file '" + echoedPath(path) +
-                                                           "' is not a spreadsheet workbook (" + formatNames() +
-                                                           ")");
+  return Status::Failure(
+      errnum::kApplicationDefined,
+      "The file '" + echoedPath(path) + "' is not a spreadsheet workbook (" + formatNames() + ")");
 }
 
 }  // namespace quorvex

@@ -10,13 +10,13 @@ Status workbookNotFound(const std::string& path) {
 }
 
 Status workbookUnreadable(const std::string& path, std::string_view why) {
-  return Status::Failure(workbook_errnum::kUnreadable,
+  return Status::Failure(errnum::kApplicationDefined,
                          "The workbook '" + echoedPath(path) + "' cannot be read: " + visibleText(why));
 }
 
 Status worksheetMissing(const std::string& path, std::string_view sheetName) {
   return Status::Failure(
-      workbook_errnum::kSheetMissing,
+      errnum::kSubscriptOutOfRange,
       "The workbook '" + echoedPath(path) + "' has no worksheet named '" + echoed(sheetName) + "'");
 }
 

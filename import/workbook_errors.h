@@ -1,5 +1,5 @@
-// How opening and reading a workbook fails: the error numbers, as the spreadsheet application's
-// automation reports them, and the failures, each naming the file.
+// How opening and reading a workbook fails: the failures, each naming the file, numbered as the
+// spreadsheet application's automation numbers them (errnum in db/status.h).
 #pragma once
 
 #include <string>
@@ -8,12 +8,6 @@
 #include "db/status.h"
 
 namespace quorvex {
-
-// Error numbers of workbook failures, as the spreadsheet application's automation reports them.
-namespace workbook_errnum {
-constexpr int kSheetMissing = 9;   // "Subscript out of range": no worksheet of that name
-constexpr int kUnreadable = 1004;  // the file is no workbook, or a damaged one
-}  // namespace workbook_errnum
 
 // The failures the readers report, each naming the file. What they echo (the path, a part's name,
 // a cell's content) comes from the operator or the college's file, so its control characters are

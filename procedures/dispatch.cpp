@@ -1,7 +1,5 @@
 #include "procedures/dispatch.h"
 
-#include <algorithm>
-
 #include "procedures/code005/code005_procedure.h"
 #include "procedures/code018/code018_procedure.h"
 #include "procedures/general/general_procedure.h"
@@ -21,23 +19,6 @@ PromoteLayout promoteLayout(std::string_view univCode) {
     layout.verificationShown = false;
   }
   return layout;
-}
-
-double promoteLeft(std::string_view univCode, double clientWidth, double windowWidth) {
-  // Beside the import window, which takes the left half.
-  if (universityRules(univCode).collegeMarksImport) return clientWidth / 2 + 500;
-  return clientWidth / 2 - windowWidth / 2;
-}
-
-double importLeft(std::string_view univCode, double clientWidth, double windowWidth) {
-  const double d = universityRules(univCode).collegeMarksImport ? 1 : 2;
-  return clientWidth / 2 - windowWidth / d;
-}
-
-double childTop(double clientHeight, double windowHeight) { return clientHeight / 2 - windowHeight / 2; }
-
-double withinArea(double edge, double areaLength, double windowLength) {
-  return std::max(0.0, std::min(edge, areaLength - windowLength));
 }
 
 Outcome process(ProcedureContext& context) {

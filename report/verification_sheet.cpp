@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "db/file_path.h"
-#include "db/sqlserver_functions.h"
+#include "db/sqlite/sqlserver_functions.h"
 #include "db/tables.h"
 #include "db/text.h"
 
@@ -16,11 +16,6 @@ namespace quorvex {
 namespace {
 
 constexpr const char* kTitleTail = " - MARKS VERIFICATION SHEET - CALCULATED BASED ON COVID GUIDELINES";
-
-// Visual Basic's "Path/File access error": the workbook file could not be written.
-constexpr int kFileAccessError = 75;
-// The number Excel's automation raises for a call it refuses, as a copy beyond its last row.
-constexpr int kSheetFull = 1004;
 
 constexpr double kRowHeight = 20;
 constexpr double kFontSize = 10;
@@ -134,7 +129,7 @@ constexpr size_t kTailKept = 16384;
 constexpr size_t kMaxRecords = LXW_ROW_MAX - 2;
 
 Status tooManyRecords() {
-  return Status::Failure(kSheetFull,
+  return Status::Failure(errnum::kApplicationDefined,
                          "The verification sheet cannot hold more than 1,048,574 records "
                          "(a worksheet has 1,048,576 rows, two of them the title and headings)");
 }
@@ -212,8 +207,8 @@ class SheetWriter {
     std::filesystem::rename(filePath(partPath_), filePath(path_), ec);
     if (ec) {
       abandon();
-      return Status::Failure(
-          kFileAccessError, "Verification sheet not written to '" + echoedPath(path_) + "': " + ec.message());
+      return Status::Failure(errnum::kPathFileAccessError, "Verification sheet not written to '" +
+                                                               echoedPath(path_) + "': " + ec.message());
     }
     begun_ = false;  // the workbook at the path is finished and stays
     return Status::OK();
@@ -241,7 +236,7 @@ class SheetWriter {
     std::error_code ec;
     if (std::filesystem::exists(filePath(path_), ec) &&
         !std::filesystem::is_regular_file(filePath(path_), ec))
-      return Status::Failure(kFileAccessError,
+      return Status::Failure(errnum::kPathFileAccessError,
                              "Verification sheet not written to '" + echoedPath(path_) + "': not a file");
     begun_ = true;
     const std::string folder =
@@ -300,13 +295,14 @@ class SheetWriter {
   }
 
   Status incomplete() const {
-    return Status::Failure(kFileAccessError, "Verification sheet not written to '" + echoedPath(path_) +
-                                                 "': the workbook came out incomplete (is the disk full?)");
+    return Status::Failure(errnum::kPathFileAccessError,
+                           "Verification sheet not written to '" + echoedPath(path_) +
+                               "': the workbook came out incomplete (is the disk full?)");
   }
 
   Status writeFailure(lxw_error err) const {
-    return Status::Failure(kFileAccessError, "Verification sheet not written to '" + echoedPath(path_) +
-                                                 "': " + lxw_strerror(err));
+    return Status::Failure(errnum::kPathFileAccessError, "Verification sheet not written to '" +
+                                                             echoedPath(path_) + "': " + lxw_strerror(err));
   }
 
   const std::string path_;

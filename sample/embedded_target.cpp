@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "db/file_path.h"
-#include "db/sqlserver_functions.h"
+#include "db/sqlite/sqlserver_functions.h"
 #include "sample/sample_target.h"
 
 namespace quorvex::sample {
@@ -74,7 +74,8 @@ class SqliteRows : public RowSink {
 class EmbeddedTarget : public SampleTarget {
  public:
   explicit EmbeddedTarget(std::string folder) : folder_(std::move(folder)) {}
-  ~EmbeddedTarget() override { close(); }
+  // Closed here only when the sample stopped before close(), whose own failure is the one reported.
+  ~EmbeddedTarget() override { (void)close(); }
 
   Status prepare(const std::vector<std::string>& databases, bool replace) override {
     std::error_code ec;

@@ -8,7 +8,7 @@
 
 #include "db/dialect.h"
 #include "db/file_path.h"
-#include "db/sqlserver_functions.h"
+#include "db/sqlite/sqlserver_functions.h"
 
 namespace quorvex::sample {
 namespace {

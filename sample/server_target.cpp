@@ -300,7 +300,7 @@ class ServerTarget : public SampleTarget {
   // server plans the procedures' first statements on empty tables, and a bench measures when its
   // background refresh happened to run. Best effort: a login without the right still has a sample.
   Status close() override {
-    run("EXEC sp_updatestats");
+    (void)run("EXEC sp_updatestats");
     return Status::OK();
   }
 

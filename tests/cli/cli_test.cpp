@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "db/sqlserver_functions.h"
+#include "db/sqlite/sqlserver_functions.h"
 #include "tests/cli/run_program.h"
 #include "tests/import/hostile_workbooks.h"
 #include "tests/support/temp_dir.h"

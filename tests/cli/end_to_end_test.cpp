@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "db/file_path.h"
-#include "db/sqlserver_functions.h"
+#include "db/sqlite/sqlserver_functions.h"
 #include "tests/cli/run_program.h"
 #include "tests/support/temp_dir.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "db/sqlserver_functions.h"
+#include "db/sqlite/sqlserver_functions.h"
 #include "db/text.h"
 #include "tests/cli/run_program.h"
 #include "tests/support/temp_dir.h"

@@ -6,7 +6,7 @@
 #include <sqlite3.h>
 
 #include "db/connection.h"
-#include "db/sqlserver_functions.h"
+#include "db/sqlite/sqlserver_functions.h"
 #include "tests/engine/collation_cases.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,7 +1,7 @@
 // A database whose text columns do not declare the server's collation (made with the sqlite3 shell
 // or converted from a dump) is refused before any statement, naming the column; the collate command
 // declares it and keeps every row, value, row id, key, index, view and trigger.
-#include "db/declared_collation.h"
+#include "db/sqlite/declared_collation.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "db/connection.h"
-#include "db/sqlite_connection.h"
-#include "db/sqlserver_functions.h"
+#include "db/sqlite/sqlite_connection.h"
+#include "db/sqlite/sqlserver_functions.h"
 #include "tests/support/temp_dir.h"
 
 namespace quorvex::testing {

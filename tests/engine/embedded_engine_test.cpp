@@ -5,7 +5,7 @@
 #include <sqlite3.h>
 
 #include "db/connection.h"
-#include "db/sqlserver_functions.h"
+#include "db/sqlite/sqlserver_functions.h"
 #include "tests/support/temp_dir.h"
 
 namespace quorvex {

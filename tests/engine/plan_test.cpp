@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "db/sqlserver_functions.h"
+#include "db/sqlite/sqlserver_functions.h"
 #include "db/text.h"
 #include "tests/support/temp_dir.h"
 

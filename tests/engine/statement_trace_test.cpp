@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "db/sqlite_connection.h"
-#include "db/sqlserver_functions.h"
+#include "db/sqlite/sqlite_connection.h"
+#include "db/sqlite/sqlserver_functions.h"
 #include "sample/schema.h"
 #include "tests/support/temp_dir.h"
 

@@ -2,7 +2,7 @@
 // input and refuses to close, and the procedure's questions wait for their answers.
 #include <sqlite3.h>
 
-#include "db/sqlserver_functions.h"
+#include "db/sqlite/sqlserver_functions.h"
 
 #include <atomic>
 #include <condition_variable>

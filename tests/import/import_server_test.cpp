@@ -263,8 +263,9 @@ TEST_F(IndexOnServer, ALoginThatMayNotCreateTheIndexImportsWithoutIt) {
   ASSERT_TRUE(ensureCollegeMarksTable(*db).ok());
   run("DROP INDEX IX_TABUCOLLDATA_FREGNO ON dbo.TABUCOLLDATA");
   const std::string login = "promote_importer", password = "Imp0rter_pw";
-  testing::executeOnServer(*db, "DROP USER " + login);
-  testing::executeOnServer(*db, "DROP LOGIN " + login);
+  // Left by an earlier run, if at all: absent, the drops fail and nothing is lost.
+  (void)testing::executeOnServer(*db, "DROP USER " + login);
+  (void)testing::executeOnServer(*db, "DROP LOGIN " + login);
   run("CREATE LOGIN " + login + " WITH PASSWORD = '" + password + "'");
   run("CREATE USER " + login + " FOR LOGIN " + login);
   // Reading and writing only: no ALTER, which creating an index needs.
@@ -289,8 +290,9 @@ TEST_F(IndexOnServer, ALoginThatMayNotCreateTheIndexImportsWithoutIt) {
                 .text(0, "n"),
             "0");
   importer.reset();
-  testing::executeOnServer(*db, "DROP USER " + login);
-  testing::executeOnServer(*db, "DROP LOGIN " + login);
+  // Tidying only: the next run drops them first in any case.
+  (void)testing::executeOnServer(*db, "DROP USER " + login);
+  (void)testing::executeOnServer(*db, "DROP LOGIN " + login);
 }
 
 // Every statement text the import sends, each batch as the connection wraps it.

@@ -199,7 +199,7 @@ TEST(WorkbookLimits, HostileXlsxRefusedWithADescription) {
     }
     std::unique_ptr<Worksheet> sheet;
     Status s = openWorkbookSheet(path, "Sheet1", &sheet);
-    EXPECT_EQ(s.number(), workbook_errnum::kUnreadable) << s.report();
+    EXPECT_EQ(s.number(), errnum::kApplicationDefined) << s.report();
     EXPECT_NE(s.description().find("The workbook '" + path + "' cannot be read: "), std::string::npos)
         << s.description();
     EXPECT_NE(s.description().find(h.says), std::string::npos) << s.description();
@@ -259,7 +259,7 @@ TEST(WorkbookLimits, HostileValuesQuotedInALine) {
       ASSERT_TRUE(testing::writeZip(path, c.parts));
     std::unique_ptr<Worksheet> sheet;
     Status s = openWorkbookSheet(path, "Sheet1", &sheet);
-    EXPECT_EQ(s.number(), workbook_errnum::kUnreadable);
+    EXPECT_EQ(s.number(), errnum::kApplicationDefined);
     EXPECT_EQ(s.description(), "The workbook '" + path + "' cannot be read: " + c.says);
     EXPECT_LT(s.description().size(), path.size() + 250);
   }
@@ -274,7 +274,7 @@ TEST(WorkbookLimits, PartStatingMoreThanOneGibibyteRefusedBeforeItIsRead) {
   testing::writeFile(path, zip);
   std::unique_ptr<Worksheet> sheet;
   Status s = openWorkbookSheet(path, "Sheet1", &sheet);
-  EXPECT_EQ(s.number(), workbook_errnum::kUnreadable);
+  EXPECT_EQ(s.number(), errnum::kApplicationDefined);
   EXPECT_NE(s.description().find("its part '" + kSheetPart + "' decompresses to more than 1 GiB"),
             std::string::npos)
       << s.description();
@@ -335,7 +335,7 @@ TEST(WorkbookLimits, XlsTextBeyondTheLimitRefused) {
     std::unique_ptr<Worksheet> sheet;
     Status s = openWorkbookSheet(path, "Sheet1", &sheet);
     if (c.refused) {
-      EXPECT_EQ(s.number(), workbook_errnum::kUnreadable);
+      EXPECT_EQ(s.number(), errnum::kApplicationDefined);
       EXPECT_NE(s.description().find(kTooLong), std::string::npos) << s.description();
     } else {
       ASSERT_TRUE(s.ok()) << s.report();

@@ -107,7 +107,7 @@ TEST(XlsxReader, FindsTheSheetByNameWithoutRegardToCase) {
 
   std::unique_ptr<Worksheet> none;
   Status s = openWorkbookSheet(path, "Sheet2", &none);
-  EXPECT_EQ(s.number(), workbook_errnum::kSheetMissing);
+  EXPECT_EQ(s.number(), errnum::kSubscriptOutOfRange);
   EXPECT_EQ(s.description(), "The workbook '" + path + "' has no worksheet named 'Sheet2'");
   EXPECT_FALSE(none);
 }
@@ -217,7 +217,7 @@ TEST(XlsReader, FixtureMadeByLibreOffice) {
                {"M1", ""}},
               "Values");
   std::unique_ptr<Worksheet> none;
-  EXPECT_EQ(openWorkbookSheet(path, "Sheet9", &none).number(), workbook_errnum::kSheetMissing);
+  EXPECT_EQ(openWorkbookSheet(path, "Sheet9", &none).number(), errnum::kSubscriptOutOfRange);
 }
 
 // A string table that runs over many records, characters beyond Latin-1, and a workbook stream in
@@ -265,50 +265,50 @@ TEST(Workbook, RefusesWhatItCannotRead) {
       {"text file",
        "Degree,Exam\r\nD1,A\r\n",
        {},
-       workbook_errnum::kUnreadable,
+       errnum::kApplicationDefined,
        "is not a spreadsheet workbook"},
-      {"empty file", "", {}, workbook_errnum::kUnreadable, "is not a spreadsheet workbook"},
+      {"empty file", "", {}, errnum::kApplicationDefined, "is not a spreadsheet workbook"},
       {"zip of other things",
        "",
        {{"readme.txt", "hello"}},
-       workbook_errnum::kUnreadable,
+       errnum::kApplicationDefined,
        "holds no workbook part"},
       {"xlsx cut in half",
        xlsxBytes.substr(0, xlsxBytes.size() / 2),
        {},
-       workbook_errnum::kUnreadable,
+       errnum::kApplicationDefined,
        "cannot be read"},
       {"xls cut in half",
        xlsBytes.substr(0, xlsBytes.size() / 2),
        {},
-       workbook_errnum::kUnreadable,
+       errnum::kApplicationDefined,
        "cannot be read"},
       {"compound-file magic then nothing",
        kOle2Magic + std::string(504, '\0'),
        {},
-       workbook_errnum::kUnreadable,
+       errnum::kApplicationDefined,
        "cannot be read"},
       {"sheet part not XML", "", withPart("xl/worksheets/sheet1.xml", "<worksheet><sheetData><row>"),
-       workbook_errnum::kUnreadable, "is not well-formed XML"},
+       errnum::kApplicationDefined, "is not well-formed XML"},
       {"shared string that is not there", "",
        withPart("xl/worksheets/sheet1.xml",
                 "<worksheet><sheetData><row><c t=\"s\"><v>3</v></c></row></sheetData></worksheet>"),
-       workbook_errnum::kUnreadable, "refers to shared string '3'"},
+       errnum::kApplicationDefined, "refers to shared string '3'"},
       {"number cell holding text", "",
        withPart("xl/worksheets/sheet1.xml",
                 "<worksheet><sheetData><row><c><v>abc</v></c></row></sheetData></worksheet>"),
-       workbook_errnum::kUnreadable, "has a number cell holding 'abc'"},
+       errnum::kApplicationDefined, "has a number cell holding 'abc'"},
       {"cell address out of range", "",
        withPart("xl/worksheets/sheet1.xml",
                 "<worksheet><sheetData><row><c r=\"A0\"><v>1</v></c></row></sheetData></worksheet>"),
-       workbook_errnum::kUnreadable, "has a cell at 'A0'"},
+       errnum::kApplicationDefined, "has a cell at 'A0'"},
       {"sheet part missing", "",
        [&] {
          auto p = testing::minimalXlsxParts("Sheet1", "");
          p.erase("xl/worksheets/sheet1.xml");
          return p;
        }(),
-       workbook_errnum::kUnreadable, "is missing"},
+       errnum::kApplicationDefined, "is missing"},
   };
   for (const Case& c : cases) {
     const std::string path = dir.file("case.bin");
@@ -358,7 +358,7 @@ TEST(Workbook, EchoesNoControlCharacters) {
     ASSERT_TRUE(testing::writeZip(path, sheetOf(c.row))) << c.name;
     std::unique_ptr<Worksheet> sheet;
     Status s = openWorkbookSheet(path, "Sheet1", &sheet);
-    EXPECT_EQ(s.number(), workbook_errnum::kUnreadable) << c.name << ": " << s.report();
+    EXPECT_EQ(s.number(), errnum::kApplicationDefined) << c.name << ": " << s.report();
     EXPECT_NE(s.description().find(c.says), std::string::npos) << c.name << ": " << s.description();
     EXPECT_EQ(std::count_if(s.description().begin(), s.description().end(),
                             [](char ch) { return static_cast<unsigned char>(ch) < 0x20; }),
@@ -379,9 +379,9 @@ TEST(Workbook, EchoesNoControlCharacters) {
     int number;
   } paths[] = {
       {"missing file", ".none", "Sheet1", errnum::kFileNotFound},
-      {"not a workbook", ".txt", "Sheet1", workbook_errnum::kUnreadable},
-      {"xlsx without the sheet", ".xlsx", "Nope\x1b", workbook_errnum::kSheetMissing},
-      {"xls without the sheet", ".xls", "Nope\x1b", workbook_errnum::kSheetMissing},
+      {"not a workbook", ".txt", "Sheet1", errnum::kApplicationDefined},
+      {"xlsx without the sheet", ".xlsx", "Nope\x1b", errnum::kSubscriptOutOfRange},
+      {"xls without the sheet", ".xls", "Nope\x1b", errnum::kSubscriptOutOfRange},
   };
   for (const auto& p : paths) {
     std::unique_ptr<Worksheet> sheet;

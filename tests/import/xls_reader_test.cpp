@@ -100,7 +100,7 @@ TEST(XlsRecords, DamageRefusedWithItsDescription) {
   for (const auto& c : cases) {
     std::unique_ptr<Worksheet> sheet;
     Status s = readBytes(c.file, &sheet);
-    EXPECT_EQ(s.number(), workbook_errnum::kUnreadable) << c.name << ": " << s.report();
+    EXPECT_EQ(s.number(), errnum::kApplicationDefined) << c.name << ": " << s.report();
     EXPECT_NE(s.description().find(c.says), std::string::npos) << c.name << ": " << s.description();
     EXPECT_FALSE(sheet) << c.name;
   }

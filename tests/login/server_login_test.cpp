@@ -171,7 +171,7 @@ TEST(ServerLoginTest, PasswordsHoldingBracesOrSemicolonsLogIn) {
     // The server may still hold the session just closed and refuse to drop the login; the next run
     // drops it first in any case.
     db.reset();
-    run(*sa, std::string("DROP LOGIN ") + c.login);
+    (void)run(*sa, std::string("DROP LOGIN ") + c.login);
   }
 }
 
@@ -209,7 +209,7 @@ TEST(ServerLoginTest, AScrambledPasswordBeyondAsciiLogsInFromEveryEncoding) {
     ASSERT_TRUE(db->query(who, &rows).ok());
     EXPECT_EQ(rows.text(0, "who"), login) << testing::encodingName(encoding);
   }
-  run(*sa, "DROP LOGIN " + login);
+  (void)run(*sa, "DROP LOGIN " + login);  // tidying only: the next run drops it first
 }
 
 TEST(ServerLoginTest, StatementsHaveNoLimitUnlessOneIsSet) {

@@ -31,7 +31,8 @@ const std::vector<std::string> kSampleOptions = {"--code", "005",    "--merged",
 // engine's busy timeout).
 class EmbeddedDesks : public Desks {
  public:
-  ~EmbeddedDesks() override { release(); }
+  // Released here when a test stopped before releasing; its own failure is the one reported.
+  ~EmbeddedDesks() override { (void)release(); }
   const char* engine() const override { return "embedded engine"; }
 
   Status write() override {
@@ -95,7 +96,8 @@ class EmbeddedDesks : public Desks {
 class ServerDesks : public Desks {
  public:
   explicit ServerDesks(TestServer server) : server_(std::move(server)) {}
-  ~ServerDesks() override { release(); }
+  // Released here when a test stopped before releasing; its own failure is the one reported.
+  ~ServerDesks() override { (void)release(); }
   const char* engine() const override { return "test server"; }
 
   Status write() override {

@@ -1,5 +1,4 @@
-// How the promote window adapts to the university code, where it sits, and the codes no procedure
-// serves.
+// How the promote window adapts to the university code, and the codes no procedure serves.
 #include <gtest/gtest.h>
 
 #include "db/connection.h"
@@ -57,28 +56,6 @@ TEST(DispatchTest, BoxLengthsAreCountedInCharacters) {
       {kCurrDb, std::string(21, 'X'), false},
   };
   for (const auto& c : cases) EXPECT_EQ(fitsInBox(c.box, c.text), c.fits) << c.box << " " << c.text;
-}
-
-TEST(DispatchTest, Placement) {
-  EXPECT_DOUBLE_EQ(promoteLeft("005", 12000, 7155), 6500);
-  EXPECT_DOUBLE_EQ(promoteLeft("029", 12000, 7155), 6000 - 3577.5);
-  EXPECT_DOUBLE_EQ(importLeft("005", 12000, 7155), 6000 - 7155);
-  EXPECT_DOUBLE_EQ(importLeft("029", 12000, 7155), 6000 - 3577.5);
-  EXPECT_DOUBLE_EQ(childTop(9000, 4560), 4500 - 2280);
-}
-
-TEST(DispatchTest, WindowsAreMovedIntoTheArea) {
-  static const struct {
-    const char* name;
-    double edge, area, window, within;
-  } cases[] = {
-      {"fits where the formula puts it", 500, 12000, 7155, 500},
-      {"left of the area", 6000 - 7155, 12000, 7155, 0},
-      {"past the right edge", 6500, 12000, 7155, 12000 - 7155},
-      {"wider than the area: its left edge shown", 6500, 6000, 7155, 0},
-      {"exactly as wide", -10, 7155, 7155, 0},
-  };
-  for (const auto& c : cases) EXPECT_DOUBLE_EQ(withinArea(c.edge, c.area, c.window), c.within) << c.name;
 }
 
 TEST(DispatchTest, UnservedCodesAreNotConfiguredAndEndTheProgram) {

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "app/startup.h"
-#include "db/sqlserver_functions.h"
+#include "db/sqlite/sqlserver_functions.h"
 #include "tests/support/temp_dir.h"
 
 namespace quorvex {

@@ -1,6 +1,6 @@
 #include "tests/support/test_server.h"
 
-#include "db/sqlserver_functions.h"
+#include "db/sqlite/sqlserver_functions.h"
 
 #include <sqlite3.h>
 

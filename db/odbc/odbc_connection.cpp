@@ -290,15 +290,10 @@ class OdbcConnection : public Connection {
   }
 
   Status query(const Statement& statement, Rows* rows) override {
-    std::vector<std::string> columns;
-    std::vector<std::vector<Value>> data;
-    const RowSink collect = [&data](std::vector<Value>& row) {
-      data.push_back(std::move(row));
-      return Status::OK();
+    const RowStream stream = [&](std::vector<std::string>* columns, const RowSink& sink) {
+      return run(statement, &sink, columns, nullptr);
     };
-    Status s = run(statement, &collect, &columns, nullptr);
-    if (s.ok()) *rows = Rows(std::move(columns), std::move(data));
-    return s;
+    return collectedRows(stream, rows);
   }
 
   Status queryEach(const Statement& statement, const RowSink& sink) override {

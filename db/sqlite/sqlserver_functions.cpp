@@ -1,4 +1,4 @@
-#include "db/sqlserver_functions.h"
+#include "db/sqlite/sqlserver_functions.h"
 
 #ifdef PROMOTE_LOADABLE_EXTENSION
 #include <sqlite3ext.h>

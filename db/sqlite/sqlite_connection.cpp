@@ -1,13 +1,13 @@
-#include "db/sqlite_connection.h"
+#include "db/sqlite/sqlite_connection.h"
 
 #include <cmath>
 
 #include <algorithm>
 #include <filesystem>
 
-#include "db/declared_collation.h"
 #include "db/file_path.h"
-#include "db/sqlserver_functions.h"
+#include "db/sqlite/declared_collation.h"
+#include "db/sqlite/sqlserver_functions.h"
 #include "db/statement_trace.h"
 #include "db/text.h"
 
@@ -370,15 +370,10 @@ Status SqliteConnection::execute(const Statement& statement, long long* affected
 }
 
 Status SqliteConnection::query(const Statement& statement, Rows* rows) {
-  std::vector<std::string> columns;
-  std::vector<std::vector<Value>> data;
-  const RowSink collect = [&data](std::vector<Value>& row) {
-    data.push_back(std::move(row));
-    return Status::OK();
+  const RowStream stream = [&](std::vector<std::string>* columns, const RowSink& sink) {
+    return run(statement, columns, &sink, nullptr);
   };
-  Status s = run(statement, &columns, &collect, nullptr);
-  if (s.ok()) *rows = Rows(std::move(columns), std::move(data));
-  return s;
+  return collectedRows(stream, rows);
 }
 
 Status SqliteConnection::queryEach(const Statement& statement, const RowSink& sink) {

@@ -1,4 +1,4 @@
-#include "db/declared_collation.h"
+#include "db/sqlite/declared_collation.h"
 
 #include <sqlite3.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "db/dialect.h"
-#include "db/sqlserver_functions.h"
+#include "db/sqlite/sqlserver_functions.h"
 #include "db/text.h"
 
 namespace quorvex {

@@ -4,7 +4,7 @@
 // (Sql writes them so); a table of another database (written "NAME"."table" by the dialect) reaches
 // a file attached on demand under its name in capitals, from the databases the statement lists. A database
 // without a file is an error and is never created. SQL Server's arithmetic comes from the functions of
-// db/sqlserver_functions.h.
+// db/sqlite/sqlserver_functions.h.
 #pragma once
 
 #include <sqlite3.h>
