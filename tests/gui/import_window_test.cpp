@@ -158,7 +158,7 @@ class ImportWindowTest : public quorvex::testing::GuiTestCase {
     const QString echo =
         "has a cell at '" + QString(80, 'A') + QString::fromUtf8("\xe2\x80\xa6") + " (4,194,304 characters)'";
     QVERIFY2(text.contains(echo), qPrintable(text.left(300)));
-    QVERIFY2(text.size() < 400 + path.size(), qPrintable(text.left(300)));
+    QVERIFY2(text.size() < 400 + static_cast<qsizetype>(path.size()), qPrintable(text.left(300)));
   }
 
   void holdingTableFailureStopsTheImport() {
