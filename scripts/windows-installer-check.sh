@@ -55,7 +55,7 @@ answer_box() {
   local waited
   for waited in $(seq 1 "$1"); do
     if DISPLAY=$display xdotool search --onlyvisible --name '^promote$' >/dev/null 2>&1; then
-      DISPLAY=$display xdotool search --onlyvisible --name '^promote$' windowactivate --sync key Return \
+      DISPLAY=$display timeout 30 xdotool search --onlyvisible --name '^promote$' windowactivate --sync key Return \
         >/dev/null 2>&1 || true
       return 0
     fi
@@ -76,11 +76,22 @@ window_check() {
   sleep 1
   DISPLAY=$display openbox >/dev/null 2>&1 &
   wm=$!
-  DISPLAY=$display $wine "$folder/promote.exe" --home "$work/home" --data "$work/windows" >/dev/null 2>&1 &
-  disown  # ended by wineserver -k below, without the shell's "Killed"
-  DISPLAY=$display xdotool search --sync --name "MDIForm1" >/dev/null
+  # Wine's first start of a window program on a busy machine has now and then made no window at
+  # all: each wait is bounded, and the program is started once more before the check gives up.
+  local attempt shown=""
+  for attempt in 1 2; do
+    DISPLAY=$display $wine "$folder/promote.exe" --home "$work/home" --data "$work/windows" >/dev/null 2>&1 &
+    disown  # ended by wineserver -k below, without the shell's "Killed"
+    if DISPLAY=$display timeout 120 xdotool search --sync --name "MDIForm1" >/dev/null; then
+      shown=1
+      break
+    fi
+    echo "windows-installer-check.sh: the window did not appear within 120 s (try $attempt)" >&2
+    wineserver -k >/dev/null 2>&1 || true
+  done
+  [ -n "$shown" ] || fail "the installed promote.exe showed no window"
   sleep 2
-  DISPLAY=$display xdotool search --name "MDIForm1" windowactivate --sync 2>/dev/null || true
+  DISPLAY=$display timeout 30 xdotool search --name "MDIForm1" windowactivate --sync 2>/dev/null || true
   DISPLAY=$display xdotool type --delay 20 "bsc	b	20BS0001	20BS0040	prev	curr"
   DISPLAY=$display xdotool key alt+p
   answer_box 60 || fail "the window asked no question after Process"  # "Are you sure?": Yes
