@@ -94,8 +94,9 @@ TEST(StartupTest, TimeoutsFromTheEnvironmentMustBeWholeSeconds) {
   } cases[] = {
       {kLoginTimeoutVariable, "thirty"}, {kLoginTimeoutVariable, "-1"},      {kLoginTimeoutVariable, "2.5"},
       {kQueryTimeoutVariable, "10s"},    {kQueryTimeoutVariable, "\x1b[2J"},
-      // A value of 100,000 characters is quoted cut to a line.
-      {kQueryTimeoutVariable, std::string(100000, '9') + "s"},
+      // A long value (within the 32,767 characters a Windows environment variable holds) is
+      // quoted cut to a line.
+      {kQueryTimeoutVariable, std::string(30000, '9') + "s"},
   };
   testing::TempDir home;
   for (const auto& c : cases) {
