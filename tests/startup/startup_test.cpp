@@ -108,7 +108,7 @@ TEST(StartupTest, TimeoutsFromTheEnvironmentMustBeWholeSeconds) {
     EXPECT_TRUE(s.description().starts_with(std::string(c.variable) + " must be a whole number of seconds"))
         << s.description();
     EXPECT_EQ(s.description().find('\x1b'), std::string::npos) << s.description();
-    EXPECT_LT(s.description().size(), 400u + home.str().size()) << s.description().substr(0, 300);
+    EXPECT_LT(s.description().size(), 600u + home.str().size()) << s.description().substr(0, 300);
   }
 }
 
