@@ -13,16 +13,7 @@ packages=(build-essential cmake pkg-config qt6-base-dev libxlsxwriter-dev libzip
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 
-install_missing() {
-  local missing=()
-  for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  [ ${#missing[@]} -eq 0 ] && return
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-}
+install_missing() { bash scripts/install-missing.sh "${packages[@]}"; }
 
 build() {
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null

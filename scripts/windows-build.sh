@@ -19,8 +19,6 @@ cd "$(dirname "$0")/.."
 packages=(mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
           qt6-base-dev-tools qt6-base-dev cmake ninja-build pkg-config wine wine64 nsis xvfb openbox
           xdotool sqlite3 unzip)
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
 kit_tarball=${WINDOWS_SDK:-../shared/windows-sdk/mingw-sdk.tar.xz}
 build=${WINDOWS_BUILD:-build-win}
 kit=$PWD/$build-kit
@@ -32,16 +30,7 @@ step_started=0
 step() { step_started=$(date +%s); printf '\n== windows: %s\n' "$*"; }
 step_done() { printf '== windows: %s took %ss\n' "$1" "$(( $(date +%s) - step_started ))"; }
 
-install_missing() {
-  local missing=()
-  for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  [ ${#missing[@]} -eq 0 ] && return
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq "${missing[@]}"
-}
+install_missing() { bash scripts/install-missing.sh "${packages[@]}"; }
 
 # The kit, unpacked once per tarball (its checksum is kept beside it).
 unpack_kit() {
