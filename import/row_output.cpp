@@ -23,7 +23,7 @@ Status RowOutput::flush() {
     // The lines of the failed row's successors go with it, as they never came row by row.
     size_t writes = 0;
     for (const Pending& p : pending_) {
-      if (p.kind == Kind::Caption || ++writes <= stored) continue;
+      if (p.kind == Kind::Progress || ++writes <= stored) continue;
       const Status cut = errors_.cutTo(p.linesBefore);
       if (!cut.ok()) sent = cut;
       break;
@@ -37,8 +37,8 @@ Status RowOutput::flush() {
 void RowOutput::showCaptions(size_t stored) {
   size_t writes = 0;
   for (const Pending& p : pending_) {
-    if (p.kind != Kind::Caption && ++writes > stored) break;  // the failed write and what came after it
-    if (p.kind == Kind::Caption) op_.importProgress(p.caption, p.sheetRow, rows_);
+    if (p.kind != Kind::Progress && ++writes > stored) break;  // the failed write and what came after it
+    if (p.kind == Kind::Progress) op_.importProgress(p.caption, p.sheetRow, rows_);
   }
 }
 
@@ -69,7 +69,7 @@ std::vector<RowOutput::Write> RowOutput::statements() const {
     updatedKeys.clear();
   };
   for (const Pending& p : pending_) {
-    if (p.kind == Kind::Caption) continue;
+    if (p.kind == Kind::Progress) continue;
     if (form_ == StatementForm::Json && db_.dialect().valuesTravelAsJson() && !rowTravelsPlainInJson(p.row)) {
       // Its texts would need escapes in JSON: a statement of its own, bound.
       endStatement();

@@ -26,11 +26,11 @@ class RowOutput {
 
   // What follows belongs to the sheet's next row.
   void nextRow() { ++row_; }
-  void caption(std::string text) { pending_.push_back({Kind::Caption, {}, std::move(text), 0, row_}); }
+  void caption(std::string text) { progress(std::move(text)); }
   // The row's line in the error file; a line that cannot be written is the import's failure. The
   // row counts as dealt with, without a caption, in its turn.
   Status line(std::string_view text) {
-    pending_.push_back({Kind::Caption, {}, {}, 0, row_});
+    progress({});
     return errors_.line(text);
   }
   Status insert(HeldRow row) { return write(Kind::Insert, std::move(row)); }
@@ -46,11 +46,13 @@ class RowOutput {
   // 1.1 times); few enough that the captions keep moving and a failure's one-by-one retry stays
   // short.
   static constexpr size_t kWritesPerBatch = 5000;
-  enum class Kind { Caption, Insert, Update };
+  // Progress: the row is dealt with, shown once the writes before it are stored; its caption is
+  // empty for a row that leaves only a line in the error file.
+  enum class Kind { Progress, Insert, Update };
   struct Pending {
     Kind kind;
     HeldRow row;
-    std::string caption;
+    std::string caption;    // a Progress entry's
     long long linesBefore;  // the error file's size when the write was held
     size_t sheetRow;        // the row of the sheet it belongs to, counted from 1
   };
@@ -61,6 +63,7 @@ class RowOutput {
     std::vector<const HeldRow*> rows;
   };
 
+  void progress(std::string caption) { pending_.push_back({Kind::Progress, {}, std::move(caption), 0, row_}); }
   Status write(Kind kind, HeldRow row);
   std::vector<Write> statements() const;
   Statement single(Kind kind, const HeldRow& row) const;
