@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <vector>
 
@@ -154,14 +155,65 @@ Status dependentsOf(sqlite3* db, const Table& t, std::vector<std::string>* state
   return s;
 }
 
+// The words of a table's definition outside its quoted names, texts and comments, in capitals.
+std::vector<std::string> keywordsOf(const std::string& sql) {
+  std::vector<std::string> words;
+  for (size_t i = 0; i < sql.size();) {
+    const char c = sql[i];
+    const char* close = c == '\'' ? "'" : c == '"' ? "\"" : c == '[' ? "]" : c == '`' ? "`" : nullptr;
+    if (close != nullptr) {
+      const size_t end = sql.find(close, i + 1);
+      i = end == std::string::npos ? sql.size() : end + 1;
+    } else if (sql.compare(i, 2, "--") == 0) {
+      const size_t end = sql.find('\n', i);
+      i = end == std::string::npos ? sql.size() : end + 1;
+    } else if (sql.compare(i, 2, "/*") == 0) {
+      const size_t end = sql.find("*/", i + 2);
+      i = end == std::string::npos ? sql.size() : end + 2;
+    } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+      size_t end = i;
+      while (end < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[end])) || sql[end] == '_')) ++end;
+      words.push_back(upperCase(sql.substr(i, end - i)));
+      i = end;
+    } else {
+      ++i;
+    }
+  }
+  return words;
+}
+
+// What the table's definition holds that making it again from its columns would lose: empty when
+// nothing. Such a table is left for the administrator to declare the collation on by hand.
+Status notCarriedOver(sqlite3* db, const Table& t, std::string* lost) {
+  std::vector<std::string> found;
+  const std::vector<std::string> words = keywordsOf(t.sql);
+  for (const char* word : {"CHECK", "AUTOINCREMENT"})
+    if (std::find(words.begin(), words.end(), word) != words.end()) found.push_back(word);
+  std::vector<std::vector<std::string>> rows;
+  Status s = rowsOf(db, "SELECT count(*) FROM pragma_foreign_key_list(?)", t.name, &rows);
+  if (s.ok() && rows.at(0).at(0) != "0") found.push_back("FOREIGN KEY");
+  rows.clear();
+  if (s.ok()) s = rowsOf(db, "SELECT count(*) FROM pragma_table_xinfo(?) WHERE hidden <> 0", t.name, &rows);
+  if (s.ok() && rows.at(0).at(0) != "0") found.push_back("generated columns");
+  for (size_t i = 0; i < found.size(); ++i) *lost += (i == 0 ? "" : i + 1 == found.size() ? " and " : ", ") + found[i];
+  return s;
+}
+
 Status run(sqlite3* db, const std::string& sql) {
   return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK ? Status::OK()
                                                                                 : sqliteFailure(db, sql);
 }
 
-Status collateTable(sqlite3* db, const Table& t) {
+Status collateTable(sqlite3* db, const std::string& database, const Table& t) {
+  std::string lost;
+  Status s = notCarriedOver(db, t, &lost);
+  if (s.ok() && !lost.empty())
+    return Status::Failure(errnum::kUncollatedText,
+                           "Table '" + t.name + "' in database '" + database + "' holds " + lost +
+                               ", which collate cannot make again; nothing was changed. Declare the collation " +
+                               kServerCollation + " on its text columns by hand.");
   std::vector<std::string> dependents;
-  Status s = dependentsOf(db, t, &dependents);
+  if (s.ok()) s = dependentsOf(db, t, &dependents);
   if (!s.ok()) return s;
   const std::string made = t.name + "_collated";
   std::string names;
@@ -190,7 +242,7 @@ Status collateDatabase(const std::string& file, const std::function<void(const s
   std::vector<std::string> done;
   for (size_t i = 0; s.ok() && i < tables.size(); ++i) {
     if (!needsCollation(tables[i])) continue;
-    s = collateTable(db, tables[i]);
+    s = collateTable(db, databaseName(file), tables[i]);
     done.push_back(databaseName(file) + "." + tables[i].name);
   }
   if (s.ok()) s = run(db, "COMMIT");

@@ -25,8 +25,9 @@ Status everyTextColumnCollated(const std::string& folder);
 // Declares the collation on every text column of every database in `folder` that lacks it: each
 // such table is made again with the same columns, types, keys, defaults, indexes and triggers, and
 // its rows (with their row ids) copied, one transaction per database. A database whose unique index
-// would take two of its keys for one under the collation is left as it was and the failure names
-// the index. `converted` is told each table made again, as "DATABASE.table".
+// would take two of its keys for one under the collation, or a table holding what cannot be made
+// again from its columns (CHECK, AUTOINCREMENT, FOREIGN KEY, generated columns), is left as it was
+// and the failure names the index or the table. `converted` is told each table made again, as "DATABASE.table".
 Status declareCollation(const std::string& folder, const std::function<void(const std::string&)>& converted);
 
 }  // namespace quorvex

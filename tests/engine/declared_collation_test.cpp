@@ -138,5 +138,51 @@ TEST_F(DeclaredCollationTest, AKeyThatTheCollationWouldMakeTwiceLeavesTheDatabas
   EXPECT_EQ(errnum::kUncollatedText, opened().number());
 }
 
+// A table whose definition holds what its columns alone cannot make again is refused by name, and
+// the whole database, its other tables too, stays as it was.
+TEST_F(DeclaredCollationTest, WhatCannotBeMadeAgainLeavesTheDatabaseAsItWas) {
+  struct Case {
+    const char* definition;
+    const char* lost;
+  };
+  const Case cases[] = {
+      {"CREATE TABLE marks (fregno TEXT, fmarks INTEGER CHECK (fmarks >= 0))", "CHECK"},
+      {"CREATE TABLE marks (id INTEGER PRIMARY KEY AUTOINCREMENT, fregno TEXT)", "AUTOINCREMENT"},
+      {"CREATE TABLE marks (fregno TEXT REFERENCES names (fregno))", "FOREIGN KEY"},
+      {"CREATE TABLE marks (fregno TEXT, fkey TEXT AS (upper(fregno)))", "generated columns"},
+      {"CREATE TABLE marks (fregno TEXT, n INTEGER, CONSTRAINT c CHECK (n > 0), FOREIGN KEY (fregno) REFERENCES "
+       "names (fregno))",
+       "CHECK and FOREIGN KEY"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.definition);
+    TempDir folder;
+    exec(folder.file("CURR.sqlite"), std::string("CREATE TABLE names (fregno TEXT UNIQUE); ") + c.definition +
+                                         "; INSERT INTO names VALUES ('20BS0001'); INSERT INTO marks (fregno) VALUES "
+                                         "('20BS0001');");
+    const std::vector<std::string> schema = rowsOf(folder.file("CURR.sqlite"), "SELECT sql FROM sqlite_master");
+    Status s = declareCollation(folder.str(), [](const std::string&) {});
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(errnum::kUncollatedText, s.number());
+    EXPECT_EQ(std::string("Table 'marks' in database 'CURR' holds ") + c.lost +
+                  ", which collate cannot make again; nothing was changed. Declare the collation "
+                  "SQL_Latin1_General_CP1_CI_AS on its text columns by hand.",
+              s.description());
+    EXPECT_EQ(schema, rowsOf(folder.file("CURR.sqlite"), "SELECT sql FROM sqlite_master"));
+    EXPECT_EQ(std::vector<std::string>{"20BS0001:3"}, rowsOf(folder.file("CURR.sqlite"), "SELECT fregno FROM marks"));
+  }
+}
+
+// The words "check" and "autoincrement" as names or texts are no reason to refuse.
+TEST_F(DeclaredCollationTest, TheKeywordsInNamesAndTextsAreNotConstraints) {
+  TempDir folder;
+  exec(folder.file("CURR.sqlite"),
+       "CREATE TABLE marks (\"check\" TEXT, [autoincrement] TEXT DEFAULT 'CHECK', fcheck TEXT -- CHECK\n);"
+       "INSERT INTO marks VALUES ('a', 'b', 'c');");
+  Status s = declareCollation(folder.str(), [](const std::string&) {});
+  ASSERT_TRUE(s.ok()) << s.report();
+  EXPECT_EQ(std::vector<std::string>{"a:3|b:3|c:3"}, rowsOf(folder.file("CURR.sqlite"), "SELECT * FROM marks"));
+}
+
 }  // namespace
 }  // namespace quorvex::testing
