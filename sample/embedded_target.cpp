@@ -6,15 +6,11 @@
 #include <variant>
 
 #include "db/file_path.h"
-#include "db/sqlite/sqlserver_functions.h"
+#include "db/sqlite/sqlite_failure.h"
 #include "sample/sample_target.h"
 
 namespace quorvex::sample {
 namespace {
-
-Status sqliteFailure(sqlite3* db, const std::string& context) {
-  return Status::Failure(sqlite3_errcode(db), context + ": " + sqlite3_errmsg(db));
-}
 
 // INSERT INTO table (columns) VALUES (?, ...), prepared once and run per row.
 class SqliteRows : public RowSink {
@@ -106,7 +102,7 @@ class EmbeddedTarget : public SampleTarget {
     }
     // The text columns are declared under the engine's collation, which SQLite needs registered
     // before it writes their indexes.
-    if (registerSqlServerFunctions(db_) != SQLITE_OK) return sqliteFailure(db_, "Cannot open " + file_);
+    if (Status s = sqlServerFunctionsOn(db_, "Cannot open " + file_); !s.ok()) return s;
     // The file is new and rebuilt from the seed when lost, so crash safety buys nothing while it is
     // filled: no journal, no sync, a cache that holds the key indexes. WAL is set on close.
     for (const char* pragma :

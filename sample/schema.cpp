@@ -8,7 +8,7 @@
 
 #include "db/dialect.h"
 #include "db/file_path.h"
-#include "db/sqlite/sqlserver_functions.h"
+#include "db/sqlite/sqlite_failure.h"
 
 namespace quorvex::sample {
 namespace {
@@ -204,10 +204,6 @@ std::vector<Index> examIndexes() {
   return indexes;
 }
 
-Status sqliteFailure(sqlite3* db, const std::string& context) {
-  return Status::Failure(sqlite3_errcode(db), context + ": " + sqlite3_errmsg(db));
-}
-
 }  // namespace
 
 std::vector<std::string> examDatabaseLayout(const Dialect& dialect, const SchemaOptions& options) {
@@ -243,8 +239,7 @@ Status createExamDatabase(const std::string& folder, const std::string& name, co
     sqlite3_close(db);
     return s;
   }
-  Status result;
-  if (registerSqlServerFunctions(db) != SQLITE_OK) result = sqliteFailure(db, "Cannot lay out " + name);
+  Status result = sqlServerFunctionsOn(db, "Cannot lay out " + name);
   // WAL so that the generator and the program can read one file while another is written.
   std::vector<std::string> statements = {"PRAGMA journal_mode=WAL", "BEGIN"};
   for (std::string& s : examDatabaseLayout(sqliteDialect(), options)) statements.push_back(std::move(s));

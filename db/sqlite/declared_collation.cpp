@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/dialect.h"
+#include "db/sqlite/sqlite_failure.h"
 #include "db/sqlite/sqlserver_functions.h"
 #include "db/text.h"
 
@@ -44,10 +45,6 @@ std::string quotedName(std::string_view name) { return sqliteDialect().quote(nam
 std::string textAt(sqlite3_stmt* stmt, int column) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
   return text != nullptr ? text : "";
-}
-
-Status sqliteFailure(sqlite3* db, const std::string& what) {
-  return Status::Failure(sqlite3_errcode(db), what + ": " + sqlite3_errmsg(db));
 }
 
 // Each row of `sql` (bound to `parameter` when given) as its columns' texts.
@@ -232,9 +229,10 @@ Status collateTable(sqlite3* db, const std::string& database, const Table& t) {
 Status collateDatabase(const std::string& file, const std::function<void(const std::string&)>& converted) {
   sqlite3* db = nullptr;
   Status s;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-      registerSqlServerFunctions(db) != SQLITE_OK)
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
     s = sqliteFailure(db, "Cannot open " + file);
+  else
+    s = sqlServerFunctionsOn(db, "Cannot open " + file);
   std::vector<Table> tables;
   // Views and triggers that name a table being made again are read again only once it is back.
   if (s.ok()) s = run(db, "PRAGMA legacy_alter_table = ON; BEGIN IMMEDIATE");
