@@ -1,5 +1,9 @@
 #include "app/config.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "db/file_path.h"
 #include "db/text.h"
 
@@ -29,10 +33,18 @@ constexpr char32_t kWindows1252High[32] = {0x20ac, 0x0081, 0x201a, 0x0192, 0x201
                                            0x0090, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
                                            0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0x009d, 0x017e, 0x0178};
 
-// A character as the ANSI profile reader hands it back: its code in Windows-1252, and "?" for a
-// character that code page lacks (as Windows substitutes it).
+// A character as the ANSI profile reader hands it back: its code in the system's ANSI code page on
+// Windows and in Windows-1252 elsewhere, "?" for a character that code page lacks.
 char ansiCode(char32_t c) {
-  if (c < 0x80 || (c >= 0xa0 && c <= 0xff)) return static_cast<char>(c);
+  if (c < 0x80) return static_cast<char>(c);
+#ifdef _WIN32
+  const wchar_t wide = c <= 0xffff ? static_cast<wchar_t>(c) : L'?';
+  char code[4] = {};
+  BOOL lacked = FALSE;
+  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &wide, 1, code, sizeof code, nullptr, &lacked);
+  return n == 1 && !lacked ? code[0] : '?';
+#endif
+  if (c >= 0xa0 && c <= 0xff) return static_cast<char>(c);
   for (size_t code = 0; code < std::size(kWindows1252High); ++code)
     if (kWindows1252High[code] == c) return static_cast<char>(0x80 + code);
   return '?';

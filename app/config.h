@@ -11,7 +11,7 @@ namespace quorvex {
 // without regard to case, the value trimmed of surrounding blanks, one pair of matching single or
 // double quotes around it removed, and cut to 254 characters; a missing file, section or key gives
 // "", and so does anything that is not a regular file. The value comes back in the ANSI code page
-// (Windows-1252), as the system's ANSI reader hands it back: a file in UTF-16 (with its byte-order
+// (the system's on Windows, Windows-1252 elsewhere), as the system's ANSI reader hands it back: a file in UTF-16 (with its byte-order
 // mark) or in UTF-8 (with or without one) is converted to those codes, "?" for a character the code
 // page lacks.
 std::string readProfileString(const std::string& path, const std::string& section, const std::string& key);

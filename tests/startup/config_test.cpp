@@ -3,6 +3,11 @@
 
 #include <sys/stat.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -174,6 +179,32 @@ TEST(ConfigTest, LettersBeyondAsciiReadAsTheirAnsiCodes) {
     EXPECT_EQ(readProfileString(home.file("Quorvex.INI"), "APATH", "S"), c.value) << c.name;
   }
 }
+
+#ifdef _WIN32
+// A desk whose ANSI code page is not Windows-1252 reads a UTF-8 or UTF-16 file in its own codes, as
+// its profile reader does. Run by the test CyrillicDeskConfig with the Cyrillic code page (1251).
+TEST(ConfigTest, AnotherCodePageGivesItsOwnCodes) {
+  if (GetACP() != 1251) {
+    if (std::getenv("PROMOTE_EXPECT_CP1251") != nullptr) FAIL() << "the code page is " << GetACP() << ", not 1251";
+    GTEST_SKIP() << "needs the Cyrillic code page (LANG=ru_RU.UTF-8 under wine)";
+  }
+  static const struct {
+    const char* name;
+    std::string bytes;
+    std::string value;
+  } cases[] = {
+      {"UTF-8 Zhe", "[APATH]\nS=\xd0\x96\n", "\xc6"},
+      {"UTF-16 Zhe", std::string("\xff\xfe[\0A\0P\0A\0T\0H\0]\0\n\0S\0=\0\x16\x04\n\0", 26), "\xc6"},
+      {"UTF-8 euro sign", "[APATH]\nS=\xe2\x82\xac\n", "\x88"},
+      {"UTF-8 e acute, outside the code page", "[APATH]\nS=\xc3\xa9\n", "?"},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir home;
+    writeIni(home, c.bytes);
+    EXPECT_EQ(readProfileString(home.file("Quorvex.INI"), "APATH", "S"), c.value) << c.name;
+  }
+}
+#endif
 
 TEST(ConfigTest, OnlyARegularFileIsRead) {
 #ifndef _WIN32
