@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "app/config.h"
 #include "tests/support/ini_encodings.h"
@@ -161,23 +162,29 @@ TEST(ConfigTest, EveryEncodingIsDescrambledOnTheAnsiCodes) {
   }
 }
 
+// A file's bytes and the value of its key S, as the profile reader gives it.
+struct ProfileCase {
+  const char* name;
+  std::string bytes;
+  std::string value;
+};
+
+void expectValues(const std::vector<ProfileCase>& cases) {
+  for (const ProfileCase& c : cases) {
+    testing::TempDir home;
+    writeIni(home, c.bytes);
+    EXPECT_EQ(readProfileString(home.file("Quorvex.INI"), "APATH", "S"), c.value) << c.name;
+  }
+}
+
 TEST(ConfigTest, LettersBeyondAsciiReadAsTheirAnsiCodes) {
-  static const struct {
-    const char* name;
-    std::string bytes;
-    std::string value;
-  } cases[] = {
+  expectValues({
       {"UTF-16 A with diaeresis", std::string("\xff\xfe[\0A\0P\0A\0T\0H\0]\0\n\0S\0=\0\xc4\0\n\0", 26),
        "\xc4"},
       {"UTF-8 A with diaeresis", "[APATH]\nS=\xc3\x84\n", "\xc4"},
       {"UTF-8 omega, outside the code page", "\xef\xbb\xbf[APATH]\nS=\xce\xa9\n", "?"},
       {"ANSI A with diaeresis, not UTF-8", "[APATH]\nS=\xc4\n", "\xc4"},
-  };
-  for (const auto& c : cases) {
-    testing::TempDir home;
-    writeIni(home, c.bytes);
-    EXPECT_EQ(readProfileString(home.file("Quorvex.INI"), "APATH", "S"), c.value) << c.name;
-  }
+  });
 }
 
 #ifdef _WIN32
@@ -188,21 +195,12 @@ TEST(ConfigTest, AnotherCodePageGivesItsOwnCodes) {
     if (std::getenv("PROMOTE_EXPECT_CP1251") != nullptr) FAIL() << "the code page is " << GetACP() << ", not 1251";
     GTEST_SKIP() << "needs the Cyrillic code page (LANG=ru_RU.UTF-8 under wine)";
   }
-  static const struct {
-    const char* name;
-    std::string bytes;
-    std::string value;
-  } cases[] = {
+  expectValues({
       {"UTF-8 Zhe", "[APATH]\nS=\xd0\x96\n", "\xc6"},
       {"UTF-16 Zhe", std::string("\xff\xfe[\0A\0P\0A\0T\0H\0]\0\n\0S\0=\0\x16\x04\n\0", 26), "\xc6"},
       {"UTF-8 euro sign", "[APATH]\nS=\xe2\x82\xac\n", "\x88"},
       {"UTF-8 e acute, outside the code page", "[APATH]\nS=\xc3\xa9\n", "?"},
-  };
-  for (const auto& c : cases) {
-    testing::TempDir home;
-    writeIni(home, c.bytes);
-    EXPECT_EQ(readProfileString(home.file("Quorvex.INI"), "APATH", "S"), c.value) << c.name;
-  }
+  });
 }
 #endif
 
