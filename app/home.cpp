@@ -9,6 +9,22 @@
 
 namespace quorvex {
 
+const char* userFolderInWords() {
+#ifdef _WIN32
+  return "%APPDATA%\\Promote";
+#else
+  return "~/.config/promote";
+#endif
+}
+
+const char* errorFileInWords() {
+#ifdef _WIN32
+  return "CSV\\imppromerr.csv";
+#else
+  return "CSV/imppromerr.csv";
+#endif
+}
+
 bool holdsConfiguration(const std::string& home) {
   std::error_code ec;
   return std::filesystem::is_regular_file(filePath(configurationPath(home)), ec);

@@ -12,6 +12,12 @@ namespace quorvex {
 std::string chooseHome(const std::string& given, const std::string& programFolder,
                        const std::string& userFolder);
 
+// The help texts' words for the per-user folder the home falls back on (~/.config/promote, or
+// %APPDATA%\Promote on Windows) and for the import's error file within the home, as paths are
+// written on this system.
+const char* userFolderInWords();
+const char* errorFileInWords();
+
 // True when `home` holds Quorvex.INI as a file.
 bool holdsConfiguration(const std::string& home);
 

@@ -116,7 +116,11 @@ std::string programFolder() {
 
 std::string userConfigFolder() {
 #ifdef _WIN32
-  std::filesystem::path appData = knownFolder(FOLDERID_RoamingAppData);
+  // %APPDATA% as the operator's session sets it (the roaming profile's folder), else the shell's own
+  // record of that folder.
+  const wchar_t* variable = _wgetenv(L"APPDATA");
+  std::filesystem::path appData = variable != nullptr ? std::filesystem::path(variable) : std::filesystem::path();
+  if (!appData.is_absolute()) appData = knownFolder(FOLDERID_RoamingAppData);
   if (appData.empty()) appData = L".";
   return pathText(appData / L"Promote");
 #else

@@ -15,7 +15,7 @@ std::string programFolder();
 
 // The operator's own folder for this program: the desktop's configuration folder
 // ($XDG_CONFIG_HOME/promote, else ~/.config/promote; the roaming application data folder's Promote,
-// %APPDATA%\Promote, on Windows). Not created.
+// %APPDATA%\Promote, on Windows, the shell's known folder when APPDATA is not set). Not created.
 std::string userConfigFolder();
 
 // The program's arguments as UTF-8 text, in main's argc/argv form, argv[0] first: on Windows read in

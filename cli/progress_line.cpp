@@ -35,6 +35,7 @@ void ProgressLine::update(size_t done, size_t total, Clock::time_point now) {
 void ProgressLine::end() {
   if (open_) std::fputc('\n', out_);
   open_ = false;
+  shownWidth_ = 0;
   std::fflush(out_);
 }
 
@@ -44,9 +45,17 @@ void ProgressLine::show(size_t done, size_t total, Clock::time_point now) {
   std::string rate;
   if (seconds >= 1 && done > startDone_)
     rate = ", " + std::to_string(static_cast<long long>((done - startDone_) / seconds)) + " rows/s";
-  // "\r" and the erase to the line's end rewrite the terminal's line in place.
-  std::fprintf(out_, "%sImport: %zu of %zu rows%s%s", terminal_ ? "\r" : "", done, total, rate.c_str(),
-               terminal_ ? "\x1b[K" : "\n");
+  const std::string line = "Import: " + std::to_string(done) + " of " + std::to_string(total) + " rows" + rate;
+  if (terminal_) {
+    // "\r" rewrites the terminal's line in place, and blanks cover what is left of a longer line
+    // before it: an erase escape would be shown as it is by a Windows console that does not
+    // interpret escapes.
+    const size_t blanks = shownWidth_ > line.size() ? shownWidth_ - line.size() : 0;
+    std::fprintf(out_, "\r%s%s", line.c_str(), std::string(blanks, ' ').c_str());
+    shownWidth_ = line.size();
+  } else {
+    std::fprintf(out_, "%s\n", line.c_str());
+  }
   std::fflush(out_);
   open_ = terminal_;
   shown_ = now;

@@ -30,6 +30,7 @@ class ProgressLine {
   bool open_ = false;      // a rewritten line without its line end yet
   Clock::time_point start_{}, shown_{};
   size_t startDone_ = 0;
+  size_t shownWidth_ = 0;  // the characters of the rewritten line on the terminal now
 };
 
 }  // namespace quorvex

@@ -34,7 +34,16 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitNotConfigured = 3;
 
-const char* const kUsage = R"(Usage:
+// How the connection text's driver is reached and given the server's port, on this system.
+#ifdef _WIN32
+const char* const kDriverWords = R"(Windows' own ODBC driver "SQL Server" reaches the server, and a
+port other than 1433 is given in Quorvex.INI's SERVERNAME as HOST,PORT.)";
+#else
+const char* const kDriverWords = "TDSPORT gives FreeTDS the server's port.";
+#endif
+
+std::string usageText() {
+  return R"(Usage:
   promote-run [--home DIR] [--data DIR] [--yes] [--quiet] process --degree D --semester S
               --from R --to R [--prev DB] [--curr DB] [--ia-only] [--verify FILE.xlsx]
               [--delete-and-process] [--print-sql] [--trace-sql FILE]
@@ -46,8 +55,8 @@ Runs the promote utility's work without its windows. An option's value follows i
 with "=" (--degree=BSC); after "--" every argument is a name, even one that begins with "-".
 
   --home DIR    the program's folder: Quorvex.INI is read there and the import writes
-                CSV/imppromerr.csv there (default: the folder of this program when it holds
-                Quorvex.INI, else the per-user folder ~/.config/promote)
+                )" + std::string(errorFileInWords()) + R"( there (default: the folder of this program when it holds
+                Quorvex.INI, else the per-user folder )" + userFolderInWords() + R"()
   --data DIR    use the embedded engine on DIR (one file NAME.sqlite per database) instead of the
                 SQL Server named in Quorvex.INI
   --yes         answer Yes to every question ("Are you sure?"); otherwise questions are asked on the
@@ -81,12 +90,13 @@ Code 018 pauses for "Compute in Quorvex and Click OK to continue" until Enter is
 terminal; without a terminal (a script, cron) the pause is skipped and the run carries on at once,
 so run Quorvex's computation before such a run.
 SQL Server's limits: PROMOTE_LOGIN_TIMEOUT (seconds, default 30) and PROMOTE_QUERY_TIMEOUT
-(seconds, default 0: none); TDSPORT gives FreeTDS the server's port.
+(seconds, default 0: none); )" + kDriverWords + R"(
 
 Exit status: 0 a completed run (also "No records found!!" and a No to "Are you sure?"); 1 a start-up
 failure or a failure report; 2 usage errors, over-long values, refused names and the refusals
 "Information should be entered!!", "Invalid Exam" and "Invaid file path / name"; 3 "NOT CONFIGURED!!".
 )";
+}
 
 // --print-sql's output begins and ends by saying what it is, as comments of the script.
 const char* const kPrintSqlHeading =
@@ -141,7 +151,7 @@ std::optional<int> parse(int argc, char** argv, Options* o) {
     const auto flag =
         std::find_if(std::begin(flags), std::end(flags), [&](const auto& f) { return a == f.name; });
     if (a == "--help" || a == "-h") {
-      std::cout << kUsage;
+      std::cout << usageText();
       return kExitOk;
     } else if (a == "--version") {
       std::cout << versionLine("promote-run") << "\n";

@@ -4,6 +4,7 @@
 // SQL Server.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -18,14 +19,24 @@
 
 namespace {
 
-const char* const kHelp = R"(Usage: promote [--home DIR] [--data DIR]
+// How the connection text's driver is reached and given the server's port, and where the program
+// is described, on this system (the installer puts README.md beside the program).
+#ifdef _WIN32
+const char* const kDriverWords = R"(Windows' own ODBC driver "SQL Server" reaches the server, and a port other than 1433 is given in
+Quorvex.INI's SERVERNAME as HOST,PORT. See README.md beside the program.)";
+#else
+const char* const kDriverWords = "TDSPORT gives FreeTDS the server's port. See promote(1).";
+#endif
+
+std::string helpText() {
+  return R"(Usage: promote [--home DIR] [--data DIR]
        promote --help | --version
 
 The promote utility's window program.
 
   --home DIR   the program's folder: Quorvex.INI is read there and the import writes
-               CSV/imppromerr.csv there (default: the folder of this program when it holds
-               Quorvex.INI, else the per-user folder ~/.config/promote)
+               )" + std::string(quorvex::errorFileInWords()) + R"( there (default: the folder of this program when it holds
+               Quorvex.INI, else the per-user folder )" + quorvex::userFolderInWords() + R"()
   --data DIR   use the embedded engine on DIR (one file NAME.sqlite per database) instead of the
                SQL Server named in Quorvex.INI
   --help       this text
@@ -33,8 +44,9 @@ The promote utility's window program.
 
 The toolkit's own options (-platform, -style, ...) are accepted too. The environment variables
 PROMOTE_LOGIN_TIMEOUT and PROMOTE_QUERY_TIMEOUT limit SQL Server's login and statements (seconds);
-TDSPORT gives FreeTDS the server's port. See promote(1).
+)" + kDriverWords + R"(
 )";
+}
 
 }  // namespace
 
@@ -47,7 +59,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::fputs(kHelp, stdout);
+      std::fputs(helpText().c_str(), stdout);
       return 0;
     }
   }

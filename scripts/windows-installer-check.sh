@@ -5,7 +5,9 @@
 # promote-run.exe --version, compares the installed runner's runs of the demonstration's three kinds
 # of code (041, 005 with its import, 018) with the Linux build's, runs the installed window on Xvfb
 # (openbox) with its boxes filled and Process pressed, uninstalls silently and checks that
-# neither the folder, the Start menu entry nor the Programs and Features entry is left.
+# neither the folder, the Start menu entry nor the Programs and Features entry is left. Then installs
+# into a folder that plays the product's (Quorvex.INI and CSV\ in it), checks that the installed
+# runner reads that Quorvex.INI, uninstalls and checks that the folder is left as it was.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kit=$1
@@ -135,3 +137,33 @@ for _ in $(seq 1 30); do [ -d "$folder" ] || break; sleep 1; done
 [ ! -e "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Promote Utility.lnk" ] ||
   fail "the Start menu entry is left"
 echo "Installed, run, compared with the Linux build and uninstalled without a trace."
+
+# Installed into the product's own folder, which holds Quorvex.INI and CSV\ already: the installed
+# runner takes that folder for its home without --home (a SERVERNAME the connection text cannot carry
+# shows that it read this INI, at once and without a network), and the uninstaller leaves the INI and
+# CSV\ as they were and nothing else.
+product="$WINEPREFIX/drive_c/Quorvex"
+mkdir -p "$product/CSV"
+printf '[APATH]\r\nSERVERNAME={examserver}\r\nPASSWORD=\r\n' >"$product/Quorvex.INI"
+printf 'Degree,Semester,Reg.No,Error\r\n' >"$product/CSV/imppromerr.csv"
+product_state() { (cd "$product" && find . | LC_ALL=C sort && find . -type f -exec sha256sum {} + | LC_ALL=C sort); }
+before=$(product_state)
+$wine "$setup" /S '/D=C:\Quorvex'
+[ -f "$product/promote.exe" ] && [ -f "$product/promote-run.exe" ] && [ -f "$product/uninstall-promote.exe" ] ||
+  fail "the installer did not install the programs into the product's folder"
+out=$($wine "$product/promote-run.exe" process --degree BSC --semester B --from 1 --to 1 2>/dev/null | tr -d '\r' || true)
+case $out in
+  *"The SERVERNAME of Quorvex.INI cannot be sent"*) ;;
+  *) fail "the runner installed into the product's folder did not read its Quorvex.INI: $out" ;;
+esac
+echo "The runner installed into the product's folder read its Quorvex.INI."
+$wine "$product/uninstall-promote.exe" /S
+# The uninstaller removes itself after the files, and its registry entry last.
+for _ in $(seq 1 30); do
+  [ ! -e "$product/uninstall-promote.exe" ] && ! $wine reg query "$key" >/dev/null 2>&1 && break
+  sleep 1
+done
+after=$(product_state)
+[ "$after" = "$before" ] || { diff <(echo "$before") <(echo "$after") >&2; fail "the uninstaller did not leave the product's folder as it was"; }
+! $wine reg query "$key" >/dev/null 2>&1 || fail "the Programs and Features entry is left after the product folder's uninstall"
+echo "Installed into the product's folder and uninstalled: Quorvex.INI and CSV\ as they were, nothing else left."

@@ -46,6 +46,34 @@ TEST_F(CliTest, HelpDescribesBothCommands) {
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 
+// Both programs' help names the home's fallback, the error file and the driver as this system has them,
+// and none of the other system's.
+TEST(HelpTest, NamesThisSystemsFolderAndDriver) {
+  struct Words {
+    std::vector<std::string> present, absent;
+  };
+#ifdef _WIN32
+  const Words words = {{"%APPDATA%\\Promote", "CSV\\imppromerr.csv", "Windows' own ODBC driver \"SQL Server\"",
+                        "SERVERNAME as HOST,PORT"},
+                       {"~/.config", "FreeTDS", "TDSPORT", "CSV/imppromerr.csv", "promote(1)"}};
+#else
+  const Words words = {{"~/.config/promote", "CSV/imppromerr.csv", "TDSPORT gives FreeTDS the server's port"},
+                       {"%APPDATA%", "Windows", "CSV\\imppromerr.csv"}};
+#endif
+  std::vector<std::string> programs = {PROMOTE_RUN};
+#ifdef PROMOTE_WINDOW_PROGRAM
+  programs.push_back(PROMOTE_WINDOW_PROGRAM);  // answered before the toolkit starts
+#endif
+  for (const std::string& program : programs) {
+    testing::ProgramRun r = testing::runProgram(program, {"--help"});
+    EXPECT_EQ(r.exitStatus, 0) << program;
+    for (const std::string& word : words.present)
+      EXPECT_NE(r.out.find(word), std::string::npos) << program << ": " << word << "\n" << r.out;
+    for (const std::string& word : words.absent)
+      EXPECT_EQ(r.out.find(word), std::string::npos) << program << ": " << word << "\n" << r.out;
+  }
+}
+
 const char kHelpHint[] = "Try 'promote-run --help' for more information.\n";
 
 TEST_F(CliTest, UsageErrorsExitWithTwo) {

@@ -45,9 +45,21 @@ TEST(ProgressLineTest, ALogGetsALineEveryFiveSecondsAndTheWholeCount) {
 TEST(ProgressLineTest, ATerminalLineIsRewrittenInPlaceAFewTimesASecond) {
   const std::string text = written(true, 3000, {{0, 0}, {0.1, 1000}, {0.3, 2000}, {0.35, 2500}, {2, 3000}});
   EXPECT_EQ(text,
-            "\rImport: 0 of 3000 rows\x1b[K"
-            "\rImport: 2000 of 3000 rows\x1b[K"
-            "\rImport: 3000 of 3000 rows, 1500 rows/s\x1b[K\n");
+            "\rImport: 0 of 3000 rows"
+            "\rImport: 2000 of 3000 rows"
+            "\rImport: 3000 of 3000 rows, 1500 rows/s\n");
+}
+
+// A line shorter than the one before it (the rate fell to fewer digits) is followed by as many blanks
+// as cover the rest of the old one: the line holds no escape, which a Windows console shows as it is.
+TEST(ProgressLineTest, AShorterTerminalLineCoversTheLongerOneWithBlanks) {
+  const std::string text = written(true, 30000, {{0, 0}, {1, 1000}, {2.5, 2400}, {3, 30000}});
+  EXPECT_EQ(text,
+            "\rImport: 0 of 30000 rows"
+            "\rImport: 1000 of 30000 rows, 1000 rows/s"
+            "\rImport: 2400 of 30000 rows, 960 rows/s "
+            "\rImport: 30000 of 30000 rows, 10000 rows/s\n");
+  EXPECT_EQ(text.find('\x1b'), std::string::npos);
 }
 
 TEST(ProgressLineTest, AShortImportShowsItsCountWithoutARate) {

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "db/file_path.h"
 #include "gui/gui_operator.h"
 #include "sample/generator.h"
 #include "sample/schema.h"
@@ -115,7 +116,8 @@ QString readFile(const std::string& file) {
 }
 
 bool writeOneRowCollegeWorkbook(const std::string& path) {
-  lxw_workbook* book = workbook_new(path.c_str());
+  // libxlsxwriter opens the file by a narrow name, which Windows reads in the ANSI code page.
+  lxw_workbook* book = workbook_new(narrowFileName(path).c_str());
   if (book == nullptr) return false;
   lxw_worksheet* sheet = workbook_add_worksheet(book, "Sheet1");
   const char* titles[] = {"Degree", "Semester", "AnswerBook", "Reg.No", "QPCode", "Marks1", "Marks2"};

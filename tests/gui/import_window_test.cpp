@@ -115,7 +115,7 @@ class ImportWindowTest : public quorvex::testing::GuiTestCase {
     // In the system's separators, as an operator reads a path.
     const QString errorFile = QDir::toNativeSeparators(QString::fromStdString(home + "/CSV/imppromerr.csv"));
     const QStringList shown = shownBoxes();
-    QCOMPARE(shown.size(), 2);
+    QVERIFY2(shown.size() == 2, qPrintable(shown.join('\n')));
     QVERIFY2(shown[0].startsWith("[question] Have you verified the columns"), qPrintable(shown[0]));
     QCOMPARE(shown[1],
              "[information] Importing Completed!!|Total Records : 1, Total Imported : 0|"
