@@ -132,7 +132,9 @@ TEST(Text, MixedEncodingsSortConsistently) {
       ASSERT_EQ(xy == 0, collationKey(x) == collationKey(y)) << x << " " << y;
       if (xy == 0) continue;
       for (const std::string& z : texts) {
-        if (sign(compareCollated(y, z)) == xy) ASSERT_EQ(xy, sign(compareCollated(x, z))) << x << " " << y << " " << z;
+        if (sign(compareCollated(y, z)) == xy) {
+          ASSERT_EQ(xy, sign(compareCollated(x, z))) << x << " " << y << " " << z;
+        }
       }
     }
 }
