@@ -134,7 +134,7 @@ std::optional<int> parse(int argc, char** argv, Options* o) {
       } else if (o->command == "import" && o->file.empty()) {
         o->file = a;
       } else {
-        return usage("unexpected argument " + echoed(a));
+        return usage(args.notTaken());
       }
       continue;
     }
@@ -147,7 +147,7 @@ std::optional<int> parse(int argc, char** argv, Options* o) {
       std::cout << versionLine("promote-run") << "\n";
       return kExitOk;
     } else if (flag != std::end(flags)) {
-      if (args.hasAttachedValue()) return usage(echoed(a) + " takes no value");
+      if (!args.refusedValue().empty()) return usage(args.refusedValue());
       o->*(flag->flag) = true;
     } else if (a == "--home") {
       if (!args.value(&o->home)) return usage("--home needs a folder");
@@ -160,7 +160,7 @@ std::optional<int> parse(int argc, char** argv, Options* o) {
       if (!args.value(&v)) return usage(a + " needs a value");
       o->values[a] = v;
     } else {
-      return usage("unknown option " + echoed(a));
+      return usage(args.notTaken());
     }
   }
   if (o->command == "collate") {
