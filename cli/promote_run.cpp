@@ -237,7 +237,7 @@ int finished(Outcome outcome, const CliOperator& op, const std::string& refusedF
   std::string line = op.lastMessage();
   for (size_t at = 0; (at = line.find("\r\n", at)) != std::string::npos;) line.replace(at, 2, " ");
   std::cerr << "promote-run: " << (outcome == Outcome::Failed ? "failed: " : "refused: ") << line
-            << (outcome == Outcome::Refused && !refusedFile.empty() ? ": " + visibleText(refusedFile) : "")
+            << (outcome == Outcome::Refused && !refusedFile.empty() ? ": " + echoedPath(refusedFile) : "")
             << std::endl;
   return status;
 }
