@@ -29,6 +29,14 @@ bool CommandLine::value(std::string* into) {
   return true;
 }
 
+std::string CommandLine::notTaken() const {
+  return (option_ ? "unknown option " : "unexpected argument ") + echoed(current_);
+}
+
+std::string CommandLine::refusedValue() const {
+  return attached_ ? echoed(current_) + " takes no value" : std::string();
+}
+
 std::string usageError(const std::string& program, const std::string& problem) {
   // A refused value is echoed in the problem; its control characters are shown, not obeyed.
   return program + ": " + visibleText(problem) + "\nTry '" + program + " --help' for more information.\n";

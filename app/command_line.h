@@ -18,10 +18,15 @@ class CommandLine {
   bool isOption() const { return option_; }
   // The option's name without an attached value ("--degree" of "--degree=BSC"), or the operand.
   const std::string& current() const { return current_; }
-  // The option came with "=value".
-  bool hasAttachedValue() const { return attached_; }
   // The option's value: the attached one, else the next argument. False when there is none.
   bool value(std::string* into);
+
+  // What a usage error says of the current argument when the program takes no such option or no
+  // further operand: "unknown option --x" or "unexpected argument x", the argument echoed.
+  std::string notTaken() const;
+  // For an option that takes no value: what a usage error says when it came with one ("--yes takes
+  // no value"), else empty.
+  std::string refusedValue() const;
 
  private:
   std::vector<std::string> arguments_;

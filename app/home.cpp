@@ -43,7 +43,7 @@ std::string unwritableHomeNotice(const std::string& home, bool importsCollegeMar
   std::error_code ec;
   const std::string folder = std::filesystem::is_directory(csv, ec) ? pathText(csv.make_preferred()) : home;
   if (platform::folderIsWritable(folder)) return {};
-  return "The folder " + folder + " cannot be written: the import's error file " +
+  return "The folder " + echoedPath(folder) + " cannot be written: the import's error file " +
          pathText(std::filesystem::path("CSV/imppromerr.csv").make_preferred()) +
          " cannot be saved there. Start the program with --home naming a folder you can write to, "
          "holding Quorvex.INI and a folder CSV";

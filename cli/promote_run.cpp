@@ -144,7 +144,7 @@ std::optional<int> parse(int argc, char** argv, Options* o) {
       } else if (o->command == "import" && o->file.empty()) {
         o->file = a;
       } else {
-        return usage("unexpected argument " + echoed(a));
+        return usage(args.notTaken());
       }
       continue;
     }
@@ -157,7 +157,7 @@ std::optional<int> parse(int argc, char** argv, Options* o) {
       std::cout << versionLine("promote-run") << "\n";
       return kExitOk;
     } else if (flag != std::end(flags)) {
-      if (args.hasAttachedValue()) return usage(echoed(a) + " takes no value");
+      if (!args.refusedValue().empty()) return usage(args.refusedValue());
       o->*(flag->flag) = true;
     } else if (a == "--home") {
       if (!args.value(&o->home)) return usage("--home needs a folder");
@@ -170,7 +170,7 @@ std::optional<int> parse(int argc, char** argv, Options* o) {
       if (!args.value(&v)) return usage(a + " needs a value");
       o->values[a] = v;
     } else {
-      return usage("unknown option " + echoed(a));
+      return usage(args.notTaken());
     }
   }
   if (o->command == "collate") {
@@ -247,7 +247,7 @@ int finished(Outcome outcome, const CliOperator& op, const std::string& refusedF
   std::string line = op.lastMessage();
   for (size_t at = 0; (at = line.find("\r\n", at)) != std::string::npos;) line.replace(at, 2, " ");
   std::cerr << "promote-run: " << (outcome == Outcome::Failed ? "failed: " : "refused: ") << line
-            << (outcome == Outcome::Refused && !refusedFile.empty() ? ": " + visibleText(refusedFile) : "")
+            << (outcome == Outcome::Refused && !refusedFile.empty() ? ": " + echoedPath(refusedFile) : "")
             << std::endl;
   return status;
 }

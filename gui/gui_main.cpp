@@ -4,12 +4,15 @@
 // SQL Server.
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
 
+#include "app/command_line.h"
 #include "app/home.h"
 #include "app/platform.h"
 #include "app/startup.h"
@@ -42,10 +45,54 @@ The promote utility's window program.
   --help       this text
   --version    the version and the commit the program was built from
 
-The toolkit's own options (-platform, -style, ...) are accepted too. The environment variables
-PROMOTE_LOGIN_TIMEOUT and PROMOTE_QUERY_TIMEOUT limit SQL Server's login and statements (seconds);
-)" + kDriverWords + R"(
+The toolkit's own options (-platform, -style, ...) are accepted too; any other option is refused
+with exit status 2. The environment variables PROMOTE_LOGIN_TIMEOUT and PROMOTE_QUERY_TIMEOUT limit
+SQL Server's login and statements (seconds); )" + kDriverWords + R"(
 )";
+}
+
+// The toolkit's own options, which QApplication takes out of the command line before the program
+// reads it, with one dash or two (-style or --style): those followed by a value (from -display on,
+// X11's), those without one, and those whose value may be attached with "=".
+constexpr std::string_view kToolkitValued =
+    " -platform -platformpluginpath -platformtheme -plugin -qwindowgeometry -qwindowtitle -qwindowicon"
+    " -session -style -stylesheet -qmljsdebugger -display -geometry -title -icon -name -visual ";
+constexpr std::string_view kToolkitFlags = " -reverse -testability -widgetcount -nograb -dograb ";
+constexpr std::string_view kToolkitAttached = " -style -stylesheet -qmljsdebugger ";
+
+bool among(std::string_view names, const std::string& name) {
+  return names.find(" " + name + " ") != std::string_view::npos;
+}
+
+// An option the program does not take, or its own option without a value, is refused before the
+// toolkit starts, so that it is told without a display: the one problem and a hint to --help, exit
+// status 2. The toolkit's options pass; so does every operand, as the toolkit's parser lets them.
+std::optional<int> refusedBeforeTheToolkit(int argc, char** argv) {
+  quorvex::CommandLine args(argc, argv);
+  auto refuse = [](const std::string& problem) {
+    std::fputs(quorvex::usageError("promote", problem).c_str(), stderr);
+    return 2;
+  };
+  while (args.next()) {
+    if (!args.isOption()) continue;
+    const std::string& given = args.current();
+    std::string value;
+    if (given == "--home" || given == "--data") {
+      if (!args.value(&value)) return refuse(given + " needs a folder");
+      continue;
+    }
+    // The toolkit's name: one dash, and without a value attached ("-style=fusion").
+    std::string name = given.starts_with("--") ? given.substr(1) : given;
+    const bool attached = !args.refusedValue().empty() || name.find('=') != std::string::npos;
+    name = name.substr(0, name.find('='));
+    if (attached ? among(kToolkitAttached, name) : among(kToolkitFlags, name)) continue;
+    if (!attached && among(kToolkitValued, name)) {
+      args.value(&value);  // the toolkit takes the next argument as the value, whatever it is
+      continue;
+    }
+    return refuse(args.notTaken());
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -63,6 +110,7 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  if (const std::optional<int> refused = refusedBeforeTheToolkit(argc, argv)) return *refused;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("promote"));
   // The installed icon (hicolor theme); a program run from its build folder keeps the toolkit's.

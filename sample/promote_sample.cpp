@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/command_line.h"
 #include "app/platform.h"
 #include "app/version.h"
 #include "db/tables.h"
@@ -26,7 +27,8 @@ const char* const kUsage = R"(Usage:
 Writes the sample databases: EXAM (control.funivcode = CODE), PREV (previous examination A), CURR
 (current examination B), the eleven earlier databases OCT15 .. OCT20 (filled with ten examinations
 each when CODE is 018, for which EXAM holds the current examination and its missing-marks list too)
-and the college marks workbook college-marks.xlsx.
+and the college marks workbook college-marks.xlsx. An option's value follows it or is attached with
+"=" (--code=005); "--" ends the options. A usage error prints the problem and a hint to --help.
 
   --data DIR         into the embedded engine's folder DIR (one NAME.sqlite per database, and the
                      workbook)
@@ -54,8 +56,9 @@ and the college marks workbook college-marks.xlsx.
                      holds tables (a server) is refused before anything is written.
 )";
 
+// A usage error: the one problem and where the whole usage is, on standard error.
 int usage(const std::string& problem) {
-  std::cerr << "promote-sample: " << problem << "\n\n" << kUsage;
+  std::cerr << usageError("promote-sample", problem);
   return 2;
 }
 
@@ -127,52 +130,50 @@ std::string serverConnectionText(const std::string& server, const std::string& p
 }  // namespace
 
 int main(int utf8Count, char** utf8Values) {
-  quorvex::platform::Utf8Arguments args(utf8Count, utf8Values);
-  const int argc = args.count();
-  char** argv = args.values();
+  quorvex::platform::Utf8Arguments utf8(utf8Count, utf8Values);
   SampleOptions o;
   o.univCode.clear();
   std::string server, port, user = "SA", odbc;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto next = [&](std::string* out) {
-      if (i + 1 >= argc) return false;
-      *out = argv[++i];
-      return true;
-    };
+  CommandLine args(utf8.count(), utf8.values());
+  while (args.next()) {
+    const std::string& a = args.current();
+    // Every argument is an option: the program takes no operand.
+    if (!args.isOption()) return usage(args.notTaken());
+    bool* const flag = a == "--merged"           ? &o.merged
+                       : a == "--whole-marks"    ? &o.schema.wholeNumberMarks
+                       : a == "--decimal-totals" ? &o.schema.decimalTotals
+                       : a == "--replace"        ? &o.replace
+                                                 : nullptr;
     std::string v;
     long long n = 0;
-    if (a == "--data") {
-      if (!next(&o.folder)) return usage("--data needs a folder");
+    if (flag != nullptr) {
+      if (!args.refusedValue().empty()) return usage(args.refusedValue());
+      *flag = true;
+    } else if (a == "--data") {
+      if (!args.value(&o.folder)) return usage("--data needs a folder");
     } else if (a == "--server") {
-      if (!next(&server) || server.empty()) return usage("--server needs a server name");
+      if (!args.value(&server) || server.empty()) return usage("--server needs a server name");
     } else if (a == "--port") {
-      if (!next(&port) || !wholeNumber(port, 1, 65535, &n)) return usage("--port needs a port number");
+      if (!args.value(&port) || !wholeNumber(port, 1, 65535, &n)) return usage("--port needs a port number");
     } else if (a == "--user") {
-      if (!next(&user) || user.empty()) return usage("--user needs a login name");
+      if (!args.value(&user) || user.empty()) return usage("--user needs a login name");
     } else if (a == "--odbc") {
-      if (!next(&odbc) || odbc.empty()) return usage("--odbc needs a connection text");
+      if (!args.value(&odbc) || odbc.empty()) return usage("--odbc needs a connection text");
     } else if (a == "--workbook") {
-      if (!next(&o.workbook) || o.workbook.empty()) return usage("--workbook needs a file name");
-    } else if (a == "--merged") {
-      o.merged = true;
+      if (!args.value(&o.workbook) || o.workbook.empty()) return usage("--workbook needs a file name");
     } else if (a == "--code") {
-      if (!next(&o.univCode) || o.univCode.size() != 3) return usage("--code needs a three-character code");
+      if (!args.value(&o.univCode) || o.univCode.size() != 3)
+        return usage("--code needs a three-character code");
     } else if (a == "--students") {
-      if (!next(&v) || !wholeNumber(v, 1, 5000000, &n)) return usage("--students needs a number from 1");
+      if (!args.value(&v) || !wholeNumber(v, 1, 5000000, &n))
+        return usage("--students needs a number from 1");
       o.students = static_cast<int>(n);
     } else if (a == "--seed") {
-      if (!next(&v) || !wholeNumber(v, 0, 4294967295LL, &n)) return usage("--seed needs a number");
+      if (!args.value(&v) || !wholeNumber(v, 0, 4294967295LL, &n)) return usage("--seed needs a number");
       o.seed = static_cast<std::uint32_t>(n);
     } else if (a == "--workbook-rows") {
-      if (!next(&v) || !wholeNumber(v, 0, 1000000, &n)) return usage("--workbook-rows needs a number");
+      if (!args.value(&v) || !wholeNumber(v, 0, 1000000, &n)) return usage("--workbook-rows needs a number");
       o.workbookRows = static_cast<int>(n);
-    } else if (a == "--whole-marks") {
-      o.schema.wholeNumberMarks = true;
-    } else if (a == "--decimal-totals") {
-      o.schema.decimalTotals = true;
-    } else if (a == "--replace") {
-      o.replace = true;
     } else if (a == "--help" || a == "-h") {
       std::cout << kUsage;
       return 0;
@@ -180,7 +181,7 @@ int main(int utf8Count, char** utf8Values) {
       std::cout << versionLine("promote-sample") << "\n";
       return 0;
     } else {
-      return usage("unknown argument " + a);
+      return usage(args.notTaken());
     }
   }
   const int destinations = !o.folder.empty() + !server.empty() + !odbc.empty();

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "db/run_lock.h"
+#include "db/text.h"
 
 namespace quorvex {
 
@@ -35,7 +36,7 @@ Status lockFile(const std::string& path, std::unique_ptr<RunLock>* lock, bool* b
   // a lock file another desk made.
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Status::Failure(errno, std::string(std::strerror(errno)) + ": " + path);
+  if (fd < 0) return Status::Failure(errno, std::string(std::strerror(errno)) + ": " + echoedPath(path));
   int rc;
   do {
     rc = ::flock(fd, LOCK_EX | LOCK_NB);
@@ -45,9 +46,9 @@ Status lockFile(const std::string& path, std::unique_ptr<RunLock>* lock, bool* b
     ::close(fd);
     if (error == EWOULDBLOCK) {
       *busy = true;
-      return Status::Failure(error, "locked: " + path);
+      return Status::Failure(error, "locked: " + echoedPath(path));
     }
-    return Status::Failure(error, std::string(std::strerror(error)) + ": " + path);
+    return Status::Failure(error, std::string(std::strerror(error)) + ": " + echoedPath(path));
   }
   *lock = std::make_unique<FlockedFile>(fd);
   return Status::OK();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "db/run_lock.h"
+#include "db/text.h"
 
 namespace quorvex {
 
@@ -31,7 +32,7 @@ std::wstring widened(const std::string& utf8) {
 }
 
 Status systemFailure(DWORD error, const std::string& path) {
-  return Status::Failure(static_cast<int>(error), "Windows error " + std::to_string(error) + ": " + path);
+  return Status::Failure(static_cast<int>(error), "Windows error " + std::to_string(error) + ": " + echoedPath(path));
 }
 
 }  // namespace
@@ -53,7 +54,7 @@ Status lockFile(const std::string& path, std::unique_ptr<RunLock>* lock, bool* b
     CloseHandle(file);
     if (error == ERROR_LOCK_VIOLATION) {
       *busy = true;
-      return Status::Failure(static_cast<int>(error), "locked: " + path);
+      return Status::Failure(static_cast<int>(error), "locked: " + echoedPath(path));
     }
     return systemFailure(error, path);
   }

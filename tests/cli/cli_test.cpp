@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "db/sqlite/sqlserver_functions.h"
+#include "db/text.h"
 #include "tests/cli/run_program.h"
 #include "tests/import/hostile_workbooks.h"
 #include "tests/support/temp_dir.h"
@@ -216,6 +217,20 @@ TEST_F(CliTest, LongValuesAreEchoedCutWithTheirLength) {
             std::string::npos)
       << imported.out.substr(0, 600);
   EXPECT_LT(imported.out.size() + imported.err.size(), 1000u) << imported.out.substr(0, 600);
+
+  // A workbook that is not there, its path of several thousand characters: the refusal's line on
+  // standard error names it cut, keeping its end.
+  std::string missing = home.str();
+  for (int i = 0; i < 20; ++i) missing += "/" + std::string(200, 'm');
+  missing += "/college.xlsx";
+  const testing::ProgramRun refused = run({"--yes", "import", missing});
+  EXPECT_EQ(refused.exitStatus, 2) << refused.err.substr(0, 300);
+  EXPECT_NE(refused.err.find("promote-run: refused: Invaid file path / name: " + ellipsis + std::string(67, 'm') +
+                             "/college.xlsx ("),
+            std::string::npos)
+      << refused.err.substr(0, 300);
+  EXPECT_NE(refused.err.find(echoedPath(missing) + "\n"), std::string::npos) << refused.err.substr(0, 300);
+  EXPECT_LT(refused.out.size() + refused.err.size(), 400u) << refused.err.substr(0, 300);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // a server's password from the environment only, never from the command line or Quorvex.INI.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -28,6 +29,8 @@ class NoSamplePassword {
  private:
   std::optional<std::string> old_;
 };
+
+const char kHelpHint[] = "Try 'promote-sample --help' for more information.\n";
 
 TEST(SampleProgram, RefusesAnUnclearDestination) {
   testing::TempDir dir;
@@ -58,8 +61,60 @@ TEST(SampleProgram, RefusesAnUnclearDestination) {
     testing::ProgramRun r = testing::runProgram(PROMOTE_SAMPLE, c.args);
     EXPECT_EQ(2, r.exitStatus) << c.name;
     EXPECT_NE(std::string::npos, r.err.find(c.message)) << c.name << ": " << r.err;
+    // One line that says what is wrong, and where the whole usage is; not the usage itself.
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << c.name << ": " << r.err;
+    EXPECT_TRUE(r.err.ends_with(kHelpHint)) << c.name << ": " << r.err;
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "a refused run wrote into the folder";
+}
+
+// The command line read as promote-run's is: a value attached with "=", "--" ending the options, and
+// a usage error told in one line with a hint to --help.
+TEST(SampleProgram, AttachedValuesAndTheEndOfOptions) {
+  testing::TempDir dir;
+  const std::string data = dir.file("data");
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* problem;  // the first line on standard error; null when the sample is written
+  } cases[] = {
+      {"unknown option", {"--bogus"}, "promote-sample: unknown option --bogus"},
+      {"unknown option with a value",
+       {"--bogus=1", "--data", data},
+       "promote-sample: unknown option --bogus"},
+      {"a flag takes no value", {"--merged=yes", "--data", data}, "promote-sample: --merged takes no value"},
+      {"an attached value is checked",
+       {"--data", data, "--code=05"},
+       "promote-sample: --code needs a three-character code"},
+      {"an empty attached value is a value",
+       {"--data=", "--code", "041"},
+       "promote-sample: give one of --data, --server and --odbc"},
+      {"a value missing at the end",
+       {"--data", data, "--code"},
+       "promote-sample: --code needs a three-character code"},
+      {"no operand is taken", {"--data", data, "sample"}, "promote-sample: unexpected argument sample"},
+      {"after -- a dash begins an operand",
+       {"--data", data, "--", "--merged"},
+       "promote-sample: unexpected argument --merged"},
+      {"attached values and a closing --",
+       {"--data=" + data, "--code=005", "--students=5", "--seed=7", "--"},
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    testing::ProgramRun r = testing::runProgram(PROMOTE_SAMPLE, c.args);
+    if (c.problem == nullptr) {
+      ASSERT_EQ(r.exitStatus, 0) << c.name << ": " << r.err;
+      EXPECT_NE(r.out.find("Sample written to folder " + data), std::string::npos) << c.name << ": " << r.out;
+      EXPECT_NE(r.out.find("(code 005, seed 7)"), std::string::npos) << c.name << ": " << r.out;
+      EXPECT_NE(r.out.find("--to 20BS0005 "), std::string::npos) << c.name << ": " << r.out;  // five students
+      EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(data) / "EXAM.sqlite")) << c.name;
+      continue;
+    }
+    EXPECT_EQ(r.exitStatus, 2) << c.name << ": " << r.err;
+    EXPECT_EQ(r.err, std::string(c.problem) + "\n" + kHelpHint) << c.name;
+    EXPECT_EQ(r.out, "") << c.name;
+    EXPECT_FALSE(std::filesystem::exists(data)) << c.name << ": a refused run made the folder";
+  }
 }
 
 TEST(SampleProgram, ReportsAServerItCannotReachWithoutThePassword) {

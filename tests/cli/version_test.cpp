@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tests/cli/run_program.h"
 
@@ -66,6 +67,46 @@ TEST(VersionTest, TheWindowProgramAnswersHelpWithoutADisplay) {
     EXPECT_EQ(r.out.rfind("Usage: promote ", 0), 0u) << option << ": " << r.out;
     for (const char* word : {"--home DIR", "--data DIR", "--version"})
       EXPECT_NE(r.out.find(word), std::string::npos) << option << ": " << word;
+  }
+
+  // An option the program does not take is refused as well before the toolkit starts: the one
+  // problem and the hint to --help. The toolkit's own options, and their values, are passed over.
+  const std::vector<std::string> noDisplay = {
+      "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM", PROMOTE_WINDOW_PROGRAM};
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* problem;
+  } refused[] = {
+      {"unknown option", {"--bogus"}, "unknown option --bogus"},
+      {"unknown option with a value", {"--bogus=1"}, "unknown option --bogus"},
+      {"unknown short option", {"-x"}, "unknown option -x"},
+      {"the runner's option", {"--home", "h", "--verify", "sheet.xlsx"}, "unknown option --verify"},
+      {"its own option without its value", {"--data=d", "--home"}, "--home needs a folder"},
+      {"after the toolkit's options and their values",
+       {"-style", "fusion", "--reverse", "-stylesheet=a.qss", "-qwindowtitle", "--bogus", "--frobnicate"},
+       "unknown option --frobnicate"},
+  };
+  for (const auto& c : refused) {
+    std::vector<std::string> args = noDisplay;
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    testing::ProgramRun r = testing::runProgram("/usr/bin/env", args);
+    EXPECT_EQ(r.exitStatus, 2) << c.name << ": " << r.err;
+    EXPECT_EQ(r.err, std::string("promote: ") + c.problem + "\nTry 'promote --help' for more information.\n")
+        << c.name;
+    EXPECT_EQ(r.out, "") << c.name;
+  }
+  // The toolkit's options reach it, also after "--", which ends the program's options only: here
+  // the toolkit is asked for a platform it does not have, and says so.
+  for (const std::vector<std::string>& given :
+       {std::vector<std::string>{"-platform", "no-such-platform"},
+        {"--style=fusion", "--", "--bogus", "-platform", "no-such-platform"}}) {
+    std::vector<std::string> args = noDisplay;
+    args.insert(args.end(), given.begin(), given.end());
+    testing::ProgramRun r = testing::runProgram("/usr/bin/env", args);
+    EXPECT_NE(r.exitStatus, 2) << given[0] << ": " << r.err;
+    EXPECT_NE(r.err.find("\"no-such-platform\""), std::string::npos) << given[0] << ": " << r.err;
+    EXPECT_EQ(r.err.find("--help"), std::string::npos) << given[0] << ": " << r.err;
   }
 }
 #endif

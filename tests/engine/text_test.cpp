@@ -5,8 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "app/home.h"
+#include "db/run_lock.h"
+#include "tests/support/temp_dir.h"
 
 namespace quorvex {
 namespace {
@@ -132,7 +138,9 @@ TEST(Text, MixedEncodingsSortConsistently) {
       ASSERT_EQ(xy == 0, collationKey(x) == collationKey(y)) << x << " " << y;
       if (xy == 0) continue;
       for (const std::string& z : texts) {
-        if (sign(compareCollated(y, z)) == xy) ASSERT_EQ(xy, sign(compareCollated(x, z))) << x << " " << y << " " << z;
+        if (sign(compareCollated(y, z)) == xy) {
+          ASSERT_EQ(xy, sign(compareCollated(x, z))) << x << " " << y << " " << z;
+        }
       }
     }
 }
@@ -230,6 +238,54 @@ TEST(Text, EchoOfAnyValueStaysShort) {
   for (const auto& c : cases) {
     EXPECT_LE(echoed(c.value).size(), 400u) << c.name;
     EXPECT_LE(echoedPath(c.value).size(), 400u) << c.name;
+  }
+}
+
+// The messages that quote a path from outside (a folder given with --home, a database's folder)
+// quote it cut as echoedPath cuts it, however long it is.
+TEST(Text, MessagesQuoteALongPathCut) {
+  testing::TempDir dir;
+  // Several thousand characters: folders that are not there, and (within what the system opens)
+  // the folder itself spelled long.
+  std::string missing = dir.str();
+  for (int i = 0; i < 16; ++i) missing += "/" + std::string(200, 'd');
+  std::string spelledLong = dir.str();
+  for (int i = 0; i < 1500; ++i) spelledLong += "/.";
+  const std::string missingLock = missing + "/EXAM.sqlite.lock";
+  const std::string heldLock = spelledLong + "/EXAM.sqlite.lock";
+  std::unique_ptr<RunLock> held;
+  bool busy = false;
+#ifndef _WIN32  // Windows opens no path this long but in its \\?\ form
+  ASSERT_TRUE(lockFile(heldLock, &held, &busy).ok());
+#endif
+  const struct {
+    const char* name;
+    std::string path;
+    std::function<std::string()> message;  // the message that quotes `path`
+  } cases[] = {
+      {"the home folder that cannot be written", missing,
+       [&] { return unwritableHomeNotice(missing, true); }},
+      {"a lock file that cannot be made", missingLock,
+       [&] {
+         std::unique_ptr<RunLock> lock;
+         return lockFile(missingLock, &lock, &busy).description();
+       }},
+#ifndef _WIN32
+      {"a lock file another holder has locked", heldLock,
+       [&] {
+         std::unique_ptr<RunLock> lock;
+         const Status s = lockFile(heldLock, &lock, &busy);
+         EXPECT_TRUE(busy) << s.description();
+         return s.description();
+       }},
+#endif
+  };
+  for (const auto& c : cases) {
+    ASSERT_GT(c.path.size(), 3000u) << c.name;
+    const std::string message = c.message();
+    EXPECT_NE(message.find(echoedPath(c.path)), std::string::npos)
+        << c.name << ": " << message.substr(0, 300);
+    EXPECT_LE(message.size(), 400u) << c.name << ": " << message.substr(0, 300);
   }
 }
 
