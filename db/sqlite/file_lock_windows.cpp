@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "db/file_path.h"
 #include "db/run_lock.h"
 #include "db/text.h"
 
@@ -24,13 +25,6 @@ class LockedFile : public RunLock {
   const HANDLE file_;
 };
 
-std::wstring widened(const std::string& utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-  return wide;
-}
-
 Status systemFailure(DWORD error, const std::string& path) {
   return Status::Failure(static_cast<int>(error), "Windows error " + std::to_string(error) + ": " + echoedPath(path));
 }
@@ -39,7 +33,7 @@ Status systemFailure(DWORD error, const std::string& path) {
 
 Status lockFile(const std::string& path, std::unique_ptr<RunLock>* lock, bool* busy) {
   *busy = false;
-  const std::wstring name = widened(path);
+  const std::wstring name = wideText(path);
   const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
