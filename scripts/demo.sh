@@ -49,8 +49,8 @@ sed -n '2,6p' "$demo/home/CSV/imppromerr.csv"
 
 say "Code 018: missing papers from the best earlier percentage, then from IA marks"
 "$sample" --data "$demo/code018" --code 018 --students $students | head -n 1
-# Without a terminal the pause for Quorvex's computation is skipped; --quiet leaves out the captions
-# and that notice.
+# Without a terminal the pause for Quorvex's computation is skipped; --quiet leaves out the captions,
+# and standard error is dropped for the notice that says the pause was skipped.
 "$run" --home "$demo/home" --data "$demo/code018" --yes --quiet process "${range[@]}" 2>/dev/null
 "$run" --home "$demo/home" --data "$demo/code018" --yes --quiet process --degree BSC --semester B \
   --from 20BS0001 --to 20BS0500 --ia-only 2>/dev/null || true

@@ -79,7 +79,7 @@ for entry in "${readmes[@]}"; do
     # Paths inside the repository, its build and its demonstration; ../shared is not the project's.
     [[ "$word" =~ ^(\./)?[a-z][A-Za-z0-9_.-]*/[A-Za-z0-9_./-]*$ || "$word" == *.deb ]] || continue
     [[ "$word" == ../* ]] && continue
-    # The Windows build's folder is made by scripts/windows-build.sh, which checks its own files.
+    # The Windows build's folder is made only by scripts/windows-build.sh, which this build does not run.
     [[ "$word" == build-win/* ]] && continue
     top=${word#./}
     top=${top%%/*}
