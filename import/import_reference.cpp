@@ -360,6 +360,12 @@ Status ImportReference::heldForPaper(const SheetKeys& row, const std::string& pa
   return answer(heldRead_, heldByPaper_.contains(keyOf({row.degree, row.examNo, row.regNo, paper})), found);
 }
 
+void ImportReference::prefetch(const SheetKeys& row) const {
+  students_.prefetch(keyOf({row.degree, row.regNo}));
+  examOf(row).paperByRegNoAndQp.prefetch(keyOf({row.regNo, row.qpCode}));
+  heldByQp_.prefetch(keyOf({row.degree, row.regNo, row.qpCode}));
+}
+
 void ImportReference::inserted(const SheetKeys& row, const std::string& paper) {
   heldByQp_.emplace(keyOf({row.degree, row.regNo, row.qpCode}));
   heldByPaper_.emplace(keyOf({row.degree, row.examNo, row.regNo, paper}));

@@ -60,6 +60,9 @@ class ImportReference {
   Status heldForPaper(const SheetKeys& row, const std::string& paper, bool* found) const;
   // A row this import inserted, for the rows after it.
   void inserted(const SheetKeys& row, const std::string& paper);
+  // Readies the answers the row will first ask for (of checks 4 and 5 and of the holding rows by
+  // QP code), to be asked for a row before the one checked now; it changes no answer.
+  void prefetch(const SheetKeys& row) const;
 
  private:
   // The keys consulted are collatedKeys, in KeyTables.
