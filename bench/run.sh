@@ -313,6 +313,17 @@ import_figures() {
   ' <<<"$out" >>"$rows_file"
 }
 
+# The whole promote-run process of the import and of the re-import over the workbook's read alone.
+whole_over_read() {
+  local read
+  read=$(awk -F'\t' '$1 == "import-005" && $2 ~ /^workbook read alone/ { print $3 }' "$rows_file" | tail -1)
+  [[ -n $read ]] || return 0
+  ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+  printf '%s\t%s\t%s\t\tre-import: %s; goal: at most 2.5\n' import-005 "whole process / read alone" \
+    "$(ratio "$(seconds_of import-005 total)" "$read")" "$(ratio "$(seconds_of import-005-again total)" "$read")" \
+    >>"$rows_file"
+}
+
 # The window program offscreen: a verification run, then a writing run, each with the longest time
 # its event loop did not run. The operator's home is the work folder (the workbook goes there).
 window_figures() {
@@ -521,7 +532,12 @@ for b in "${benches[@]}"; do
       rm -rf "$work/import-copy-005" && cp -r "$work/sample-005" "$work/import-copy-005"
       timed "$b" "$run_bin" --home "$work/home" --data "$work/sample-005" --yes import --curr CURR \
         "$work/sample-005/college-marks.xlsx"
-      import_figures ;;
+      # The same workbook sent again at once, every valid row an update: the holding table keeps
+      # the same rows, so code-005 after it works on what the first import wrote.
+      timed "$b-again" "$run_bin" --home "$work/home" --data "$work/sample-005" --yes import --curr CURR \
+        "$work/sample-005/college-marks.xlsx"
+      import_figures
+      whole_over_read ;;
     code-005)
       [[ -d $work/sample-005 ]] || { echo "run.sh: code-005 needs import-005 first" >&2; exit 2; }
       with_floor "$b" sample-005 "$students" --prev PREV --curr CURR ;;

@@ -266,6 +266,13 @@ const char* const kEllipsis = "\xe2\x80\xa6";
 // end; `cut` tells whether any were left out. A character is a byte and the bytes that continue it
 // (at most three; a stray continuing byte counts as one character).
 std::string shownPart(std::string_view value, bool fromEnd, bool* cut) {
+  // The usual value, a short one of printable ASCII, shows whole as it is: each of its characters
+  // is one byte that visibleText leaves alone. (The import echoes three of them for every row.)
+  if (value.size() <= kEchoedCharacters &&
+      std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x20 && c < 0x7f; })) {
+    *cut = false;
+    return std::string(value);
+  }
   std::vector<std::string> pieces;
   size_t shownCharacters = 0;
   size_t start = 0, end = value.size();  // what is left to show

@@ -104,7 +104,10 @@ class Import {
     RowOutput output(db_, op_, errors, entryDate_, rows.size());
     RowChecks checks(reference_, output, counts_);
     op_.importProgress("", 0, rows.size());
-    for (const SheetRow& row : rows) {
+    for (size_t r = 0; r < rows.size(); ++r) {
+      const SheetRow& row = rows[r];
+      // The next row's first answers are fetched from memory while this row is checked.
+      if (r + 1 < rows.size()) reference_.prefetch(rows[r + 1].keys);
       output.nextRow();
       const Status s = checks.check(row);
       if (!s.ok()) {

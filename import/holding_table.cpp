@@ -162,17 +162,28 @@ Statement insertHeldRows(const Sql& q, StatementForm form, const std::vector<con
       {{"entryDate", entryDate}});
 }
 
-Statement updateHeldMarks(const Sql& q, const HeldRow& r) {
-  return q.render(
-      "UPDATE {held} SET fmarks11 = :marks, fmarks12 = :marks"
-      " WHERE fdegree = :degree AND fexamno = :examNo AND fregno = :regNo AND fsubcode = :paper",
-      {{"held", Slot::table(tables::kCollegeMarks)}},
-      {{"marks", r.marks},
-       {"degree", r.degree},
-       {"examNo", r.examNo},
-       {"regNo", r.regNo},
-       {"paper", r.paper}});
+namespace {
+
+enum UpdateField : long long { Marks, Degree, ExamNo, RegNo, Paper, kUpdateFields };
+
+}  // namespace
+
+// Rendered with the field of each marker's value in its place; every row then takes its own values.
+HeldMarksUpdates::HeldMarksUpdates(const Sql& q)
+    : template_(q.render(
+          "UPDATE {held} SET fmarks11 = :marks, fmarks12 = :marks"
+          " WHERE fdegree = :degree AND fexamno = :examNo AND fregno = :regNo AND fsubcode = :paper",
+          {{"held", Slot::table(tables::kCollegeMarks)}},
+          {{"marks", Marks}, {"degree", Degree}, {"examNo", ExamNo}, {"regNo", RegNo}, {"paper", Paper}})) {}
+
+Statement HeldMarksUpdates::of(const HeldRow& r) const {
+  const std::array<const Value, kUpdateFields> fields = {r.marks, r.degree, r.examNo, r.regNo, r.paper};
+  Statement s = template_;
+  for (Value& v : s.params) v = fields[std::get<long long>(v)];
+  return s;
 }
+
+Statement updateHeldMarks(const Sql& q, const HeldRow& r) { return HeldMarksUpdates(q).of(r); }
 
 // The update as the server joins it: every holding row of a row's degree, examination, register
 // number and paper gets that row's marks.

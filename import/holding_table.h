@@ -44,6 +44,15 @@ Statement insertHeldRows(const Sql& q, StatementForm form, const std::vector<con
                          long long entryDate);
 // The row's marks, on the holding rows of its degree, examination, register number and paper.
 Statement updateHeldMarks(const Sql& q, const HeldRow& r);
+// The same statement for row after row, its text rendered once.
+class HeldMarksUpdates {
+ public:
+  explicit HeldMarksUpdates(const Sql& q);
+  Statement of(const HeldRow& r) const;
+
+ private:
+  Statement template_;  // each value the field of the row it takes
+};
 // The same for many rows in one statement, on SQL Server. No two of the rows may find the same
 // holding rows: the server would take the marks of either.
 Statement updateHeldRows(const Sql& q, StatementForm form, const std::vector<const HeldRow*>& rows);

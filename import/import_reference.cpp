@@ -1,5 +1,7 @@
 #include "import/import_reference.h"
 
+#include <algorithm>
+
 #include "db/json_text.h"
 #include "db/statement.h"
 #include "db/tables.h"
@@ -85,7 +87,7 @@ Statement papersOfStudents(const Sql& q, const std::string& marksTable, const st
 // a time as bound values; hands each result to `take`. A server that takes no JSON (the plain
 // statement form) is given every register number bound. The first failure is the read's status.
 template <typename Query, typename Take>
-Status inChunks(Connection& db, const std::set<std::string>& regNos, Query query, Take take) {
+Status inChunks(Connection& db, const RegNos& regNos, Query query, Take take) {
   constexpr size_t kBoundPerQuery = 500;  // well inside SQL Server's 2,100 values of a statement
   const bool takesJson = db.statementForm() == StatementForm::Json;
   std::string json;
@@ -167,16 +169,24 @@ std::string_view ImportReference::keyOf(std::initializer_list<std::string_view> 
 void ImportReference::read(Connection& db, const std::vector<const SheetKeys*>& rows) {
   readDegrees(db, rows);
 
-  std::map<std::string, std::set<std::string>> regNosByDegree;
+  std::map<std::string, RegNos> regNosByDegree;
   // By degree and examination, then by QP code.
-  std::map<std::pair<std::string, std::string>, std::map<std::string, std::set<std::string>>> regNosByExam;
+  std::map<std::pair<std::string, std::string>, std::map<std::string, RegNos>> regNosByExam;
   for (const SheetKeys* keys : rows) {
     const SheetKeys& row = *keys;
-    regNosByDegree[row.degree].insert(row.regNo);
+    regNosByDegree[row.degree].push_back(row.regNo);
     bool listed = false;
     if (isPlainIdentifier(row.examNo) && degreeHoldsExam(row.degree, row.examNo, &listed).ok() && listed)
-      regNosByExam[{row.degree, row.examNo}][row.qpCode].insert(row.regNo);
+      regNosByExam[{row.degree, row.examNo}][row.qpCode].push_back(row.regNo);
   }
+  // Sorted and each once, as a set of them would hold them, at a sort per list.
+  auto settle = [](RegNos& regNos) {
+    std::sort(regNos.begin(), regNos.end());
+    regNos.erase(std::unique(regNos.begin(), regNos.end()), regNos.end());
+  };
+  for (auto& entry : regNosByDegree) settle(entry.second);
+  for (auto& exam : regNosByExam)
+    for (auto& entry : exam.second) settle(entry.second);
   readStudents(db, regNosByDegree);
   for (const auto& [exam, regNosByQp] : regNosByExam)
     readExam(db, exam.first, exam.second, regNosByQp, &exams_.try_emplace(exam).first->second);
@@ -199,13 +209,13 @@ void ImportReference::readDegrees(Connection& db, const std::vector<const SheetK
 }
 
 void ImportReference::readStudents(Connection& db,
-                                   const std::map<std::string, std::set<std::string>>& regNos) {
+                                   const std::map<std::string, RegNos>& regNos) {
   const std::set<std::string> whole = readWhole(db, tables::kStudent, regNos);
   // Plain names for the pair, not a structured binding: the lambdas capture them, which clang takes
   // only from version 16.
   for (const auto& entry : regNos) {
     const std::string& degree = entry.first;
-    const std::set<std::string>& ofDegree = entry.second;
+    const RegNos& ofDegree = entry.second;
     auto keep = [&](const Value& regNo, const Value& college) {
       if (!isNull(regNo)) students_.emplace(keyOf({degree, toText(regNo)}), toText(college));
     };
@@ -230,7 +240,7 @@ void ImportReference::readStudents(Connection& db,
 // (on the T-SQL test server, five times as much); a sheet naming a few students of a large degree
 // still asks for those only.
 std::set<std::string> ImportReference::readWhole(Connection& db, std::string_view table,
-                                                 const std::map<std::string, std::set<std::string>>& regNos) {
+                                                 const std::map<std::string, RegNos>& regNos) {
   constexpr size_t kShareNamed = 4;
   std::set<std::string> whole;
   for (const auto& [degree, ofDegree] : regNos) {
@@ -248,7 +258,7 @@ std::set<std::string> ImportReference::readWhole(Connection& db, std::string_vie
 // compares register numbers, each to `keep`.
 template <typename Keep>
 Status ImportReference::readWholeDegree(Connection& db, const Statement& query,
-                                        const std::set<std::string>& named, size_t regNoColumn, Keep keep) {
+                                        const RegNos& named, size_t regNoColumn, Keep keep) {
   KeyTable wanted;
   for (const std::string& regNo : named) wanted.emplace(keyOf({regNo}));
   return db.queryEach(query, [&](std::vector<Value>& row) {
@@ -260,12 +270,12 @@ Status ImportReference::readWholeDegree(Connection& db, const Statement& query,
 }
 
 void ImportReference::readExam(Connection& db, const std::string& degree, const std::string& examNo,
-                               const std::map<std::string, std::set<std::string>>& regNosByQp,
+                               const std::map<std::string, RegNos>& regNosByQp,
                                ExamData* exam) {
   const std::string marksTable = tables::marks(examNo);
   for (const auto& entry : regNosByQp) {
     const std::string& qpCode = entry.first;
-    const std::set<std::string>& regNos = entry.second;
+    const RegNos& regNos = entry.second;
     exam->papersRead = inChunks(
         db, regNos,
         [&](Fragment chunk) {
@@ -283,11 +293,11 @@ void ImportReference::readExam(Connection& db, const std::string& degree, const 
   }
 }
 
-void ImportReference::readHeld(Connection& db, const std::map<std::string, std::set<std::string>>& regNos) {
+void ImportReference::readHeld(Connection& db, const std::map<std::string, RegNos>& regNos) {
   const std::set<std::string> whole = readWhole(db, tables::kCollegeMarks, regNos);
   for (const auto& entry : regNos) {
     const std::string& degree = entry.first;
-    const std::set<std::string>& ofDegree = entry.second;
+    const RegNos& ofDegree = entry.second;
     auto keep = [&](const Value& examNo, const Value& regNo, const Value& paper, const Value& qpCode) {
       if (isNull(regNo)) return;
       if (!isNull(qpCode)) heldByQp_.emplace(keyOf({degree, toText(regNo), toText(qpCode)}));
@@ -358,6 +368,12 @@ Status ImportReference::heldForQpCode(const SheetKeys& row, bool* found) const {
 
 Status ImportReference::heldForPaper(const SheetKeys& row, const std::string& paper, bool* found) const {
   return answer(heldRead_, heldByPaper_.contains(keyOf({row.degree, row.examNo, row.regNo, paper})), found);
+}
+
+void ImportReference::prefetch(const SheetKeys& row) const {
+  students_.prefetch(keyOf({row.degree, row.regNo}));
+  examOf(row).paperByRegNoAndQp.prefetch(keyOf({row.regNo, row.qpCode}));
+  heldByQp_.prefetch(keyOf({row.degree, row.regNo, row.qpCode}));
 }
 
 void ImportReference::inserted(const SheetKeys& row, const std::string& paper) {

@@ -31,6 +31,9 @@ std::string collatedKey(std::initializer_list<std::string_view> parts);
 // The same key in `key`, which keeps its storage from one key to the next.
 void makeCollatedKey(std::string* key, std::initializer_list<std::string_view> parts);
 
+// Register numbers as the sheet spells them, sorted (by their bytes) and each once.
+using RegNos = std::vector<std::string>;
+
 // The keys of one sheet row as the import reads them (trimmed).
 struct SheetKeys {
   std::string degree, examNo, regNo, qpCode;
@@ -60,6 +63,9 @@ class ImportReference {
   Status heldForPaper(const SheetKeys& row, const std::string& paper, bool* found) const;
   // A row this import inserted, for the rows after it.
   void inserted(const SheetKeys& row, const std::string& paper);
+  // Readies the answers the row will first ask for (of checks 4 and 5 and of the holding rows by
+  // QP code), to be asked for a row before the one checked now; it changes no answer.
+  void prefetch(const SheetKeys& row) const;
 
  private:
   // The keys consulted are collatedKeys, in KeyTables.
@@ -73,15 +79,15 @@ class ImportReference {
   };
 
   void readDegrees(Connection& db, const std::vector<const SheetKeys*>& rows);
-  void readStudents(Connection& db, const std::map<std::string, std::set<std::string>>& regNos);
+  void readStudents(Connection& db, const std::map<std::string, RegNos>& regNos);
   std::set<std::string> readWhole(Connection& db, std::string_view table,
-                                  const std::map<std::string, std::set<std::string>>& regNos);
+                                  const std::map<std::string, RegNos>& regNos);
   template <typename Keep>
-  Status readWholeDegree(Connection& db, const Statement& query, const std::set<std::string>& named,
+  Status readWholeDegree(Connection& db, const Statement& query, const RegNos& named,
                          size_t regNoColumn, Keep keep);
   void readExam(Connection& db, const std::string& degree, const std::string& examNo,
-                const std::map<std::string, std::set<std::string>>& regNosByQp, ExamData* exam);
-  void readHeld(Connection& db, const std::map<std::string, std::set<std::string>>& regNos);
+                const std::map<std::string, RegNos>& regNosByQp, ExamData* exam);
+  void readHeld(Connection& db, const std::map<std::string, RegNos>& regNos);
   const ExamData& examOf(const SheetKeys& row) const;
   // The key of `parts` in a buffer kept from one look-up to the next (valid until the next one).
   std::string_view keyOf(std::initializer_list<std::string_view> parts) const;

@@ -23,6 +23,10 @@ size_t KeyTable::slotOf(std::string_view key, uint32_t hash) const {
   }
 }
 
+void KeyTable::prefetch(std::string_view key) const {
+  if (size_ != 0) __builtin_prefetch(&slots_[hashOf(key) & (slots_.size() - 1)]);
+}
+
 bool KeyTable::find(std::string_view key, std::string_view* value) const {
   if (size_ == 0) return false;
   const Slot& slot = slots_[slotOf(key, hashOf(key))];

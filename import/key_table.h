@@ -20,6 +20,9 @@ class KeyTable {
   // The value held for `key`, or nothing when the key is not there (empty when it has none).
   bool find(std::string_view key, std::string_view* value) const;
   bool contains(std::string_view key) const { return find(key, nullptr); }
+  // Asks the processor for the slot where `key` would be looked for first, so that a look-up of it
+  // soon after (in a table of megabytes, a miss of the cache each) finds it on its way.
+  void prefetch(std::string_view key) const;
   size_t size() const { return size_; }
 
  private:

@@ -13,6 +13,7 @@ RowOutput::RowOutput(Connection& db, Operator& op, ErrorFile& errors, long long 
       entryDate_(entryDate),
       form_(db.statementForm()),
       perStatement_(rowsPerStatement(db.dialect(), form_)),
+      updates_(db.sql()),
       rows_(rows) {}
 
 Status RowOutput::flush() {
@@ -48,7 +49,7 @@ Status RowOutput::write(Kind kind, HeldRow row) {
 }
 
 Statement RowOutput::single(Kind kind, const HeldRow& row) const {
-  return kind == Kind::Insert ? insertBoundRows(db_.sql(), {&row}, entryDate_) : updateHeldMarks(db_.sql(), row);
+  return kind == Kind::Insert ? insertBoundRows(db_.sql(), {&row}, entryDate_) : updates_.of(row);
 }
 
 // Consecutive writes of one kind as one statement, as many rows as a statement takes. An update
@@ -78,7 +79,8 @@ std::vector<RowOutput::Write> RowOutput::statements() const {
     }
     const size_t most = p.kind == Kind::Insert ? perStatement_.inserts : perStatement_.updates;
     if (p.kind != kind || rows.size() >= most) endStatement();
-    if (p.kind == Kind::Update &&
+    // A statement of one update each (the embedded engine's) holds no two.
+    if (p.kind == Kind::Update && most > 1 &&
         !updatedKeys.insert(collatedKey({p.row.degree, p.row.examNo, p.row.regNo, p.row.paper})).second) {
       endStatement();
       updatedKeys.insert(collatedKey({p.row.degree, p.row.examNo, p.row.regNo, p.row.paper}));

@@ -76,6 +76,7 @@ class RowOutput {
   const long long entryDate_;
   const StatementForm form_;
   const RowsPerStatement perStatement_;
+  const HeldMarksUpdates updates_;
   const size_t rows_;  // the sheet's rows
   size_t row_ = 0;     // the row being checked
   std::vector<Pending> pending_;

@@ -55,6 +55,26 @@ std::string Worksheet::cell(uint32_t row, uint32_t column) const {
   return std::string(text(static_cast<TextId>(*it & ((uint64_t{1} << kIdBits) - 1))));
 }
 
+std::string_view Worksheet::cellFrom(uint32_t row, uint32_t column, size_t* from) const {
+  const uint64_t wanted = place(row, column);
+  auto before = [](uint64_t c, uint64_t p) { return (c >> kIdBits) < p; };
+  // Every cell before the start is before the wanted place, or the search starts at the first.
+  size_t start = std::min(*from, cells_.size());
+  if (start > 0 && !before(cells_[start - 1], wanted)) start = 0;
+  // Steps that double until a cell at or after the place, then a search among the last of them.
+  size_t step = 1, end = start;
+  while (end < cells_.size() && before(cells_[end], wanted)) {
+    start = end + 1;
+    end = std::min(cells_.size(), end + step);
+    step *= 2;
+  }
+  auto it = std::lower_bound(cells_.begin() + static_cast<long>(start), cells_.begin() + static_cast<long>(end),
+                             wanted, before);
+  *from = static_cast<size_t>(it - cells_.begin());
+  if (it == cells_.end() || (*it >> kIdBits) != wanted) return {};
+  return text(static_cast<TextId>(*it & ((uint64_t{1} << kIdBits) - 1)));
+}
+
 size_t Worksheet::cellCount() const { return cells_.size(); }
 
 std::string_view Worksheet::text(TextId id) const {

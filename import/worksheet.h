@@ -34,6 +34,11 @@ class Worksheet {
   std::string cell(std::string_view address) const;
   // The cell in row `row` (1 the first) and column `column` (1 for A).
   std::string cell(uint32_t row, uint32_t column) const;
+  // The same cell's text as the sheet keeps it (valid while the sheet lives), looked for from
+  // `*from`, an index among the non-empty cells that the call moves to the cell's: a reader that
+  // goes through the cells in order (row by row, each left to right) with one index finds each in a
+  // step or two instead of a search of the whole sheet. Any index gives the same answer.
+  std::string_view cellFrom(uint32_t row, uint32_t column, size_t* from) const;
   // The non-empty cells.
   size_t cellCount() const;
 

@@ -369,6 +369,40 @@ Status SqliteConnection::execute(const Statement& statement, long long* affected
   return run(statement, nullptr, nullptr, affected);
 }
 
+// The statements in one transaction, which stores what each statement run alone would have stored:
+// a statement that fails inside it is undone by the engine alone, so the commit keeps exactly the
+// statements before it. A failure that undoes the whole transaction (a full disk, a lost lock), or
+// a commit that fails, leaves nothing stored; the statements then run again one by one, each
+// committing on its own, and stop where that run stops. Their databases are attached first, as no
+// database can be attached inside a transaction.
+Status SqliteConnection::executeEach(const std::vector<Statement>& statements, size_t* done) {
+  Statement every;
+  for (const Statement& statement : statements) {
+    for (const std::string& db : statement.databases)
+      if (std::find(every.databases.begin(), every.databases.end(), db) == every.databases.end())
+        every.databases.push_back(db);
+  }
+  *done = 0;
+  if (statements.size() < 2 || every.databases.size() >= kMaxAttached || sqlite3_get_autocommit(db_) == 0)
+    return Connection::executeEach(statements, done);
+  Status s = attachDatabasesOf(every);
+  if (!s.ok()) return s;
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    return Connection::executeEach(statements, done);
+  size_t ran = 0;
+  Status failed;
+  for (; ran < statements.size(); ++ran) {
+    failed = execute(statements[ran], nullptr);
+    if (!failed.ok()) break;
+  }
+  if (sqlite3_get_autocommit(db_) == 0 && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+    *done = ran;
+    return failed;
+  }
+  if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  return Connection::executeEach(statements, done);
+}
+
 Status SqliteConnection::query(const Statement& statement, Rows* rows) {
   const RowStream stream = [&](std::vector<std::string>* columns, const RowSink& sink) {
     return run(statement, columns, &sink, nullptr);

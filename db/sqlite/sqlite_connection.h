@@ -31,6 +31,9 @@ class SqliteConnection : public Connection {
   Status execute(const Statement& statement, long long* affected) override;
   Status query(const Statement& statement, Rows* rows) override;
   Status queryEach(const Statement& statement, const RowSink& sink) override;
+  // As Connection::executeEach, the statements in one transaction: a commit each would cost the
+  // engine its locks and a log write per statement (see executeEach in the .cpp).
+  Status executeEach(const std::vector<Statement>& statements, size_t* done) override;
   // A lock on <database file>.lock beside the default database's file (db/run_lock.h).
   Status lockDefaultDatabase(std::unique_ptr<RunLock>* lock) override;
 

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
+
 #include "db/connection.h"
 #include "db/sqlite/sqlserver_functions.h"
 #include "tests/support/temp_dir.h"
@@ -217,6 +219,65 @@ TEST_F(EmbeddedEngineTest, RowsCanBeHandedOverOneAtATime) {
   Rows rows;
   ASSERT_TRUE(conn->query(ordered, &rows).ok());
   EXPECT_EQ(rows.size(), 4u);
+}
+
+// Statements run in turn store exactly those before the first that fails, whether the failure undoes
+// that statement alone (ABORT, FAIL) or everything the engine had open (ROLLBACK), and across the
+// default database and an attached one.
+TEST_F(EmbeddedEngineTest, StatementsRunInTurnKeepThoseBeforeTheFirstFailure) {
+  struct Case {
+    const char* raise;  // the refusal of the trigger on a = 3; empty for none
+    size_t done;
+    const char* stored;  // t of CURR, then t of DB4, after the run
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"", 5, "1 2 10 11 3 4 / 4 4 5", ""},
+      {"ABORT", 2, "1 2 10 11 / 4 4", "refused 1811"},
+      {"FAIL", 2, "1 2 10 11 / 4 4", "refused 1811"},
+      {"ROLLBACK", 2, "1 2 10 11 / 4 4", "refused 1811"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.raise);
+    conn.reset();  // each case on databases of its own
+    for (const char* name : {"Curr", "DB4"})
+      for (const char* suffix : {".sqlite", ".sqlite-wal", ".sqlite-shm"})
+        std::filesystem::remove(dir.file(std::string(name) + suffix));
+    makeDatabase("Curr.sqlite", "CREATE TABLE t (a INTEGER); INSERT INTO t VALUES (1), (2);");
+    makeDatabase("DB4.sqlite", "CREATE TABLE t (a INTEGER); INSERT INTO t VALUES (4);");
+    ASSERT_TRUE(openEmbedded(dir.str(), &conn).ok());
+    ASSERT_TRUE(conn->setDefaultDatabase("CURR").ok());
+    const Sql q = conn->sql();
+    if (*c.raise != '\0') {
+      ASSERT_TRUE(conn->execute(q.statement(std::string("CREATE TRIGGER refused BEFORE INSERT ON t WHEN NEW.a = 3"
+                                                        " BEGIN SELECT RAISE(") +
+                                            c.raise + ", 'refused'); END"))
+                      .ok());
+    }
+    const Slot db4 = Slot::table("DB4", "t");
+    const std::vector<Statement> statements = {
+        q.render("INSERT INTO {t} VALUES (:a), (:b)", {{"t", Slot::table("t")}}, {{"a", 10LL}, {"b", 11LL}}),
+        q.render("INSERT INTO {t} VALUES (4)", {{"t", db4}}),
+        q.render("INSERT INTO {t} VALUES (3)", {{"t", Slot::table("t")}}),
+        q.render("INSERT INTO {t} VALUES (4)", {{"t", Slot::table("t")}}),
+        q.render("INSERT INTO {t} VALUES (5)", {{"t", db4}}),
+    };
+    size_t done = 99;
+    const Status s = conn->executeEach(statements, &done);
+    EXPECT_EQ(done, c.done);
+    EXPECT_EQ(s.ok() ? "" : s.report(), c.failure);
+    std::string stored;
+    for (const Slot& table : {Slot::table("t"), db4}) {
+      if (!stored.empty()) stored += " /";
+      ASSERT_TRUE(conn->queryEach(q.render("SELECT a FROM {t} ORDER BY rowid", {{"t", table}}),
+                                  [&](std::vector<Value>& row) {
+                                    stored += (stored.empty() ? "" : " ") + toText(row[0]);
+                                    return Status::OK();
+                                  })
+                      .ok());
+    }
+    EXPECT_EQ(stored, c.stored);
+  }
 }
 
 }  // namespace

@@ -184,6 +184,8 @@ TEST(Text, EchoedValuesAreCutToALineWithTheirLength) {
     std::string shown;
   } cases[] = {
       {"a short value stays whole", "OCT15", "OCT15"},
+      {"a short value's delete and C1 controls are shown", "A\x7f" "B\xc2\x85", "A\\x7fB\\u0085"},
+      {"a short value's blank and tilde are plain", " ~", " ~"},
       {"80 characters stay whole", a80, a80},
       {"81 are cut after 80", a80 + "B", a80 + ellipsis + " (81 characters)"},
       {"characters are counted, not bytes", umlauts, umlauts.substr(0, 160) + ellipsis + " (100 characters)"},

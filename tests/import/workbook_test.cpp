@@ -85,6 +85,49 @@ const std::vector<Expect> kValueCells = {
     {"not a cell", ""},
 };
 
+// A cell looked for from an index gives what the search of the whole sheet gives, whatever the
+// order of the questions and wherever the index was left.
+TEST(Worksheet, CellsLookedForFromAnIndexAreTheCellsAtTheirPlace) {
+  Worksheet sheet;
+  // Put out of order, with gaps, a place put twice (the later kept) and an emptied one.
+  const struct {
+    uint32_t row, column;
+    const char* text;
+  } put[] = {{5, 2, "e2"}, {2, 1, "b1"}, {2, 7, "b7"}, {3, 1, "c1"}, {2, 3, "old"}, {2, 3, "b3"},
+             {40, 1, "x1"}, {4, 4, "gone"}, {4, 4, ""}, {1, 16384, "last"}};
+  for (const auto& p : put) ASSERT_TRUE(sheet.put(p.row, p.column, p.text));
+  sheet.finish();
+  std::vector<std::pair<uint32_t, uint32_t>> places;
+  for (uint32_t r = 1; r <= 41; ++r)
+    for (uint32_t c : {1u, 2u, 3u, 4u, 7u, 8u, 16384u}) places.emplace_back(r, c);
+  const struct {
+    const char* name;
+    std::vector<std::pair<uint32_t, uint32_t>> order;
+  } orders[] = {
+      {"the sheet's order", places},
+      {"backwards", {places.rbegin(), places.rend()}},
+      {"each place twice", [&] {
+         std::vector<std::pair<uint32_t, uint32_t>> twice;
+         for (const auto& p : places) twice.insert(twice.end(), {p, p});
+         return twice;
+       }()},
+      {"rows skipped back and forth", {{40, 1}, {2, 1}, {5, 2}, {3, 1}, {2, 7}, {41, 1}, {1, 16384}, {2, 3}}},
+  };
+  for (const auto& o : orders) {
+    size_t from = 0;
+    size_t found = 0;
+    for (const auto& [r, c] : o.order) {
+      EXPECT_EQ(sheet.cellFrom(r, c, &from), sheet.cell(r, c)) << o.name << " row " << r << " column " << c;
+      found += !sheet.cell(r, c).empty();
+    }
+    EXPECT_GT(found, 0u) << o.name;
+  }
+  size_t beyond = 1000;  // an index past the cells
+  EXPECT_EQ(sheet.cellFrom(2, 7, &beyond), "b7");
+  EXPECT_EQ(sheet.cellFrom(2, 3, &beyond), "b3");
+  EXPECT_EQ(sheet.cellFrom(4, 4, &beyond), "");
+}
+
 TEST(XlsxReader, EveryValueKindAsText) {
   for (bool inlineStrings : {false, true}) {
     testing::TempDir dir;
