@@ -253,7 +253,7 @@ int runProcess(const Options& o, Session& session, CliOperator& op) {
     db = recorder.get();
   }
   PromoteState state;
-  ProcedureContext context{*db, op, session.univCode, controls, state};
+  ProcedureContext context{*db, op, session.univCode, session.rules, controls, state};
   const Outcome outcome = process(context);
   if (o.printSql) std::cout << kPrintSqlEnd << std::flush;
   return finished(outcome, op);

@@ -254,7 +254,7 @@ class CompareRunsTest : public ServerTest {
     PromoteControls controls;
     controls.text = {"BSC", "B", kFirstPart[1], kFirstPart[3], "EXAM", "EXAM"};
     PromoteState state;
-    ProcedureContext context{*session.connection, op, session.univCode, controls, state};
+    ProcedureContext context{*session.connection, op, session.univCode, session.rules, controls, state};
     const Outcome outcome = process(context);
     const bool stopped = op.stopped();
     ASSERT_TRUE(startTestServer().ok());

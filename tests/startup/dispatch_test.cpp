@@ -65,7 +65,8 @@ TEST(DispatchTest, UnservedCodesAreNotConfiguredAndEndTheProgram) {
     const std::string univCode = code;
     PromoteControls controls;
     PromoteState state;
-    ProcedureContext context{*recorder, op, univCode, controls, state};
+    const UniversityRules rules = universityRules(univCode);
+    ProcedureContext context{*recorder, op, univCode, rules, controls, state};
     EXPECT_EQ(process(context), Outcome::NotConfigured) << code;
     EXPECT_EQ(op.shown(), (std::vector<std::string>{"[error] NOT CONFIGURED!!", "[end]"})) << code;
   }
