@@ -126,7 +126,7 @@ void PromoteWindow::place(QMdiArea* area) {
 }
 
 void PromoteWindow::adapt() {
-  const PromoteLayout layout = promoteLayout(univCode_);
+  const PromoteLayout layout = promoteLayout(rules_);
   chk_[1]->setVisible(layout.deleteAndProcessShown);
   chk_[1]->setEnabled(layout.deleteAndProcessShown);
   chk_[0]->setVisible(layout.verificationShown);

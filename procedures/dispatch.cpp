@@ -6,9 +6,8 @@
 
 namespace quorvex {
 
-PromoteLayout promoteLayout(std::string_view univCode) {
+PromoteLayout promoteLayout(const UniversityRules& rules) {
   PromoteLayout layout;
-  const UniversityRules rules = universityRules(univCode);
   layout.deleteAndProcessShown = rules.deleteAndProcessShown;
   if (rules.fixedDatabaseRange) {
     layout.prevDbLabel = "Starting DB";
