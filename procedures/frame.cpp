@@ -72,23 +72,21 @@ Params rangeOf(const RunInputs& inputs) {
           {"regNoTo", inputs.regNoTo}};
 }
 
-Status switchToCurrentDatabase(ProcedureContext& context, const RunInputs& inputs,
-                               std::unique_ptr<RunLock>* runLock) {
+Locked switchToCurrentDatabase(ProcedureContext& context, const RunInputs& inputs) {
   // The lock is taken in the database it guards: SQL Server keeps an application lock per database.
   const Status s = context.db.setDefaultDatabase(inputs.currDb);
-  if (!s.ok()) return s;
-  return context.db.lockDefaultDatabase(runLock);
+  if (!s.ok()) return {s};
+  return lockDefaultDatabase(context.db);
 }
 
 StepResult<std::string> lookUpNumberOfValuations(StatementRunner& runner, const RunInputs& inputs) {
   Sql q = runner.sql();
-  Rows rows;
-  Status s =
-      runner.query(q.render("SELECT fnoval FROM {degrees} WHERE fdegree = :degree AND fexamno = :examNo",
-                            {{"degrees", Slot::table(tables::kDegree)}},
-                            {{"degree", inputs.degree}, {"examNo", inputs.examNo}}),
-                   &rows);
-  if (!s.ok()) return {s};
+  const StepResult<Rows> read =
+      queryRows(runner, q.render("SELECT fnoval FROM {degrees} WHERE fdegree = :degree AND fexamno = :examNo",
+                                 {{"degrees", Slot::table(tables::kDegree)}},
+                                 {{"degree", inputs.degree}, {"examNo", inputs.examNo}}));
+  if (!read.ok()) return {read.status};
+  const Rows& rows = read.value;
   if (rows.empty()) return {};
   const Value& value = rows.field(0, "fnoval");
   // The product reads the field straight into a text, which a null cannot be.

@@ -66,11 +66,10 @@ bool namesAccepted(ProcedureContext& context, const std::vector<std::pair<std::s
 // sent. False after a refusal.
 bool examNoAccepted(ProcedureContext& context, const std::string& examNo);
 
-// Makes CurrDb the connection's default database (it stays so after the run) and takes its run lock
-// into `runLock`, to be held until the run ends: a run on the same database from another desk is
-// refused here (databaseBusy), before anything is read or written.
-Status switchToCurrentDatabase(ProcedureContext& context, const RunInputs& inputs,
-                               std::unique_ptr<RunLock>* runLock);
+// Makes CurrDb the connection's default database (it stays so after the run) and takes its run lock,
+// to be held until the run ends: a run on the same database from another desk is refused here
+// (databaseBusy), before anything is read or written.
+Locked switchToCurrentDatabase(ProcedureContext& context, const RunInputs& inputs);
 
 // fnoval of `degree` for the degree and examination, as text; empty when there is no such row. A
 // null fnoval cannot be read as text and fails.

@@ -81,9 +81,8 @@ RunResult runSteps(ProcedureContext& context, const std::tm& runDate) {
   if (!namesAccepted(run)) return ended(Outcome::Refused);
 
   // From here on unqualified tables are those of the current examination, also after the run.
-  std::unique_ptr<RunLock> runLock;
-  const Status switched = frame::switchToCurrentDatabase(context, run.inputs, &runLock);
-  if (!switched.ok()) return {switched};
+  const Locked runLock = frame::switchToCurrentDatabase(context, run.inputs);
+  if (!runLock.ok()) return {runLock.status};
   const StepResult<std::string> noVal = frame::lookUpNumberOfValuations(run.runner, run.inputs);
   if (!noVal.ok()) return {noVal.status};
   run.noVal = noVal.value;

@@ -118,9 +118,8 @@ Outcome TELMAR_UPD_COVID(ProcedureContext& context, const std::tm& runDate) {
   // Every table this procedure writes (its work tables and TABULATE) is one of EXAM, the default
   // database it never leaves, so that is the database whose run lock it holds. The earlier
   // examination databases are only read.
-  std::unique_ptr<RunLock> runLock;
-  const Status locked = context.db.lockDefaultDatabase(&runLock);
-  if (!locked.ok()) return frame::finishRun(context, {locked});
+  const Locked runLock = lockDefaultDatabase(context.db);
+  if (!runLock.ok()) return frame::finishRun(context, {runLock.status});
   if (!frame::confirmed(context)) return Outcome::Completed;
   Run run(context, std::move(inputs), runDate);
   return frame::finishRun(context, runSteps(run));

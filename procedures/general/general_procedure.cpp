@@ -83,9 +83,8 @@ RunResult runSteps(ProcedureContext& context, const std::tm& runDate) {
   Run run{context, frame::workTableRunner(context, {std::string(tables::kIaTable)}), std::move(parameters),
           runDate};
 
-  std::unique_ptr<RunLock> runLock;
-  const Status switched = frame::switchToCurrentDatabase(context, inputs, &runLock);
-  if (!switched.ok()) return {switched};
+  const Locked runLock = frame::switchToCurrentDatabase(context, inputs);
+  if (!runLock.ok()) return {runLock.status};
   const StepResult<std::string> noVal = frame::lookUpNumberOfValuations(run.runner, inputs);
   if (!noVal.ok()) return {noVal.status};
   run.parameters.noVal = noVal.value;
