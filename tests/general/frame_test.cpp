@@ -10,7 +10,7 @@
 #include "db/tables.h"
 #include "procedures/code005/code005_procedure.h"
 #include "procedures/general/general_procedure.h"
-#include "procedures/general/run_parameters.h"
+#include "procedures/general/general_run.h"
 #include "tests/general/general_exam.h"
 
 namespace quorvex::testing {
@@ -129,7 +129,7 @@ TEST(GeneralFrame, PreviousExaminationIsTheLetterBefore) {
     SCOPED_TRACE(c.examNo);
     GeneralExam exam("011", c.examNo);
     const frame::RunInputs inputs = frame::readInputs(exam.controls);
-    EXPECT_EQ(c.prev, general::runParameters(inputs, "011").prevExamNo);
+    EXPECT_EQ(c.prev, general::previousExamNo(inputs.examNo));
   }
 }
 
