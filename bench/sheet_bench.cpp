@@ -86,7 +86,7 @@ int run(int argc, char** argv) {
   PromoteState state;
   state.resultTable = std::string(tables::kResultTable);
   const auto start = std::chrono::steady_clock::now();
-  s = Gen_Rep(*db, op, "001", controls, state);
+  s = Gen_Rep(*db, op, universityRules("001").sheet, controls, state);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!s.ok()) {
     std::fprintf(stderr, "%s\n", s.report().c_str());

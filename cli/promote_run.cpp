@@ -193,8 +193,9 @@ std::optional<int> parse(int argc, char** argv, Options* o) {
 std::string typed(const std::string& value) { return upperCase(value); }
 
 // The promote window as the options fill it; a usage error refuses the run.
-std::optional<int> fillControls(const Options& o, const std::string& univCode, PromoteControls* c) {
-  const PromoteLayout layout = promoteLayout(univCode);
+std::optional<int> fillControls(const Options& o, const Session& session, PromoteControls* c) {
+  const std::string& univCode = session.univCode;
+  const PromoteLayout layout = promoteLayout(session.rules);
   static const struct {
     const char* flag;
     int box;
@@ -254,7 +255,7 @@ int finished(Outcome outcome, const CliOperator& op, const std::string& refusedF
 
 int runProcess(const Options& o, Session& session, CliOperator& op) {
   PromoteControls controls;
-  if (auto refused = fillControls(o, session.univCode, &controls)) return *refused;
+  if (auto refused = fillControls(o, session, &controls)) return *refused;
   std::unique_ptr<Connection> recorder;
   Connection* db = session.connection.get();
   if (o.printSql) {
@@ -263,7 +264,7 @@ int runProcess(const Options& o, Session& session, CliOperator& op) {
     db = recorder.get();
   }
   PromoteState state;
-  ProcedureContext context{*db, op, session.univCode, controls, state};
+  ProcedureContext context{*db, op, session.univCode, session.rules, controls, state};
   const Outcome outcome = process(context);
   if (o.printSql) std::cout << kPrintSqlEnd << std::flush;
   return finished(outcome, op);

@@ -49,7 +49,7 @@ ImportWindow* MainWindow::importWindow() const { return isOpen(import_) ? import
 void MainWindow::MDIForm_Activate() {
   bool opened = false;
   if (!isOpen(promote_)) {
-    promote_ = new PromoteWindow(area_, *session_.connection, session_.univCode);
+    promote_ = new PromoteWindow(area_, *session_.connection, session_.univCode, session_.rules);
     promote_->show();
     opened = true;
   }

@@ -62,8 +62,9 @@ Button* button(QWidget* frame, const char* name, const char* caption, double lef
 
 }  // namespace
 
-PromoteWindow::PromoteWindow(QMdiArea* area, Connection& db, const std::string& univCode)
-    : db_(db), univCode_(univCode), operator_(this) {
+PromoteWindow::PromoteWindow(QMdiArea* area, Connection& db, const std::string& univCode,
+                             const UniversityRules& rules)
+    : db_(db), univCode_(univCode), rules_(rules), operator_(this) {
   setObjectName(QStringLiteral("PROMOTE"));
   setWindowTitle(QStringLiteral("Promote Utility . . ."));
   build();
@@ -125,7 +126,7 @@ void PromoteWindow::place(QMdiArea* area) {
 }
 
 void PromoteWindow::adapt() {
-  const PromoteLayout layout = promoteLayout(univCode_);
+  const PromoteLayout layout = promoteLayout(rules_);
   chk_[1]->setVisible(layout.deleteAndProcessShown);
   chk_[1]->setEnabled(layout.deleteAndProcessShown);
   chk_[0]->setVisible(layout.verificationShown);
@@ -152,7 +153,7 @@ PromoteControls PromoteWindow::controls() const {
 void PromoteWindow::Command1_Click() {
   const PromoteControls controls = this->controls();
   runProcedure(operator_, [&](Operator& op) {
-    ProcedureContext context{db_, op, univCode_, controls, state_};
+    ProcedureContext context{db_, op, univCode_, rules_, controls, state_};
     process(context);
   });
 }

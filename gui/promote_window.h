@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 
 #include "app/controls.h"
+#include "app/university_rules.h"
 #include "db/connection.h"
 #include "gui/gui_operator.h"
 
@@ -40,9 +41,10 @@ class PromoteWindow : public QMdiSubWindow {
   static constexpr double kWidthTwips = 7155;
   static constexpr double kHeightTwips = 4560;
 
-  // Form_Load: builds the window inside `area`, places it and adapts it to `univCode`. The window
-  // deletes itself when closed, taking its window-level variables with it.
-  PromoteWindow(QMdiArea* area, Connection& db, const std::string& univCode);
+  // Form_Load: builds the window inside `area`, places it and adapts it to `univCode`, whose rules
+  // start-up resolved. The window deletes itself when closed, taking its window-level variables
+  // with it.
+  PromoteWindow(QMdiArea* area, Connection& db, const std::string& univCode, const UniversityRules& rules);
 
   // The controls as the procedures read them.
   PromoteControls controls() const;
@@ -60,6 +62,7 @@ class PromoteWindow : public QMdiSubWindow {
   // Constant after construction.
   Connection& db_;
   const std::string& univCode_;
+  const UniversityRules& rules_;
 
   QWidget* frame_ = nullptr;
   std::array<BoxEdit*, 6> text_{};

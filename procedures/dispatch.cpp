@@ -6,9 +6,8 @@
 
 namespace quorvex {
 
-PromoteLayout promoteLayout(std::string_view univCode) {
+PromoteLayout promoteLayout(const UniversityRules& rules) {
   PromoteLayout layout;
-  const UniversityRules rules = universityRules(univCode);
   layout.deleteAndProcessShown = rules.deleteAndProcessShown;
   if (rules.fixedDatabaseRange) {
     layout.prevDbLabel = "Starting DB";
@@ -22,7 +21,7 @@ PromoteLayout promoteLayout(std::string_view univCode) {
 }
 
 Outcome process(ProcedureContext& context) {
-  switch (universityRules(context.univCode).procedure) {
+  switch (context.rules.procedure) {
     case Procedure::Code018: return TELMAR_UPD_COVID(context);
     case Procedure::General: return QUELT_UPD_COVID(context);
     case Procedure::Code005: return ORVA_UPD_COVID(context);

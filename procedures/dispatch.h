@@ -4,14 +4,14 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "app/procedure_context.h"
 #include "app/university_rules.h"
 
 namespace quorvex {
 
-// How the promote window looks for a university code.
+// How the promote window looks for a university code, from the code's rules as start-up resolved
+// them.
 struct PromoteLayout {
   bool deleteAndProcessShown = true;  // chk(1): hidden and disabled outside its list
   bool verificationShown = true;      // chk(0): hidden for code 018
@@ -21,7 +21,7 @@ struct PromoteLayout {
   std::string prevDbText;  // code 018: "OCT15"
   std::string currDbText;  // code 018: "OCT20"
 };
-PromoteLayout promoteLayout(std::string_view univCode);
+PromoteLayout promoteLayout(const UniversityRules& rules);
 
 // Command1_Click: runs the marks procedure of the university code, or shows "NOT CONFIGURED!!" and
 // ends the program.

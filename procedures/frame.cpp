@@ -7,22 +7,6 @@
 
 namespace quorvex::frame {
 
-RunInputs readInputs(const PromoteControls& controls) {
-  const auto& text = controls.text;
-  const Boxes typed{text[kDegree],  text[kSemester], text[kRegNoFrom],
-                    text[kRegNoTo], text[kPrevDb],   text[kCurrDb]};
-  return RunInputs{trimmedSpaces(typed.degree),
-                   trimmedSpaces(typed.semester),
-                   trimmedSpaces(typed.regNoFrom),
-                   trimmedSpaces(typed.regNoTo),
-                   trimmedSpaces(typed.prevDb),
-                   trimmedSpaces(typed.currDb),
-                   typed,
-                   controls.iaMarksOnly,
-                   controls.verificationList,
-                   controls.deleteAndProcess};
-}
-
 bool inputsEntered(ProcedureContext& context, const RunInputs& inputs) {
   // In focus order, so that the focus goes to the first empty box.
   const std::string* const trimmed[] = {&inputs.degree,  &inputs.examNo, &inputs.regNoFrom,
@@ -72,23 +56,21 @@ Params rangeOf(const RunInputs& inputs) {
           {"regNoTo", inputs.regNoTo}};
 }
 
-Status switchToCurrentDatabase(ProcedureContext& context, const RunInputs& inputs,
-                               std::unique_ptr<RunLock>* runLock) {
+Locked switchToCurrentDatabase(ProcedureContext& context, const RunInputs& inputs) {
   // The lock is taken in the database it guards: SQL Server keeps an application lock per database.
   const Status s = context.db.setDefaultDatabase(inputs.currDb);
-  if (!s.ok()) return s;
-  return context.db.lockDefaultDatabase(runLock);
+  if (!s.ok()) return {s};
+  return lockDefaultDatabase(context.db);
 }
 
 StepResult<std::string> lookUpNumberOfValuations(StatementRunner& runner, const RunInputs& inputs) {
   Sql q = runner.sql();
-  Rows rows;
-  Status s =
-      runner.query(q.render("SELECT fnoval FROM {degrees} WHERE fdegree = :degree AND fexamno = :examNo",
-                            {{"degrees", Slot::table(tables::kDegree)}},
-                            {{"degree", inputs.degree}, {"examNo", inputs.examNo}}),
-                   &rows);
-  if (!s.ok()) return {s};
+  const StepResult<Rows> read =
+      queryRows(runner, q.render("SELECT fnoval FROM {degrees} WHERE fdegree = :degree AND fexamno = :examNo",
+                                 {{"degrees", Slot::table(tables::kDegree)}},
+                                 {{"degree", inputs.degree}, {"examNo", inputs.examNo}}));
+  if (!read.ok()) return {read.status};
+  const Rows& rows = read.value;
   if (rows.empty()) return {};
   const Value& value = rows.field(0, "fnoval");
   // The product reads the field straight into a text, which a null cannot be.
@@ -99,12 +81,12 @@ StepResult<std::string> lookUpNumberOfValuations(StatementRunner& runner, const 
 
 bool confirmed(ProcedureContext& context) { return context.op.ask("Are you sure?"); }
 
-Status clearWorkTables(ProcedureContext& context, StatementRunner& runner) {
-  context.state.percentTable = std::string(tables::kPercentTable);
-  context.state.resultTable = std::string(tables::kResultTable);
-  Sql q = runner.sql();
-  return runner.executeInOrder(
-      {q.dropIfExists(context.state.percentTable), q.dropIfExists(context.state.resultTable)});
+Status clearWorkTables(Run& run) {
+  PromoteState& state = run.context.state;
+  state.percentTable = std::string(tables::kPercentTable);
+  state.resultTable = std::string(tables::kResultTable);
+  Sql q = run.sql();
+  return run.executeInOrder({q.dropIfExists(state.percentTable), q.dropIfExists(state.resultTable)});
 }
 
 StatementRunner workTableRunner(ProcedureContext& context, std::vector<std::string> extraWorkTables) {
@@ -123,56 +105,54 @@ Outcome finishRun(ProcedureContext& context, const RunResult& run) {
   return Outcome::Failed;
 }
 
-Status deleteAndProcess(StatementRunner& runner, const RunInputs& inputs) {
-  const std::string& from = inputs.typed.regNoFrom;
-  const std::string& to = inputs.typed.regNoTo;
-  if (!inputs.deleteAndProcess || from != to || from.size() != 8) return Status::OK();
-  Sql q = runner.sql();
-  return runner.execute(q.render("DELETE FROM {tabulate} WHERE FREGNO = :regNo AND FMETYPE = 'C'",
-                                 {{"tabulate", Slot::table(tables::kTabulate)}}, {{"regNo", from}}));
+Status deleteAndProcess(Run& run) {
+  const std::string& from = run.inputs.typed.regNoFrom;
+  const std::string& to = run.inputs.typed.regNoTo;
+  if (!run.inputs.deleteAndProcess || from != to || from.size() != 8) return Status::OK();
+  Sql q = run.sql();
+  return run.execute(q.render("DELETE FROM {tabulate} WHERE FREGNO = :regNo AND FMETYPE = 'C'",
+                              {{"tabulate", Slot::table(tables::kTabulate)}}, {{"regNo", from}}));
 }
 
-Status markRowsWithMarks(ProcedureContext& context, StatementRunner& runner, const RunInputs& inputs) {
-  Sql q = runner.sql();
-  return runner.execute(q.render(
+Status markRowsWithMarks(Run& run) {
+  Sql q = run.sql();
+  return run.execute(q.render(
       "UPDATE {result} SET FDELETED = 'X' WHERE EXISTS (SELECT * FROM {tabulate} T1"
       " WHERE T1.FDEGREE = {result}.FDEGREE AND T1.FEXAMNO = {result}.FEXAMNO"
       " AND T1.FREGNO = {result}.FREGNO AND T1.FSUBCODE = {result}.FSUBCODE"
       " AND T1.FDEGREE = :degree AND T1.FEXAMNO = :examNo AND T1.FREGNO BETWEEN :regNoFrom AND :regNoTo"
       " AND T1.FREGNO IS NOT NULL AND T1.FREGNO <> '' AND T1.FSUBCODE IS NOT NULL"
       " AND T1.FSUBCODE <> '' AND {marks} > -1)",
-      {{"result", Slot::table(context.state.resultTable)},
+      {{"result", Slot::table(run.context.state.resultTable)},
        {"tabulate", Slot::table(tables::kTabulate)},
        {"marks", Slot::sql(q.isnull("T1.FMARKS11", "-1"))}},
-      rangeOf(inputs)));
+      rangeOf(run.inputs)));
 }
 
-Counted insertComputedRows(ProcedureContext& context, StatementRunner& runner, const std::string& noVal,
-                           const std::tm& runDate) {
-  Sql q = runner.sql();
+Counted insertComputedRows(Run& run, const std::string& noVal) {
+  Sql q = run.sql();
   // Degrees valued twice get the computed mark in the second valuation too; -1 means "no marks".
   const std::string secondValuation = noVal == "2" ? "funivmarks" : "-1";
-  return executeCounted(
-      runner, q.render("INSERT INTO {tabulate}"
-                       " (FDEGREE, FEXAMNO, FREGNO, FSUBCODE, FPACKET, FREGCODE, FMETYPE, FENTORD,"
-                       " FQPCODE, FMARKS11, FMARKS12, FMARKS21, FMARKS22)"
-                       " SELECT DISTINCT fdegree, fexamno, fregno, fsubcode, fcollcode, fregcode, fmetype,"
-                       " :entryOrder, fqpcode, funivmarks, funivmarks, {secondValuation}, {secondValuation}"
-                       " FROM {result} WHERE {deleted} <> 'X'",
-                       {{"tabulate", Slot::table(tables::kTabulate)},
-                        {"secondValuation", Slot::sql(secondValuation)},
-                        {"result", Slot::table(context.state.resultTable)},
-                        {"deleted", Slot::sql(q.isnull("fdeleted", "''"))}},
-                       {{"entryOrder", dayMonthNumber(runDate)}}));
+  return run.executeCounted(
+      q.render("INSERT INTO {tabulate}"
+               " (FDEGREE, FEXAMNO, FREGNO, FSUBCODE, FPACKET, FREGCODE, FMETYPE, FENTORD,"
+               " FQPCODE, FMARKS11, FMARKS12, FMARKS21, FMARKS22)"
+               " SELECT DISTINCT fdegree, fexamno, fregno, fsubcode, fcollcode, fregcode, fmetype,"
+               " :entryOrder, fqpcode, funivmarks, funivmarks, {secondValuation}, {secondValuation}"
+               " FROM {result} WHERE {deleted} <> 'X'",
+               {{"tabulate", Slot::table(tables::kTabulate)},
+                {"secondValuation", Slot::sql(secondValuation)},
+                {"result", Slot::table(run.context.state.resultTable)},
+                {"deleted", Slot::sql(q.isnull("fdeleted", "''"))}},
+               {{"entryOrder", dayMonthNumber(run.runDate)}}));
 }
 
-Counted writeUnmarkedRows(ProcedureContext& context, StatementRunner& runner, const RunInputs& inputs,
-                          const std::string& noVal, const std::tm& runDate) {
-  context.op.caption("Step 3");
-  const Status s = markRowsWithMarks(context, runner, inputs);
+Counted writeUnmarkedRows(Run& run, const std::string& noVal) {
+  run.context.op.caption("Step 3");
+  const Status s = markRowsWithMarks(run);
   if (!s.ok()) return {s};
-  context.op.caption("Step 4");
-  return insertComputedRows(context, runner, noVal, runDate);
+  run.context.op.caption("Step 4");
+  return insertComputedRows(run, noVal);
 }
 
 Outcome stopWithNoRecords(ProcedureContext& context) {

@@ -1,49 +1,18 @@
 // The frame shared by the general procedure (QUELT_UPD_COVID) and the code-005 procedure
 // (ORVA_UPD_COVID): the steps both take in the same way before and around their own statements.
+// Code 018 takes its checks, its confirmation and its report of a failure from here too.
 #pragma once
 
-#include <ctime>
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/procedure_context.h"
 #include "db/statement_runner.h"
+#include "procedures/run.h"
 #include "procedures/step_result.h"
 
 namespace quorvex::frame {
-
-// The promote window's six boxes, in the window's order, named after the boxes.
-struct Boxes {
-  std::string degree;
-  std::string semester;
-  std::string regNoFrom;
-  std::string regNoTo;
-  std::string prevDb;
-  std::string currDb;
-};
-
-// Everything a run takes from the promote window, read once at its start: no step reads the
-// window's controls again.
-struct RunInputs {
-  // The six boxes trimmed of spaces, as the product's own forms trim them (the run time's Trim),
-  // named as the run knows them.
-  std::string degree;
-  std::string examNo;
-  std::string regNoFrom;
-  std::string regNoTo;
-  std::string prevDb;
-  std::string currDb;
-  // The same boxes exactly as they hold them. Delete and Process, code 029's totals and the whole
-  // code-018 procedure take the texts untrimmed, as the product has always done there.
-  Boxes typed;
-  bool iaMarksOnly = false;       // opt(1) "Based on IA Marks Only"
-  bool verificationList = false;  // chk(0) "&Verification List"
-  bool deleteAndProcess = false;  // chk(1) "Delete and Process"
-};
-
-// The boxes as typed and trimmed, and the options; nothing is checked.
-RunInputs readInputs(const PromoteControls& controls);
 
 // The degree, examination and register range as the statements name them: :degree, :examNo,
 // :regNoFrom and :regNoTo.
@@ -66,11 +35,10 @@ bool namesAccepted(ProcedureContext& context, const std::vector<std::pair<std::s
 // sent. False after a refusal.
 bool examNoAccepted(ProcedureContext& context, const std::string& examNo);
 
-// Makes CurrDb the connection's default database (it stays so after the run) and takes its run lock
-// into `runLock`, to be held until the run ends: a run on the same database from another desk is
-// refused here (databaseBusy), before anything is read or written.
-Status switchToCurrentDatabase(ProcedureContext& context, const RunInputs& inputs,
-                               std::unique_ptr<RunLock>* runLock);
+// Makes CurrDb the connection's default database (it stays so after the run) and takes its run lock,
+// to be held until the run ends: a run on the same database from another desk is refused here
+// (databaseBusy), before anything is read or written.
+Locked switchToCurrentDatabase(ProcedureContext& context, const RunInputs& inputs);
 
 // fnoval of `degree` for the degree and examination, as text; empty when there is no such row. A
 // null fnoval cannot be read as text and fails.
@@ -80,7 +48,7 @@ StepResult<std::string> lookUpNumberOfValuations(StatementRunner& runner, const 
 bool confirmed(ProcedureContext& context);
 
 // Sets PercentTable and ResultTable ("tmppromot", "tmppromot2") and drops both when present.
-Status clearWorkTables(ProcedureContext& context, StatementRunner& runner);
+Status clearWorkTables(Run& run);
 
 // A runner whose recovery looks for ResultTable, then PercentTable, then `extraWorkTables` in a
 // failure's description (the names are read from the window's variables at each failure).
@@ -96,22 +64,20 @@ Outcome finishRun(ProcedureContext& context, const RunResult& run);
 // "Delete and Process": when ticked, and the two register-number boxes hold the same text (as the
 // boxes hold it, untrimmed) of exactly 8 characters, deletes that student's 'C' rows from TABULATE
 // in every degree and examination.
-Status deleteAndProcess(StatementRunner& runner, const RunInputs& inputs);
+Status deleteAndProcess(Run& run);
 
 // Step 3: in the result table, FDELETED 'X' on every row whose student and paper already have a
 // mark in TABULATE (any entry type), within the degree, examination and register range.
-Status markRowsWithMarks(ProcedureContext& context, StatementRunner& runner, const RunInputs& inputs);
+Status markRowsWithMarks(Run& run);
 
 // Step 4: inserts the distinct result rows not marked 'X' into TABULATE as entry type 'C', the
 // second valuation filled when NoVal is "2" (else -1), FENTORD the run date DDMM. Counts the rows
 // inserted.
-Counted insertComputedRows(ProcedureContext& context, StatementRunner& runner, const std::string& noVal,
-                           const std::tm& runDate);
+Counted insertComputedRows(Run& run, const std::string& noVal);
 
 // Steps 3 and 4 under their captions: the rows whose paper has a mark already are marked, the
 // others inserted. Counts the rows written.
-Counted writeUnmarkedRows(ProcedureContext& context, StatementRunner& runner, const RunInputs& inputs,
-                          const std::string& noVal, const std::tm& runDate);
+Counted writeUnmarkedRows(Run& run, const std::string& noVal);
 
 // The result table got no rows: "No records found!!" and the focus on the Degree box.
 Outcome stopWithNoRecords(ProcedureContext& context);

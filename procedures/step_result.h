@@ -4,6 +4,8 @@
 // plain Status.
 #pragma once
 
+#include <memory>
+
 #include "app/operator.h"
 #include "db/statement_runner.h"
 #include "db/status.h"
@@ -34,6 +36,23 @@ inline Counted executeCounted(StatementRunner& runner, const Statement& statemen
   long long affected = 0;
   const Status s = runner.execute(statement, &affected);
   return {s, affected};
+}
+
+// Runs a query through the runner's recovery; its rows are the step's product.
+inline StepResult<Rows> queryRows(StatementRunner& runner, const Statement& statement) {
+  StepResult<Rows> result;
+  result.status = runner.query(statement, &result.value);
+  return result;
+}
+
+// A run lock taken, held until the step's product is destroyed.
+using Locked = StepResult<std::unique_ptr<RunLock>>;
+
+// The run lock of the connection's default database (see Connection::lockDefaultDatabase).
+inline Locked lockDefaultDatabase(Connection& db) {
+  Locked result;
+  result.status = db.lockDefaultDatabase(&result.value);
+  return result;
 }
 
 }  // namespace quorvex

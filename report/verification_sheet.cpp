@@ -319,8 +319,6 @@ class SheetWriter {
 
 }  // namespace
 
-SheetGroup sheetGroup(std::string_view univCode) { return universityRules(univCode).sheet; }
-
 std::vector<SheetColumn> sheetColumns(SheetGroup group) {
   const bool scaled = group == SheetGroup::Code023;
   std::vector<SheetColumn> columns = {
@@ -369,11 +367,10 @@ std::string sheetTitle(const PromoteControls& controls) {
   return controls.text[kDegree] + ", " + controls.text[kSemester] + kTitleTail;
 }
 
-Status Gen_Rep(Connection& db, Operator& op, const std::string& univCode, const PromoteControls& controls,
+Status Gen_Rep(Connection& db, Operator& op, SheetGroup group, const PromoteControls& controls,
                const PromoteState& state) {
   op.pointer(Pointer::Hourglass);  // the caller restores it
 
-  const SheetGroup group = sheetGroup(univCode);
   const std::vector<SheetColumn> columns = sheetColumns(group);
   if (!isPlainIdentifier(state.resultTable)) {
     Status refused =

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "app/controls.h"
@@ -15,9 +14,6 @@
 #include "db/connection.h"
 
 namespace quorvex {
-
-// The column set and headings of the sheet, by university code (its rule in the code table).
-SheetGroup sheetGroup(std::string_view univCode);
 
 // One sheet column: the result-set column that fills it and its heading in row 2 (a line break in a
 // heading is CR LF).
@@ -34,14 +30,15 @@ int titleColumns(SheetGroup group);
 std::string sheetTitle(const PromoteControls& controls);
 
 // Shows the hourglass (the caller restores the pointer), queries the result table and writes the
-// sheet to op.workbookPath(), then shows it. An empty result gives "No Records found!!" and the
+// sheet of `group` (the university code's rule, UniversityRules::sheet) to op.workbookPath(), then
+// shows it. An empty result gives "No Records found!!" and the
 // focus on the Degree box, and no workbook. Every failure (the query, writing the workbook, showing
 // it) is shown to the operator as description and number; the caller carries on in any case. The
 // returned status is that failure, already shown, so that a caller need not report it again.
-Status Gen_Rep(Connection& db, Operator& op, const std::string& univCode, const PromoteControls& controls,
+Status Gen_Rep(Connection& db, Operator& op, SheetGroup group, const PromoteControls& controls,
                const PromoteState& state);
 inline Status Gen_Rep(ProcedureContext& context) {
-  return Gen_Rep(context.db, context.op, context.univCode, context.controls, context.state);
+  return Gen_Rep(context.db, context.op, context.rules.sheet, context.controls, context.state);
 }
 
 }  // namespace quorvex

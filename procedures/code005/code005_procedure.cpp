@@ -8,15 +8,11 @@ namespace quorvex {
 
 namespace {
 
-// What one run works with: the inputs as read, the letter of the previous examination (whose
-// totals the student table keeps in columns named after it), the degree's number of valuations and
-// the date that goes into the rows it writes.
+// What one run works with: what every run has, the letter of the previous examination (whose
+// totals the student table keeps in columns named after it) and the degree's number of valuations.
 struct Run {
-  ProcedureContext& context;
-  StatementRunner runner;
-  const frame::RunInputs inputs;
-  const std::tm runDate;
-  std::string prevExamNo;
+  frame::Run common;
+  const std::string prevExamNo;
   std::string noVal;
 };
 
@@ -32,41 +28,42 @@ std::string previousExamNo(const std::string& examNo) {
 }
 
 // The semester and the letter before it become table and column names ("resultC", "fmarksB").
-bool namesAccepted(Run& run) {
-  if (!frame::examNoAccepted(run.context, run.inputs.examNo)) return false;
-  return frame::namesAccepted(
-      run.context, {{"Previous examination", run.prevExamNo}, {"Curr. Database", run.inputs.currDb}});
+bool namesAccepted(ProcedureContext& context, const frame::RunInputs& inputs, const std::string& prevExamNo) {
+  if (!frame::examNoAccepted(context, inputs.examNo)) return false;
+  return frame::namesAccepted(context,
+                              {{"Previous examination", prevExamNo}, {"Curr. Database", inputs.currDb}});
 }
 
 // Step 1: the previous examination's percentage of each student of the range who has college marks.
 Status buildPercentTable(Run& run) {
-  const Sql q = run.runner.sql();
-  Status s = run.runner.execute(code005::createPercentTable(q, run.inputs, run.prevExamNo));
+  frame::Run& common = run.common;
+  const Sql q = common.sql();
+  Status s = common.execute(code005::createPercentTable(q, common.inputs, run.prevExamNo));
   if (!s.ok()) return s;
-  return run.runner.executeInOrder({code005::addPercentColumn(q), code005::addHalfPercentColumn(q),
-                                    code005::addDeletedColumn(q), code005::maximumOneWhereNoMarks(q),
-                                    code005::setPercent(q), code005::setHalfPercent(q)});
+  return common.executeInOrder({code005::addPercentColumn(q), code005::addHalfPercentColumn(q),
+                                code005::addDeletedColumn(q), code005::maximumOneWhereNoMarks(q),
+                                code005::setPercent(q), code005::setHalfPercent(q)});
 }
 
 // Still step 1: the marks per student and paper. Counts the result rows.
-Counted buildResultTable(Run& run) {
-  return executeCounted(run.runner, code005::createResultTable(run.runner.sql(), run.inputs));
+Counted buildResultTable(frame::Run& common) {
+  return common.executeCounted(code005::createResultTable(common.sql(), common.inputs));
 }
 
 // Step 1 whole: the two work tables, rebuilt from scratch. Counts the result rows.
 Counted computeMarks(Run& run) {
-  run.context.op.caption("Step 1");
-  Status s = frame::clearWorkTables(run.context, run.runner);
+  run.common.context.op.caption("Step 1");
+  Status s = frame::clearWorkTables(run.common);
   if (s.ok()) s = buildPercentTable(run);
   if (!s.ok()) return {s};
-  return buildResultTable(run);
+  return buildResultTable(run.common);
 }
 
 // Steps 3 and 4: the marks into TABULATE, never over marks already there. Counts the rows created.
 Counted writeMarks(Run& run) {
-  const Status s = frame::deleteAndProcess(run.runner, run.inputs);
+  const Status s = frame::deleteAndProcess(run.common);
   if (!s.ok()) return {s};
-  return frame::writeUnmarkedRows(run.context, run.runner, run.inputs, run.noVal, run.runDate);
+  return frame::writeUnmarkedRows(run.common, run.noVal);
 }
 
 // The run from the window's inputs to its end, in the order of its steps. Stops and the normal end
@@ -75,16 +72,15 @@ RunResult runSteps(ProcedureContext& context, const std::tm& runDate) {
   const frame::RunInputs inputs = frame::readInputs(context.controls);
   if (!frame::inputsEntered(context, inputs)) return ended(Outcome::Refused);
   frame::keepDatabaseNames(context, inputs);
-  Run run{context, frame::workTableRunner(context), inputs, runDate, {}, {}};
-  if (!semesterHasPrevious(context, run.inputs.examNo)) return ended(Outcome::Refused);
-  run.prevExamNo = previousExamNo(run.inputs.examNo);
-  if (!namesAccepted(run)) return ended(Outcome::Refused);
+  if (!semesterHasPrevious(context, inputs.examNo)) return ended(Outcome::Refused);
+  const std::string prevExamNo = previousExamNo(inputs.examNo);
+  if (!namesAccepted(context, inputs, prevExamNo)) return ended(Outcome::Refused);
+  Run run{{context, inputs, frame::workTableRunner(context), runDate}, prevExamNo, {}};
 
   // From here on unqualified tables are those of the current examination, also after the run.
-  std::unique_ptr<RunLock> runLock;
-  const Status switched = frame::switchToCurrentDatabase(context, run.inputs, &runLock);
-  if (!switched.ok()) return {switched};
-  const StepResult<std::string> noVal = frame::lookUpNumberOfValuations(run.runner, run.inputs);
+  const Locked runLock = frame::switchToCurrentDatabase(context, inputs);
+  if (!runLock.ok()) return {runLock.status};
+  const StepResult<std::string> noVal = frame::lookUpNumberOfValuations(run.common.runner, inputs);
   if (!noVal.ok()) return {noVal.status};
   run.noVal = noVal.value;
   if (!frame::confirmed(context)) return ended(Outcome::Completed);
@@ -92,7 +88,7 @@ RunResult runSteps(ProcedureContext& context, const std::tm& runDate) {
   const Counted results = computeMarks(run);
   if (!results.ok()) return {results.status};
   if (results.value <= 0) return ended(frame::stopWithNoRecords(context));
-  if (run.inputs.verificationList) return ended(frame::showVerificationSheet(context));
+  if (inputs.verificationList) return ended(frame::showVerificationSheet(context));
 
   const Counted created = writeMarks(run);
   if (!created.ok()) return {created.status};

@@ -21,15 +21,15 @@ bool nameAccepted(ProcedureContext& context, const std::string& caption, const s
 
 // Step 1 begins by clearing what an earlier run for the same degree and semester left.
 Status clearWorkTables(Run& run) {
-  const Sql q = run.sql();
+  const Sql q = run.common.sql();
   std::vector<Statement> drops;
   for (const std::string& name : run.tables.all()) drops.push_back(q.dropIfExists(name));
-  return run.executeInOrder(drops);
+  return run.common.executeInOrder(drops);
 }
 
 // Steps 1 to 3, up to each student's best previous percentage.
 Status bestPreviousPercentage(Run& run) {
-  Operator& op = run.context.op;
+  Operator& op = run.common.context.op;
   op.caption("Step 1");
   Status s = clearWorkTables(run);
   if (s.ok()) s = code018::createCollectionTable(run);
@@ -43,14 +43,14 @@ Status bestPreviousPercentage(Run& run) {
 
 // The normal end: "Updated!! " and the count of the last step's insert.
 RunResult reportUpdated(Run& run, long long inserted) {
-  run.context.op.message("Updated!! " + std::to_string(inserted), Icon::Exclamation);
-  run.context.op.caption("Utility");
+  run.common.context.op.message("Updated!! " + std::to_string(inserted), Icon::Exclamation);
+  run.common.context.op.caption("Utility");
   return ended(Outcome::Completed);
 }
 
 // Steps 7 to 10, up to the end of the run; Step 7 stops it when it finds no IA papers.
 RunResult marksFromIa(Run& run) {
-  Operator& op = run.context.op;
+  Operator& op = run.common.context.op;
   op.caption("Step 7");
   const Counted groups = code018::totalIaMarks(run);
   if (!groups.ok()) return {groups.status};
@@ -74,7 +74,7 @@ RunResult marksFromIa(Run& run) {
 // The run after the confirmation, in the order of its steps. Stops and the normal end show their
 // own messages; a failure is handed up unshown, for the procedure to report once.
 RunResult runSteps(Run& run) {
-  Operator& op = run.context.op;
+  Operator& op = run.common.context.op;
 
   const Status s = bestPreviousPercentage(run);
   if (!s.ok()) return {s};
@@ -96,7 +96,7 @@ RunResult runSteps(Run& run) {
   if (!inserted.ok()) return {inserted.status};
 
   op.caption("Step 6");
-  if (!run.inputs.iaMarksOnly) return reportUpdated(run, inserted.value);
+  if (!run.common.inputs.iaMarksOnly) return reportUpdated(run, inserted.value);
   // Marks from previous results already written: the IA pass would add a second mark.
   if (inserted.value > 0) {
     op.message("Old Marks Exist!!. Please check in " + run.tables.e2 + " table", Icon::Exclamation);
@@ -118,9 +118,8 @@ Outcome TELMAR_UPD_COVID(ProcedureContext& context, const std::tm& runDate) {
   // Every table this procedure writes (its work tables and TABULATE) is one of EXAM, the default
   // database it never leaves, so that is the database whose run lock it holds. The earlier
   // examination databases are only read.
-  std::unique_ptr<RunLock> runLock;
-  const Status locked = context.db.lockDefaultDatabase(&runLock);
-  if (!locked.ok()) return frame::finishRun(context, {locked});
+  const Locked runLock = lockDefaultDatabase(context.db);
+  if (!runLock.ok()) return frame::finishRun(context, {runLock.status});
   if (!frame::confirmed(context)) return Outcome::Completed;
   Run run(context, std::move(inputs), runDate);
   return frame::finishRun(context, runSteps(run));

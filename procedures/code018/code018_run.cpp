@@ -16,12 +16,11 @@ const std::vector<std::string>& earlierDatabases() {
   return names;
 }
 
-Run::Run(ProcedureContext& ctx, frame::RunInputs runInputs, const std::tm& runDate)
-    : context(ctx),
-      inputs(std::move(runInputs)),
-      in(inputs.typed),
-      tables(workTablesFor(in)),
-      stamp(dayMonthYearNumber(runDate)),
-      runner_(ctx.db, [names = tables.recoverable()] { return names; }) {}
+Run::Run(ProcedureContext& context, frame::RunInputs inputs, const std::tm& runDate)
+    : tables(workTablesFor(inputs.typed)),
+      common(context, std::move(inputs),
+             StatementRunner(context.db, [names = tables.recoverable()] { return names; }), runDate),
+      in(common.inputs.typed),
+      stamp(dayMonthYearNumber(runDate)) {}
 
 }  // namespace quorvex::code018

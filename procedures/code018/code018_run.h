@@ -1,5 +1,5 @@
-// What one run of the code-018 procedure works with: the inputs as read, the seven work-table names,
-// the statement runner with the work-table recovery and the entry stamp.
+// What one run of the code-018 procedure works with: what every run has (frame::Run), the seven
+// work-table names its runner's recovery looks for, and the entry stamp.
 #pragma once
 
 #include <ctime>
@@ -8,9 +8,7 @@
 #include <vector>
 
 #include "app/procedure_context.h"
-#include "db/statement_runner.h"
-#include "procedures/frame.h"
-#include "procedures/step_result.h"
+#include "procedures/run.h"
 
 namespace quorvex::code018 {
 
@@ -33,30 +31,18 @@ const std::vector<std::string>& earlierDatabases();
 // The examination letters that have their own result and marks tables, in order.
 inline constexpr std::string_view kLetters = "ABCDEFGHIJ";
 
-class Run {
- public:
+struct Run {
   Run(ProcedureContext& context, frame::RunInputs inputs, const std::tm& runDate);
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
-  ProcedureContext& context;
-  const frame::RunInputs inputs;
-  const Inputs& in;  // inputs.typed, what every statement takes
+  // Named from the boxes before the rest, for the runner's recovery to look for.
   const WorkTables tables;
+  // The context, the runner, the inputs, the code's rules and the run's date.
+  frame::Run common;
+  const Inputs& in;  // common.inputs.typed, what every statement takes
+  // The run's date as FENTORD takes it here (DDMMYYYY).
   const long long stamp;
-
-  Sql sql() const { return runner_.sql(); }
-  // A statement whose count is not used.
-  Status execute(const Statement& statement) { return runner_.execute(statement); }
-  // Statements whose counts are not used, in order, up to the first failure.
-  Status executeInOrder(const std::vector<Statement>& statements) {
-    return runner_.executeInOrder(statements);
-  }
-  // A statement that reports its affected-row count.
-  Counted executeCounted(const Statement& statement) { return quorvex::executeCounted(runner_, statement); }
-
- private:
-  StatementRunner runner_;
 };
 
 }  // namespace quorvex::code018

@@ -79,16 +79,20 @@ Statement insertFromIaMarks(const Sql& q, const Inputs& in, const WorkTables& t,
       values);
 }
 
-Counted totalIaMarks(Run& run) { return run.executeCounted(createIaTotals(run.sql(), run.in, run.tables)); }
+Counted totalIaMarks(Run& run) {
+  return run.common.executeCounted(createIaTotals(run.common.sql(), run.in, run.tables));
+}
 
-Counted selectIaRows(Run& run) { return run.executeCounted(createIaRows(run.sql(), run.in, run.tables)); }
+Counted selectIaRows(Run& run) {
+  return run.common.executeCounted(createIaRows(run.common.sql(), run.in, run.tables));
+}
 
 Counted markIaRowsWithMarks(Run& run) {
-  return run.executeCounted(markPapersWithMarks(run.sql(), run.in, run.tables.e6));
+  return run.common.executeCounted(markPapersWithMarks(run.common.sql(), run.in, run.tables.e6));
 }
 
 Counted insertIaMarks(Run& run) {
-  return run.executeCounted(insertFromIaMarks(run.sql(), run.in, run.tables, run.stamp));
+  return run.common.executeCounted(insertFromIaMarks(run.common.sql(), run.in, run.tables, run.stamp));
 }
 
 }  // namespace quorvex::code018

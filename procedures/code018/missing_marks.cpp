@@ -61,18 +61,18 @@ Statement insertFromBestPercentage(const Sql& q, const Inputs& in, const WorkTab
 }
 
 Counted copyMissingList(Run& run) {
-  const Counted listed = run.executeCounted(copyErrorList(run.sql(), run.tables));
+  const Counted listed = run.common.executeCounted(copyErrorList(run.common.sql(), run.tables));
   if (!listed.ok() || listed.value <= 0) return listed;
-  Status s = run.executeCounted(markPapersWithMarks(run.sql(), run.in, run.tables.e3)).status;
-  if (s.ok()) s = run.executeCounted(markAbsentPapers(run.sql(), run.in, run.tables)).status;
+  Status s = run.common.executeCounted(markPapersWithMarks(run.common.sql(), run.in, run.tables.e3)).status;
+  if (s.ok()) s = run.common.executeCounted(markAbsentPapers(run.common.sql(), run.in, run.tables)).status;
   return {s, listed.value};
 }
 
 Counted insertMarksFromBestPercentage(Run& run) {
-  Statement insert = insertFromBestPercentage(run.sql(), run.in, run.tables, run.stamp);
+  Statement insert = insertFromBestPercentage(run.common.sql(), run.in, run.tables, run.stamp);
   // --print-sql runs nothing: reporting no rows here lets the printed run show the IA pass too.
   insert.recordedAffected = 0;
-  return run.executeCounted(insert);
+  return run.common.executeCounted(insert);
 }
 
 }  // namespace quorvex::code018

@@ -127,29 +127,30 @@ Statement createBestPercentage(const Sql& q, const WorkTables& t) {
 }
 
 Status createCollectionTable(Run& run) {
-  return run.execute(createEmptyCollection(run.sql(), run.in, run.tables));
+  return run.common.execute(createEmptyCollection(run.common.sql(), run.in, run.tables));
 }
 
 Status collectPreviousResults(Run& run) {
-  Status s = run.execute(createEmptyLeftOut(run.sql(), run.tables));
+  Status s = run.common.execute(createEmptyLeftOut(run.common.sql(), run.tables));
   if (!s.ok()) return s;
-  s = run.executeCounted(fillLeftOut(run.sql(), run.in, run.tables)).status;
+  s = run.common.executeCounted(fillLeftOut(run.common.sql(), run.in, run.tables)).status;
   if (!s.ok()) return s;
   for (const std::string& database : earlierDatabases()) {
     // The caption follows the letters as the statement is put together, ending on that database's J
     // while it runs.
-    for (char letter : kLetters) run.context.op.caption("Step 2.." + database + " " + letterText(letter));
-    s = run.executeCounted(collectFrom(run.sql(), run.in, run.tables, database)).status;
+    for (char letter : kLetters)
+      run.common.context.op.caption("Step 2.." + database + " " + letterText(letter));
+    s = run.common.executeCounted(collectFrom(run.common.sql(), run.in, run.tables, database)).status;
     if (!s.ok()) return s;
   }
   return Status::OK();
 }
 
 Status keepBestPercentage(Run& run) {
-  const Sql q = run.sql();
-  return run.executeInOrder({deleteDummyPapers(q, run.tables), addPercentColumn(q, run.tables),
-                             zeroPercent(q, run.tables), setPercent(q, run.tables),
-                             createBestPercentage(q, run.tables)});
+  const Sql q = run.common.sql();
+  return run.common.executeInOrder({deleteDummyPapers(q, run.tables), addPercentColumn(q, run.tables),
+                                    zeroPercent(q, run.tables), setPercent(q, run.tables),
+                                    createBestPercentage(q, run.tables)});
 }
 
 }  // namespace quorvex::code018

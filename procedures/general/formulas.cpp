@@ -187,10 +187,10 @@ std::vector<Column> setG(const Sql& q, const Ia& ia) {
 
 }  // namespace
 
-std::vector<Column> formulaColumns(const Sql& q, const RunParameters& run) {
-  const UniversityRules& rules = run.rules;
+std::vector<Column> formulaColumns(const Sql& q, const UniversityRules& rules, bool iaOnly,
+                                   std::string_view examNo) {
   const Ia ia = iaQuantities(q);
-  const bool firstCase = takesFirstFormulaCase(rules, run.iaOnly, run.inputs.examNo);
+  const bool firstCase = takesFirstFormulaCase(rules, iaOnly, examNo);
   switch (*rules.formulaSet) {
     case FormulaSet::A: return setA(q, ia, firstCase);
     case FormulaSet::B: return setB(q, ia, firstCase, rules.setBIaShareDecimals);

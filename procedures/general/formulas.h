@@ -4,11 +4,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/university_rules.h"
 #include "db/statement.h"
-#include "procedures/general/run_parameters.h"
 
 namespace quorvex::general {
 
@@ -17,7 +17,9 @@ struct Column {
   std::string value;  // SQL expression
 };
 
-// Columns 12 onward, in table order, for the code's set (which it must have) and the case in force.
-std::vector<Column> formulaColumns(const Sql& q, const RunParameters& run);
+// Columns 12 onward, in table order, for the code's set (which it must have) and the case the run
+// takes (by "Based on IA Marks Only" and the semester).
+std::vector<Column> formulaColumns(const Sql& q, const UniversityRules& rules, bool iaOnly,
+                                   std::string_view examNo);
 
 }  // namespace quorvex::general

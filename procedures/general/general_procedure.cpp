@@ -3,7 +3,6 @@
 // TABULATE as computed rows (or, on request, only lists them on the verification sheet).
 #include "procedures/general/general_procedure.h"
 
-#include "app/university_rules.h"
 #include "db/entry_date.h"
 #include "db/tables.h"
 #include "procedures/frame.h"
@@ -13,54 +12,37 @@ namespace quorvex {
 
 namespace general {
 
-RunParameters runParameters(const frame::RunInputs& inputs, const std::string& univCode) {
-  RunParameters run;
-  run.inputs = inputs;
-  const char exam = inputs.examNo[0];
-  run.prevExamNo = exam > 'A' ? std::string(1, static_cast<char>(exam - 1)) : inputs.examNo;
-  run.iaOnly = inputs.iaMarksOnly;
-  run.univCode = univCode;
-  run.rules = universityRules(univCode);
-  return run;
+std::string previousExamNo(const std::string& examNo) {
+  const char exam = examNo[0];
+  return exam > 'A' ? std::string(1, static_cast<char>(exam - 1)) : examNo;
 }
 
 namespace {
 
-// What one run works with: the parameters and rules fixed at its start, the runner that repairs the
-// work tables and the date that goes into the rows it writes.
-struct Run {
-  ProcedureContext& context;
-  StatementRunner runner;
-  RunParameters parameters;
-  const std::tm runDate;
-};
-
 // Step 1 and the IA marks: the three work tables, rebuilt from scratch. Counts the rows the result
 // table was made with.
 Counted computeMarks(Run& run) {
-  const RunParameters& parameters = run.parameters;
-  run.context.op.caption("Step 1");
-  Status s = frame::clearWorkTables(run.context, run.runner);
-  if (s.ok()) s = buildPercentTable(run.runner, parameters);
-  if (s.ok()) s = buildIaTable(run.runner, parameters);
+  run.common.context.op.caption("Step 1");
+  Status s = frame::clearWorkTables(run.common);
+  if (s.ok()) s = buildPercentTable(run);
+  if (s.ok()) s = buildIaTable(run);
   if (!s.ok()) return {s};
-  const Counted results = buildResultTable(run.runner, parameters);
+  const Counted results = buildResultTable(run);
   if (!results.ok()) return results;
-  if (parameters.rules.addsUnretainedIaPapers) s = addUnretainedIaPapers(run.runner, parameters);
+  if (run.common.rules.addsUnretainedIaPapers) s = addUnretainedIaPapers(run);
   return {s, results.value};
 }
 
 // Steps 2 to 4: the result rows whose paper has no mark yet go into TABULATE. Counts the rows
 // written.
 Counted writeMarks(Run& run) {
-  const RunParameters& parameters = run.parameters;
-  Status s = frame::deleteAndProcess(run.runner, parameters.inputs);
-  if (s.ok() && parameters.rules.replacesComputedRows) {
-    run.context.op.caption("Step 2");
-    s = replaceComputedRows(run.runner, parameters);
+  Status s = frame::deleteAndProcess(run.common);
+  if (s.ok() && run.common.rules.replacesComputedRows) {
+    run.common.context.op.caption("Step 2");
+    s = replaceComputedRows(run);
   }
   if (!s.ok()) return {s};
-  return frame::writeUnmarkedRows(run.context, run.runner, parameters.inputs, parameters.noVal, run.runDate);
+  return frame::writeUnmarkedRows(run.common, run.noVal);
 }
 
 // The run from the window's inputs to its end, in the order of its steps. Stops and the normal end
@@ -75,20 +57,19 @@ RunResult runSteps(ProcedureContext& context, const std::tm& runDate) {
       !frame::examNoAccepted(context, inputs.examNo)) {
     return ended(Outcome::Refused);
   }
-  RunParameters parameters = runParameters(inputs, context.univCode);
+  const std::string prevExamNo = previousExamNo(inputs.examNo);
   // The letter before the semester names the student table's columns of the previous examination
   // ("fmarksB"); a lower-case semester has a letter before it that is no letter at all.
-  if (!frame::namesAccepted(context, {{"Previous examination", parameters.prevExamNo}}))
-    return ended(Outcome::Refused);
-  Run run{context, frame::workTableRunner(context, {std::string(tables::kIaTable)}), std::move(parameters),
-          runDate};
+  if (!frame::namesAccepted(context, {{"Previous examination", prevExamNo}})) return ended(Outcome::Refused);
+  Run run{{context, inputs, frame::workTableRunner(context, {std::string(tables::kIaTable)}), runDate},
+          prevExamNo,
+          {}};
 
-  std::unique_ptr<RunLock> runLock;
-  const Status switched = frame::switchToCurrentDatabase(context, inputs, &runLock);
-  if (!switched.ok()) return {switched};
-  const StepResult<std::string> noVal = frame::lookUpNumberOfValuations(run.runner, inputs);
+  const Locked runLock = frame::switchToCurrentDatabase(context, inputs);
+  if (!runLock.ok()) return {runLock.status};
+  const StepResult<std::string> noVal = frame::lookUpNumberOfValuations(run.common.runner, inputs);
   if (!noVal.ok()) return {noVal.status};
-  run.parameters.noVal = noVal.value;
+  run.noVal = noVal.value;
   if (!frame::confirmed(context)) return ended(Outcome::Completed);
 
   const Counted results = computeMarks(run);

@@ -11,7 +11,7 @@ namespace {
 // paper code (subject code followed by sub-code) in one list: since both halves keep only rows of
 // that degree and examination, membership selects the same rows as looking up each row's own
 // component, and the list is read once instead of once per row.
-Statement iaTable(const Sql& q, const RunParameters& run) {
+Statement iaTable(const Sql& q, const Run& run) {
   return q.render(
       "SELECT T.FDEGREE, T.FEXAMNO, T.FREGNO, T.FSUBCODE, T.FMARKS11, T.FMARKS12, 'F' AS FDELETED"
       " INTO {ia}"
@@ -29,15 +29,15 @@ Statement iaTable(const Sql& q, const RunParameters& run) {
        {"component", Slot::sql(q.concat("S.FSUBCODE", "S.FSSUBCODE"))},
        {"subject", Slot::table(tables::kSubject)},
        {"absent", Slot::table(tables::kAbsent)}},
-      frame::rangeOf(run.inputs));
+      frame::rangeOf(run.common.inputs));
 }
 
 }  // namespace
 
-Status buildIaTable(StatementRunner& runner, const RunParameters& run) {
-  Sql q = runner.sql();
-  Status s = runner.execute(q.dropIfExists(tables::kIaTable));
-  if (s.ok()) s = runner.execute(iaTable(q, run));
+Status buildIaTable(Run& run) {
+  Sql q = run.common.sql();
+  Status s = run.common.execute(q.dropIfExists(tables::kIaTable));
+  if (s.ok()) s = run.common.execute(iaTable(q, run));
   return s;
 }
 

@@ -13,7 +13,7 @@ namespace {
 Slot percentTable() { return Slot::table(tables::kPercentTable); }
 
 // The student's own totals of the previous examination, for the students active in the current one.
-Statement studentTotals(const Sql& q, const RunParameters& run) {
+Statement studentTotals(const Sql& q, const Run& run) {
   const std::string& p = run.prevExamNo;
   return q.render(
       "SELECT S.fdegree, S.fexamno, S.fregno, S.fcollcode, {maxMarks} AS fmaxmarks, {marks} AS fmarks"
@@ -25,14 +25,15 @@ Statement studentTotals(const Sql& q, const RunParameters& run) {
        {"marks", Slot::sql(q.isnull("S." + q.quote("fmarks" + p), "0"))},
        {"percent", percentTable()},
        {"student", Slot::table(tables::kStudent)},
-       {"result", Slot::table(tables::result(run.inputs.examNo))}},
-      frame::rangeOf(run.inputs));
+       {"result", Slot::table(tables::result(run.common.inputs.examNo))}},
+      frame::rangeOf(run.common.inputs));
 }
 
 // Code 029: the sum of the student's totals over every examination before the current one. The
 // degree and register range are taken as the boxes hold them, as the product has always done here.
-StepResult<Statement> allEarlierExams(const Sql& q, const RunParameters& run) {
-  const std::string& examNo = run.inputs.examNo;
+StepResult<Statement> allEarlierExams(const Sql& q, const Run& run) {
+  const frame::Boxes& typed = run.common.inputs.typed;
+  const std::string& examNo = run.common.inputs.examNo;
   std::string marks, maxMarks;
   for (char letter = 'A'; letter < examNo[0]; ++letter) {
     const std::string plus = marks.empty() ? "" : " + ";
@@ -57,9 +58,9 @@ StepResult<Statement> allEarlierExams(const Sql& q, const RunParameters& run) {
        {"percentTable", percentTable()},
        {"student", Slot::table(tables::kStudent)},
        {"result", Slot::table(tables::result(examNo))}},
-      {{"degreeBox", run.inputs.typed.degree},
-       {"regNoFromBox", run.inputs.typed.regNoFrom},
-       {"regNoToBox", run.inputs.typed.regNoTo},
+      {{"degreeBox", typed.degree},
+       {"regNoFromBox", typed.regNoFrom},
+       {"regNoToBox", typed.regNoTo},
        {"examNo", examNo}});
   return {Status::OK(), statement};
 }
@@ -85,12 +86,12 @@ std::string marksRowCondition(MarksRowFilter filter) {
   return "";
 }
 
-MarksRowsGroup marksRowsGroup(const Sql& q, const RunParameters& run) {
+MarksRowsGroup marksRowsGroup(const Sql& q, const Run& run) {
   const std::string gracedMarks = "M.fmarks + " + q.isnull("M.fgracemark", "0");
   const std::string notSubEx = " AND " + q.isnull("M.fpassmth", "''") + " <> 'SUB-EX'";
-  const Slot marks = Slot::table(run.inputs.prevDb, tables::marks(run.prevExamNo));
+  const Slot marks = Slot::table(run.common.inputs.prevDb, tables::marks(run.prevExamNo));
   const std::string paper = "M.fsubcode = " + q.concat("SB.fsubcode", "SB.fssubcode");
-  switch (run.rules.totals) {
+  switch (run.common.rules.totals) {
     case TotalsGroup::PapersScaledTo50:
       return {.totals = "SUM(50) AS fmaxmarks, SUM(CEILING(" +
                         q.divide("(" + gracedMarks + ") * 50", "SB.fsmaxmarks") + ")) AS fmarks",
@@ -108,7 +109,7 @@ MarksRowsGroup marksRowsGroup(const Sql& q, const RunParameters& run) {
               .groupBy = ", " + q.left("M.fsubcode", 4)};
     case TotalsGroup::Credits:
       return {.totals = "SUM(100) AS fmaxmarks, SUM(M.fsecmarks) AS fmarks",
-              .source = Slot::table(run.inputs.prevDb, tables::kCredits),
+              .source = Slot::table(run.common.inputs.prevDb, tables::kCredits),
               .paper = "M.fsubcode = SB.fsubcode AND SB.fssubcode = '0'",
               .condition = notSubEx + " AND R.fresult = 'P'",
               .groupBy = ""};
@@ -116,17 +117,18 @@ MarksRowsGroup marksRowsGroup(const Sql& q, const RunParameters& run) {
       return {.totals = "SUM(SB.fsmaxmarks) AS fmaxmarks, SUM(" + gracedMarks + ") AS fmarks",
               .source = marks,
               .paper = paper,
-              .condition = notSubEx + marksRowCondition(run.rules.marksRowFilter),
+              .condition = notSubEx + marksRowCondition(run.common.rules.marksRowFilter),
               .groupBy = ""};
   }
 }
 
 // The previous examination's rows of the students registered for the current one, totalled by the
 // code's group.
-Statement previousMarksRows(const Sql& q, const RunParameters& run) {
+Statement previousMarksRows(const Sql& q, const Run& run) {
+  const frame::RunInputs& in = run.common.inputs;
   const MarksRowsGroup group = marksRowsGroup(q, run);
   // With IA marks only, no previous row may count: a degree that never exists keeps the table empty.
-  const std::string noRowsOnIaOnly = run.iaOnly ? " AND M.fdegree = '12345678'" : "";
+  const std::string noRowsOnIaOnly = in.iaMarksOnly ? " AND M.fdegree = '12345678'" : "";
   return q.render(
       "SELECT :degree AS fdegree, M.fexamno, M.fregno, R.fcollcode, {totals}"
       " INTO {percent}"
@@ -143,21 +145,21 @@ Statement previousMarksRows(const Sql& q, const RunParameters& run) {
        {"source", group.source},
        {"subject", Slot::table(tables::kSubject)},
        {"paper", Slot::sql(group.paper)},
-       {"prevResult", Slot::table(run.inputs.prevDb, tables::result(run.prevExamNo))},
-       {"result", Slot::table(tables::result(run.inputs.examNo))},
+       {"prevResult", Slot::table(in.prevDb, tables::result(run.prevExamNo))},
+       {"result", Slot::table(tables::result(in.examNo))},
        {"condition", Slot::sql(group.condition)},
        {"noRowsOnIaOnly", Slot::sql(noRowsOnIaOnly)},
        {"groupBy", Slot::sql(group.groupBy)}},
-      {{"degree", run.inputs.degree},
+      {{"degree", in.degree},
        {"prevExamNo", run.prevExamNo},
-       {"regNoFrom", run.inputs.regNoFrom},
-       {"regNoTo", run.inputs.regNoTo},
-       {"examNo", run.inputs.examNo}});
+       {"regNoFrom", in.regNoFrom},
+       {"regNoTo", in.regNoTo},
+       {"examNo", in.examNo}});
 }
 
 // The select-into that makes the table, from the totals the code's group takes.
-StepResult<Statement> percentTableStatement(const Sql& q, const RunParameters& run) {
-  switch (run.rules.totals) {
+StepResult<Statement> percentTableStatement(const Sql& q, const Run& run) {
+  switch (run.common.rules.totals) {
     case TotalsGroup::StudentTotals: return {Status::OK(), studentTotals(q, run)};
     case TotalsGroup::AllEarlierExams: return allEarlierExams(q, run);
     default: return {Status::OK(), previousMarksRows(q, run)};
@@ -181,7 +183,8 @@ Statement fillHalfPercent(const Sql& q, HalfPercentRounding rounding) {
 
 // With IA marks only: a zero row for each student in range, registered for the current examination,
 // whose previous total is 0 and who has no row yet. The four figures are the table's own constants.
-Statement zeroRowsForIaOnly(const Sql& q, const RunParameters& run) {
+Statement zeroRowsForIaOnly(const Sql& q, const Run& run) {
+  const frame::RunInputs& in = run.common.inputs;
   return q.render(
       "INSERT INTO {percent} (fdegree, fexamno, fregno, fcollcode, fmaxmarks, fmarks, fpercent, f50per)"
       " SELECT S.fdegree, :prevExamNo, S.fregno, S.fcollcode, 1, 0, 0, 0 FROM {student} S"
@@ -191,11 +194,11 @@ Statement zeroRowsForIaOnly(const Sql& q, const RunParameters& run) {
       {{"percent", percentTable()},
        {"student", Slot::table(tables::kStudent)},
        {"prevMarks", Slot::name("fmarks" + run.prevExamNo)},
-       {"result", Slot::table(tables::result(run.inputs.examNo))}},
+       {"result", Slot::table(tables::result(in.examNo))}},
       {{"prevExamNo", run.prevExamNo},
-       {"degree", run.inputs.degree},
-       {"regNoFrom", run.inputs.regNoFrom},
-       {"regNoTo", run.inputs.regNoTo}});
+       {"degree", in.degree},
+       {"regNoFrom", in.regNoFrom},
+       {"regNoTo", in.regNoTo}});
 }
 
 // Code 043: each previous subject takes the current subject mapped to it. A subject mapped twice
@@ -221,23 +224,23 @@ Statement studentIndex(const Sql& q) {
 
 }  // namespace
 
-Status buildPercentTable(StatementRunner& runner, const RunParameters& run) {
-  Sql q = runner.sql();
-  const UniversityRules& rules = run.rules;
+Status buildPercentTable(Run& run) {
+  Sql q = run.common.sql();
+  const UniversityRules& rules = run.common.rules;
   const StepResult<Statement> select = percentTableStatement(q, run);
   Status s = select.status;
-  if (s.ok()) s = runner.execute(select.value);
-  if (s.ok()) s = runner.execute(q.addColumn(tables::kPercentTable, "fpercent", ColumnType::Decimal12_2));
-  if (s.ok()) s = runner.execute(q.addColumn(tables::kPercentTable, "f50per", ColumnType::Decimal12_2));
-  if (s.ok()) s = runner.execute(q.addColumn(tables::kPercentTable, "fdeleted", ColumnType::Varchar1));
-  if (s.ok()) s = runner.execute(fillPercent(q, rules.percent));
-  if (s.ok()) s = runner.execute(fillHalfPercent(q, rules.halfPercent));
-  if (s.ok() && run.iaOnly) s = runner.execute(zeroRowsForIaOnly(q, run));
+  if (s.ok()) s = run.common.execute(select.value);
+  if (s.ok()) s = run.common.execute(q.addColumn(tables::kPercentTable, "fpercent", ColumnType::Decimal12_2));
+  if (s.ok()) s = run.common.execute(q.addColumn(tables::kPercentTable, "f50per", ColumnType::Decimal12_2));
+  if (s.ok()) s = run.common.execute(q.addColumn(tables::kPercentTable, "fdeleted", ColumnType::Varchar1));
+  if (s.ok()) s = run.common.execute(fillPercent(q, rules.percent));
+  if (s.ok()) s = run.common.execute(fillHalfPercent(q, rules.halfPercent));
+  if (s.ok() && run.common.inputs.iaMarksOnly) s = run.common.execute(zeroRowsForIaOnly(q, run));
   if (s.ok() && rules.mapsSubjects) {
-    s = runner.execute(q.addColumn(tables::kPercentTable, "fnewsub", ColumnType::Varchar4));
-    if (s.ok()) s = runner.execute(mapSubjects(q));
+    s = run.common.execute(q.addColumn(tables::kPercentTable, "fnewsub", ColumnType::Varchar4));
+    if (s.ok()) s = run.common.execute(mapSubjects(q));
   }
-  if (s.ok() && q.dialect().indexesWorkTables()) s = runner.execute(studentIndex(q));
+  if (s.ok() && q.dialect().indexesWorkTables()) s = run.common.execute(studentIndex(q));
   return s;
 }
 

@@ -62,10 +62,10 @@ std::vector<std::string> withoutRepeats(const std::vector<std::string>& terms) {
 // The rows are grouped and asked for in the order of one list, the grouping less its repeats: it
 // begins with degree, examination, register number and paper, the order the table is read in, and
 // with grouping and order the same the engine sorts once instead of sorting the groups again.
-Statement resultTable(const Sql& q, const RunParameters& run) {
-  const UniversityRules& rules = run.rules;
+Statement resultTable(const Sql& q, const Run& run) {
+  const UniversityRules& rules = run.common.rules;
   std::string formulas;
-  for (const Column& c : formulaColumns(q, run)) {
+  for (const Column& c : formulaColumns(q, rules, run.common.inputs.iaMarksOnly, run.common.inputs.examNo)) {
     formulas += (formulas.empty() ? "" : ", ") + c.value + " AS " + c.name;
   }
   const std::string terms = joinedTerms(withoutRepeats(grouping(q, rules)));
@@ -94,13 +94,13 @@ Statement resultTable(const Sql& q, const RunParameters& run) {
        {"sameKind", Slot::sql(sameKind)},
        {"paperKind", Slot::sql(q.isnull("S2.FINTASS", "''"))},
        {"terms", Slot::sql(terms)}},
-      frame::rangeOf(run.inputs));
+      frame::rangeOf(run.common.inputs));
 }
 
 // Code 020's IA-type papers whose marks are not retained: one row per marks row of such a paper,
 // marked from the previous percentage alone; the IA figures are 0. The percentage table limits it
 // to the run's students.
-Statement unretainedIaPapers(const Sql& q, const RunParameters& run) {
+Statement unretainedIaPapers(const Sql& q, const Run& run) {
   return q.render(
       "INSERT INTO {result} SELECT {common}, P1.FPERCENT, P1.F50PER, 0, 0, 0, 0, 0, 0, ROUND({share}, 0), 'F'"
       " FROM {marks} M1"
@@ -110,7 +110,7 @@ Statement unretainedIaPapers(const Sql& q, const RunParameters& run) {
       {{"result", Slot::table(tables::kResultTable)},
        {"common", Slot::sql(commonColumns(q))},
        {"share", Slot::sql(q.divide("P1.FPERCENT * S2.FSMAXMARKS", "100"))},
-       {"marks", Slot::table(tables::marks(run.inputs.examNo))},
+       {"marks", Slot::table(tables::marks(run.common.inputs.examNo))},
        {"subject", Slot::table(tables::kSubject)},
        {"paper", Slot::sql(paperCode(q))},
        {"percent", Slot::table(tables::kPercentTable)},
@@ -119,16 +119,16 @@ Statement unretainedIaPapers(const Sql& q, const RunParameters& run) {
 
 }  // namespace
 
-Counted buildResultTable(StatementRunner& runner, const RunParameters& run) {
-  if (!run.rules.formulaSet) {
+Counted buildResultTable(Run& run) {
+  if (!run.common.rules.formulaSet) {
     return {Status::Failure(errnum::kInvalidProcedureCall,
-                            "University code " + run.univCode + " has no formula set")};
+                            "University code " + run.common.context.univCode + " has no formula set")};
   }
-  return executeCounted(runner, resultTable(runner.sql(), run));
+  return run.common.executeCounted(resultTable(run.common.sql(), run));
 }
 
-Status addUnretainedIaPapers(StatementRunner& runner, const RunParameters& run) {
-  return runner.execute(unretainedIaPapers(runner.sql(), run));
+Status addUnretainedIaPapers(Run& run) {
+  return run.common.execute(unretainedIaPapers(run.common.sql(), run));
 }
 
 }  // namespace quorvex::general

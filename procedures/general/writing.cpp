@@ -9,7 +9,7 @@ namespace {
 // FDELETED 'X' on the computed rows of the range that carry a mark and that this run computes again.
 // The result table joins the update rather than being searched once per TABULATE row: it has no
 // index, and a search per row made a second run over a range grow with the square of its size.
-Statement markComputedRowsAgain(const Sql& q, const RunParameters& run) {
+Statement markComputedRowsAgain(const Sql& q, const Run& run) {
   return q.render(
       "UPDATE {tabulate} SET FDELETED = 'X' FROM {result} R"
       " WHERE R.FDEGREE = {tabulate}.FDEGREE AND R.FEXAMNO = {tabulate}.FEXAMNO"
@@ -22,22 +22,22 @@ Statement markComputedRowsAgain(const Sql& q, const RunParameters& run) {
       {{"tabulate", Slot::table(tables::kTabulate)},
        {"result", Slot::table(tables::kResultTable)},
        {"marks", Slot::sql(q.isnull(q.table(tables::kTabulate) + ".FMARKS11", "-1"))}},
-      frame::rangeOf(run.inputs));
+      frame::rangeOf(run.common.inputs));
 }
 
-Statement deleteMarkedComputedRows(const Sql& q, const RunParameters& run) {
+Statement deleteMarkedComputedRows(const Sql& q, const Run& run) {
   return q.render(
       "DELETE FROM {tabulate} WHERE FDEGREE = :degree AND FEXAMNO = :examNo AND FDELETED = 'X' AND FMETYPE = 'C'",
       {{"tabulate", Slot::table(tables::kTabulate)}},
-      {{"degree", run.inputs.degree}, {"examNo", run.inputs.examNo}});
+      {{"degree", run.common.inputs.degree}, {"examNo", run.common.inputs.examNo}});
 }
 
 }  // namespace
 
-Status replaceComputedRows(StatementRunner& runner, const RunParameters& run) {
-  Sql q = runner.sql();
-  Status s = runner.execute(markComputedRowsAgain(q, run));
-  if (s.ok()) s = runner.execute(deleteMarkedComputedRows(q, run));
+Status replaceComputedRows(Run& run) {
+  Sql q = run.common.sql();
+  Status s = run.common.execute(markComputedRowsAgain(q, run));
+  if (s.ok()) s = run.common.execute(deleteMarkedComputedRows(q, run));
   return s;
 }
 

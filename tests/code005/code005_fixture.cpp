@@ -116,7 +116,8 @@ void Code005Test::tabulated(const std::string& regNo, const std::string& paperCo
 }
 
 Outcome Code005Test::process(const std::tm& runDate) {
-  ProcedureContext context{*db_, op_, univCode_, controls_, state_};
+  const UniversityRules rules = universityRules(univCode_);
+  ProcedureContext context{*db_, op_, univCode_, rules, controls_, state_};
   return ORVA_UPD_COVID(context, runDate);
 }
 

@@ -168,7 +168,8 @@ TEST_F(Code005Flow, PrintSqlRecordsEveryStatementWithTheTypedValuesBound) {
   ASSERT_NE(nullptr, out);
   std::unique_ptr<Connection> recorder = makeRecorder(out, "EXAM");
   controls_.text = {"BSC", "C", "00000001", "00000001", "PREV", "CURR"};
-  ProcedureContext context{*recorder, op_, univCode_, controls_, state_};
+  const UniversityRules rules = universityRules(univCode_);
+  ProcedureContext context{*recorder, op_, univCode_, rules, controls_, state_};
 
   EXPECT_EQ(Outcome::Completed, ORVA_UPD_COVID(context, dayOf(25, 11)));
   EXPECT_EQ("[exclamation] Updated!!\r\nTotal Records Created 1", op_.messages().back());

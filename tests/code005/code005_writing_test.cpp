@@ -121,7 +121,8 @@ TEST_F(Code005Writing, EntryStampIsDayAndMonth) {
 }
 
 TEST_F(Code005Writing, ProcessRunsThisProcedureForCode005WithTodaysDate) {
-  ProcedureContext context{*db_, op_, univCode_, controls_, state_};
+  const UniversityRules rules = universityRules(univCode_);
+  ProcedureContext context{*db_, op_, univCode_, rules, controls_, state_};
   const long long before = dayMonthNumber(localToday());
   EXPECT_EQ(Outcome::Completed, quorvex::process(context));
   const long long after = dayMonthNumber(localToday());  // a run across midnight

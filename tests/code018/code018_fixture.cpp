@@ -182,7 +182,8 @@ Code018Test::Student& Code018Test::Student::ia(const std::string& paper, std::op
 
 Outcome Code018Test::process(bool iaMarksOnly) {
   controls_.iaMarksOnly = iaMarksOnly;
-  ProcedureContext context{*db_, op_, univCode_, controls_, state_};
+  const UniversityRules rules = universityRules(univCode_);
+  ProcedureContext context{*db_, op_, univCode_, rules, controls_, state_};
   return TELMAR_UPD_COVID(context, runDate());
 }
 

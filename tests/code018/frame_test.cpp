@@ -46,7 +46,8 @@ TEST_F(FrameTest, DegreeAndSemesterThatCannotBeNamePartsAreRefused) {
     TestOperator op;
     controls_.text[kDegree] = c.degree;
     controls_.text[kSemester] = c.semester;
-    ProcedureContext context{*db_, op, univCode_, controls_, state_};
+    const UniversityRules rules = universityRules(univCode_);
+    ProcedureContext context{*db_, op, univCode_, rules, controls_, state_};
     EXPECT_EQ(Outcome::Refused, TELMAR_UPD_COVID(context, runDate())) << c.degree << c.semester;
     EXPECT_EQ(std::vector<std::string>{c.message}, op.shown()) << c.degree << c.semester;
     EXPECT_TRUE(op.captions().empty()) << c.degree << c.semester;
@@ -194,7 +195,8 @@ TEST(PrintSqlTest, TheIaPassIsPrintedInFull) {
   controls.text = {"BA", "B", "00000001", "00000099", "OCT15", "OCT20"};
   controls.iaMarksOnly = true;
   PromoteState state;
-  ProcedureContext context{*recorder, op, univCode, controls, state};
+  const UniversityRules rules = universityRules(univCode);
+  ProcedureContext context{*recorder, op, univCode, rules, controls, state};
 
   EXPECT_EQ(Outcome::Completed, TELMAR_UPD_COVID(context, runDate()));
 

@@ -10,7 +10,7 @@
 #include "db/tables.h"
 #include "procedures/code005/code005_procedure.h"
 #include "procedures/general/general_procedure.h"
-#include "procedures/general/run_parameters.h"
+#include "procedures/general/general_run.h"
 #include "tests/general/general_exam.h"
 
 namespace quorvex::testing {
@@ -68,7 +68,8 @@ RecordedRun runRecorded(const std::string& code, const decltype(PromoteControls:
   PromoteControls controls;
   controls.text = boxes;
   PromoteState state;
-  ProcedureContext context{*recorder, op, code, controls, state};
+  const UniversityRules rules = universityRules(code);
+  ProcedureContext context{*recorder, op, code, rules, controls, state};
   RecordedRun run{code == "005" ? ORVA_UPD_COVID(context) : QUELT_UPD_COVID(context), "", 0};
   run.firstMessage = op.messages().empty() ? "" : op.messages().at(0);
   run.printed = std::ftell(out);
@@ -128,7 +129,7 @@ TEST(GeneralFrame, PreviousExaminationIsTheLetterBefore) {
     SCOPED_TRACE(c.examNo);
     GeneralExam exam("011", c.examNo);
     const frame::RunInputs inputs = frame::readInputs(exam.controls);
-    EXPECT_EQ(c.prev, general::runParameters(inputs, "011").prevExamNo);
+    EXPECT_EQ(c.prev, general::previousExamNo(inputs.examNo));
   }
 }
 
@@ -227,7 +228,8 @@ TEST(GeneralFrame, LeftoverWorkTableIsDroppedAndTheStatementRepeated) {
     SCOPED_TRACE(table);
     GeneralExam exam("011");
     for (const char* t : kTables) exam.exec(std::string("CREATE TABLE ") + t + " (old INTEGER)");
-    ProcedureContext context{*exam.db, exam.op, "011", exam.controls, exam.state};
+    const UniversityRules rules = universityRules("011");
+    ProcedureContext context{*exam.db, exam.op, "011", rules, exam.controls, exam.state};
     exam.state.percentTable = "tmppromot";
     exam.state.resultTable = "tmppromot2";
     StatementRunner runner = frame::workTableRunner(context, {std::string(tables::kIaTable)});
@@ -246,7 +248,8 @@ TEST(GeneralFrame, LeftoverWorkTableIsDroppedAndTheStatementRepeated) {
 // A step's statements run in order and the first failure stops the rest: nothing after it is sent.
 TEST(GeneralFrame, StatementsInOrderStopAtTheFirstFailure) {
   GeneralExam exam("011");
-  ProcedureContext context{*exam.db, exam.op, "011", exam.controls, exam.state};
+  const UniversityRules rules = universityRules("011");
+  ProcedureContext context{*exam.db, exam.op, "011", rules, exam.controls, exam.state};
   StatementRunner runner = frame::workTableRunner(context);
   Sql q = runner.sql();
   Status s = runner.executeInOrder({q.statement("CREATE TABLE firstdone (x INTEGER)"),
@@ -309,7 +312,8 @@ TEST(GeneralFrame, PrintSqlShowsEveryStep) {
   controls.text = {kDegreeCode, "B", "00000001", "00000099", "PREV", "CURR"};
   PromoteState state;
   const std::string code = "023";
-  ProcedureContext context{*recorder, op, code, controls, state};
+  const UniversityRules rules = universityRules(code);
+  ProcedureContext context{*recorder, op, code, rules, controls, state};
   EXPECT_EQ(Outcome::Completed, QUELT_UPD_COVID(context));
   std::string printed(static_cast<size_t>(std::ftell(out)), '\0');
   std::rewind(out);

@@ -151,12 +151,14 @@ void GeneralExam::tabulated(const std::string& regNo, const std::string& paperCo
 }
 
 Outcome GeneralExam::process() {
-  ProcedureContext context{*db, op, univCode_, controls, state};
+  const UniversityRules rules = universityRules(univCode_);
+  ProcedureContext context{*db, op, univCode_, rules, controls, state};
   return quorvex::process(context);
 }
 
 Outcome GeneralExam::process(const std::tm& runDate) {
-  ProcedureContext context{*db, op, univCode_, controls, state};
+  const UniversityRules rules = universityRules(univCode_);
+  ProcedureContext context{*db, op, univCode_, rules, controls, state};
   return QUELT_UPD_COVID(context, runDate);
 }
 

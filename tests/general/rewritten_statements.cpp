@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <iterator>
 #include <random>
 
@@ -208,19 +209,37 @@ void writeResultKeys(Connection& db, Picker& p) {
 
 }  // namespace
 
-general::RunParameters runFor(const std::string& univCode, const std::string& database) {
-  general::RunParameters run;
-  run.inputs.degree = "BSC";
-  run.inputs.examNo = "B";
-  run.inputs.regNoFrom = "00000003";
-  run.inputs.regNoTo = "00000010";
-  run.inputs.prevDb = run.inputs.currDb = database;
-  run.inputs.typed = {"BSC", "B", "00000003", "00000010", database, database};
-  run.prevExamNo = "A";
-  run.univCode = univCode;
-  run.rules = universityRules(univCode);
-  return run;
+namespace {
+
+frame::RunInputs comparedInputs(const std::string& database) {
+  frame::RunInputs inputs;
+  inputs.degree = "BSC";
+  inputs.examNo = "B";
+  inputs.regNoFrom = "00000003";
+  inputs.regNoTo = "00000010";
+  inputs.prevDb = inputs.currDb = database;
+  inputs.typed = {"BSC", "B", "00000003", "00000010", database, database};
+  return inputs;
 }
+
+// Any date: the comparisons write no rows into TABULATE.
+std::tm anyDate() {
+  std::tm date{};
+  date.tm_year = 121;
+  date.tm_mday = 1;
+  return date;
+}
+
+}  // namespace
+
+ComparedRun::ComparedRun(Connection& db, const std::string& univCode, const std::string& database)
+    : univCode_(univCode),
+      rules_(universityRules(univCode)),
+      context_{db, op_, univCode_, rules_, controls_, state_},
+      run{{context_, comparedInputs(database), StatementRunner(db, [] { return std::vector<std::string>{}; }),
+           anyDate()},
+          "A",
+          {}} {}
 
 void writeFixture(Connection& db, unsigned seed) {
   Picker p(seed);
@@ -261,8 +280,8 @@ void replaceFirst(std::string& text, const std::string& what, const std::string&
 
 }  // namespace
 
-Statement formerIaTable(const Sql& q, const general::RunParameters& run, const std::string& target) {
-  const auto& in = run.inputs;
+Statement formerIaTable(const Sql& q, const general::Run& run, const std::string& target) {
+  const auto& in = run.common.inputs;
   return q.selectInto(
       target, "T.FDEGREE, T.FEXAMNO, T.FREGNO, T.FSUBCODE, T.FMARKS11, T.FMARKS12, 'F' AS FDELETED",
       "FROM " + q.table(tables::kTabulate) +
@@ -276,8 +295,8 @@ Statement formerIaTable(const Sql& q, const general::RunParameters& run, const s
       {in.degree, in.examNo, in.regNoFrom, in.regNoTo, in.degree, in.examNo, in.regNoFrom, in.regNoTo});
 }
 
-Statement formerMarkComputedRowsAgain(const Sql& q, const general::RunParameters& run) {
-  const auto& in = run.inputs;
+Statement formerMarkComputedRowsAgain(const Sql& q, const general::Run& run) {
+  const auto& in = run.common.inputs;
   const std::string tabulate = q.table(tables::kTabulate);
   return q.statement(
       "UPDATE " + tabulate + " SET FDELETED = 'X' WHERE EXISTS (SELECT * FROM " +
@@ -361,10 +380,6 @@ std::vector<std::string> tableRows(Connection& db, std::string_view table, const
 
 namespace {
 
-StatementRunner plainRunner(Connection& db) {
-  return StatementRunner(db, [] { return std::vector<std::string>{}; });
-}
-
 constexpr const char* kFormerTable = "FORMER_TABLE";
 
 long long executed(Connection& db, const Statement& statement) {
@@ -397,13 +412,12 @@ void expectSameIaTable(Connection& db, unsigned seed) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   writeFixture(db, seed);
   if (::testing::Test::HasFatalFailure()) return;
-  const general::RunParameters run = runFor("041", db.defaultDatabase());
-  StatementRunner runner = plainRunner(db);
-  Status s = general::buildIaTable(runner, run);
+  ComparedRun compared(db, "041", db.defaultDatabase());
+  Status s = general::buildIaTable(compared.run);
   ASSERT_TRUE(s.ok()) << s.report();
   Sql q = db.sql();
   executed(db, q.dropIfExists(kFormerTable));
-  executed(db, formerIaTable(q, run, kFormerTable));
+  executed(db, formerIaTable(q, compared.run, kFormerTable));
   const std::string columns = "FDEGREE, FEXAMNO, FREGNO, FSUBCODE, FMARKS11, FMARKS12, FDELETED";
   const std::vector<std::string> present = tableRows(db, tables::kIaTable, columns);
   expectSameRows(tableRows(db, kFormerTable, columns), present);
@@ -417,15 +431,14 @@ void expectSameComputedRowsReplaced(Connection& db, unsigned seed) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   writeFixture(db, seed);
   if (::testing::Test::HasFatalFailure()) return;
-  const general::RunParameters run = runFor("023", db.defaultDatabase());
   saveTabulate(db);
   const std::string all = "fdegree, fexamno, fregno, fsubcode, fmetype, fmarks11, fmarks12, fdeleted";
   const std::vector<std::string> before = tableRows(db, tables::kTabulate, all);
 
   // The whole step as the program takes it: the marking, then the deletion of the marked rows.
   Capturing capturing(db);
-  StatementRunner runner = plainRunner(capturing);
-  Status s = general::replaceComputedRows(runner, run);
+  ComparedRun compared(capturing, "023", db.defaultDatabase());
+  Status s = general::replaceComputedRows(compared.run);
   ASSERT_TRUE(s.ok()) << s.report();
   ASSERT_EQ(2u, capturing.sent.size());
   const std::vector<std::string> presentAfterStep = tableRows(db, tables::kTabulate, all);
@@ -438,7 +451,7 @@ void expectSameComputedRowsReplaced(Connection& db, unsigned seed) {
 
   restoreTabulate(db);
   Sql q = db.sql();
-  const long long formerMarked = executed(db, formerMarkComputedRowsAgain(q, run));
+  const long long formerMarked = executed(db, formerMarkComputedRowsAgain(q, compared.run));
   expectSameRows(tableRows(db, tables::kTabulate, all), presentMarks);
   EXPECT_EQ(formerMarked, presentMarked);
   executed(db, deletion);
@@ -452,16 +465,15 @@ void expectSameResultTable(Connection& db, unsigned seed, const std::string& uni
   SCOPED_TRACE("seed " + std::to_string(seed) + ", code " + univCode);
   writeFixture(db, seed);
   if (::testing::Test::HasFatalFailure()) return;
-  const general::RunParameters run = runFor(univCode, db.defaultDatabase());
   Sql q = db.sql();
-  StatementRunner runner = plainRunner(db);
-  Status s = general::buildIaTable(runner, run);
+  ComparedRun onDb(db, univCode, db.defaultDatabase());
+  Status s = general::buildIaTable(onDb.run);
   ASSERT_TRUE(s.ok()) << s.report();
   executed(db, q.dropIfExists(tables::kResultTable));
 
   Capturing capturing(db);
-  StatementRunner capturingRunner = plainRunner(capturing);
-  const Counted present = general::buildResultTable(capturingRunner, run);
+  ComparedRun captured(capturing, univCode, db.defaultDatabase());
+  const Counted present = general::buildResultTable(captured.run);
   ASSERT_TRUE(present.ok()) << present.status.report();
   const long long presentRows = present.value;
   ASSERT_EQ(1u, capturing.sent.size());

@@ -7,14 +7,34 @@
 #include <string>
 #include <vector>
 
+#include "app/procedure_context.h"
+#include "app/university_rules.h"
 #include "db/connection.h"
-#include "procedures/general/run_parameters.h"
+#include "procedures/general/general_run.h"
+#include "tests/support/yes_operator.h"
 
 namespace quorvex::testing::rewritten {
 
 // The run the comparisons make: degree BSC, semester B, register numbers 00000003 to 00000010,
-// previous and current examination in database `database`.
-general::RunParameters runFor(const std::string& univCode, const std::string& database);
+// previous and current examination in database `database`, for `univCode`; its statements go to `db`
+// through a runner without recovery.
+class ComparedRun {
+ public:
+  ComparedRun(Connection& db, const std::string& univCode, const std::string& database);
+  ComparedRun(const ComparedRun&) = delete;
+  ComparedRun& operator=(const ComparedRun&) = delete;
+
+ private:
+  const std::string univCode_;
+  const UniversityRules rules_;
+  PromoteControls controls_;
+  PromoteState state_;
+  YesOperator op_;
+  ProcedureContext context_;
+
+ public:
+  general::Run run;
+};
 
 // Creates (dropping them first) subject, TABULATE, absent, the percentage table and a result table
 // holding only the key columns, and fills them from `seed`: two degrees, two examinations, register
@@ -30,10 +50,10 @@ void restoreTabulate(Connection& db);
 
 // The IA-marks table as it was built before: each row's retained IA component looked up in subject
 // by the row's own degree and examination.
-Statement formerIaTable(const Sql& q, const general::RunParameters& run, const std::string& target);
+Statement formerIaTable(const Sql& q, const general::Run& run, const std::string& target);
 
 // Step 2's marking as it was: each TABULATE row of the range searched for in the result table.
-Statement formerMarkComputedRowsAgain(const Sql& q, const general::RunParameters& run);
+Statement formerMarkComputedRowsAgain(const Sql& q, const general::Run& run);
 
 // The result-table statement `present` (as the program sent it for `univCode`) as it was before:
 // into `target`, from a list of the four tables, grouped by the code's list with its repeats and

@@ -85,9 +85,9 @@ TEST(RewrittenStatementsOnServer, Code043StopsOnASubjectMappedTwice) {
   run("INSERT INTO [covid_mapsub] VALUES ('BSC', 'A', 'P201', 'S101'), ('BSC', 'A', 'P201', 'S102')");
   if (HasFatalFailure()) return;
 
-  StatementRunner runner(*db, [] { return std::vector<std::string>{}; });
+  rewritten::ComparedRun compared(*db, "043", kDatabase);
   execute(q.dropIfExists(tables::kPercentTable));
-  const Status s = general::buildPercentTable(runner, rewritten::runFor("043", kDatabase));
+  const Status s = general::buildPercentTable(compared.run);
   EXPECT_FALSE(s.ok());
   EXPECT_EQ(512, s.number()) << s.report();
 }

@@ -60,8 +60,8 @@ TEST(RewrittenStatements, ResultTableOrderNamesEachColumnOnce) {
     std::FILE* out = std::tmpfile();
     std::unique_ptr<Connection> recorder = makeRecorder(out, "CURR");
     rewritten::Capturing capturing(*recorder);
-    StatementRunner runner(capturing, [] { return std::vector<std::string>{}; });
-    ASSERT_TRUE(general::buildResultTable(runner, rewritten::runFor(code, "CURR")).ok());
+    rewritten::ComparedRun compared(capturing, code, "CURR");
+    ASSERT_TRUE(general::buildResultTable(compared.run).ok());
     std::fclose(out);
     ASSERT_EQ(1u, capturing.sent.size());
     const std::string& sql = capturing.sent[0].sql;

@@ -63,12 +63,8 @@ std::vector<CodeRun> everyGeneralRun() {
     const UniversityRules rules = universityRules(code);
     if (rules.procedure != Procedure::General) continue;
     for (const auto& c : cases) {
-      general::RunParameters run;
-      run.rules = rules;
-      run.iaOnly = c.iaOnly;
-      run.inputs.examNo = c.examNo;
       runs.push_back({rules, "code " + code + (c.iaOnly ? ", IA only" : "") + ", semester " + c.examNo,
-                      general::formulaColumns(q, run)});
+                      general::formulaColumns(q, rules, c.iaOnly, c.examNo)});
     }
   }
   return runs;

@@ -130,7 +130,9 @@ class VerificationSheetTest : public ::testing::Test {
          {count});
   }
 
-  Status run(const std::string& univCode) { return Gen_Rep(*conn, op, univCode, controls, state); }
+  Status run(const std::string& univCode) {
+    return Gen_Rep(*conn, op, universityRules(univCode).sheet, controls, state);
+  }
   // Runs the sheet and reads back the workbook it wrote.
   XlsxContents sheet(const std::string& univCode) {
     Status s = run(univCode);

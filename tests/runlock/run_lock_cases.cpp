@@ -192,7 +192,8 @@ TEST_F(TwoDesksTest, ARefusedRunShowsOneBoxAndWritesNothing) {
       PromoteControls controls;
       controls.text = {"BSC", "B", "20BS0001", "20BS0200", "EXAM", "EXAM"};
       PromoteState state;
-      ProcedureContext context{*db, op, univCode, controls, state};
+      const UniversityRules rules = universityRules(univCode);
+      ProcedureContext context{*db, op, univCode, rules, controls, state};
       outcome = process(context);
     }
     EXPECT_EQ(outcome, Outcome::Failed);

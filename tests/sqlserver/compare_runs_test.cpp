@@ -254,7 +254,7 @@ class CompareRunsTest : public ServerTest {
     PromoteControls controls;
     controls.text = {"BSC", "B", kFirstPart[1], kFirstPart[3], "EXAM", "EXAM"};
     PromoteState state;
-    ProcedureContext context{*session.connection, op, session.univCode, controls, state};
+    ProcedureContext context{*session.connection, op, session.univCode, session.rules, controls, state};
     const Outcome outcome = process(context);
     const bool stopped = op.stopped();
     ASSERT_TRUE(startTestServer().ok());
@@ -291,7 +291,7 @@ std::vector<std::string> generalCodes() {
 // same on both engines, a run on IA marks only on another part, and where the window offers it
 // "Delete and Process" for one student, whose rows it takes out and writes again.
 void CompareRunsTest::generalCodeRuns(TwinExamination& exam, const std::string& code) {
-  if (sheetLayoutsSeen_.insert(static_cast<int>(sheetGroup(code))).second)
+  if (sheetLayoutsSeen_.insert(static_cast<int>(universityRules(code).sheet)).second)
     compareVerificationSheets(exam, code + " verification list", kFirstPart);
   const std::vector<std::string> written =
       compareRun(exam, code + " process", [](Engine) { return processArgs(kFirstPart, {}); });

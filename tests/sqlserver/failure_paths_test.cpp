@@ -27,7 +27,8 @@ TEST_F(FailurePathsTest, ALeftoverWorkTableIsDroppedAndTheStatementRepeated) {
     TestOperator op;
     PromoteControls controls;
     PromoteState state;
-    ProcedureContext context{*db, op, "011", controls, state};
+    const UniversityRules rules = universityRules("011");
+    ProcedureContext context{*db, op, "011", rules, controls, state};
     state.percentTable = std::string(tables::kPercentTable);
     state.resultTable = std::string(tables::kResultTable);
     StatementRunner runner = frame::workTableRunner(context);
@@ -58,7 +59,8 @@ TEST_F(FailurePathsTest, AMissingTableIsReportedWithTheServersDescriptionAndNumb
     PromoteControls controls;
     controls.text = {"BSC", "B", "00000001", "00000099", "NOTABLES", "NOTABLES"};
     PromoteState state;
-    ProcedureContext context{engine, op, "011", controls, state};
+    const UniversityRules rules = universityRules("011");
+    ProcedureContext context{engine, op, "011", rules, controls, state};
     EXPECT_EQ(process(context), Outcome::Failed);
     ASSERT_FALSE(op.messages().empty());
     const std::string report = op.messages().back();

@@ -28,15 +28,16 @@ TEST(DispatchTest, LayoutPerCode) {
       {"", false, true, true, "Prev. Database", ""},
   };
   for (const auto& c : cases) {
-    PromoteLayout l = promoteLayout(c.code);
+    PromoteLayout l = promoteLayout(universityRules(c.code));
     EXPECT_EQ(l.deleteAndProcessShown, c.deleteAndProcess) << c.code;
     EXPECT_EQ(l.verificationShown, c.verification) << c.code;
     EXPECT_EQ(l.databaseBoxesEnabled, c.databaseBoxes) << c.code;
     EXPECT_EQ(l.prevDbLabel, c.prevLabel) << c.code;
     EXPECT_EQ(l.prevDbText, c.prevText) << c.code;
   }
-  EXPECT_EQ(promoteLayout("018").currDbLabel, "Ending DB");
-  EXPECT_EQ(promoteLayout("018").currDbText, "OCT20");
+  const PromoteLayout code018 = promoteLayout(universityRules("018"));
+  EXPECT_EQ(code018.currDbLabel, "Ending DB");
+  EXPECT_EQ(code018.currDbText, "OCT20");
 }
 
 TEST(DispatchTest, BoxLengthsAreCountedInCharacters) {
@@ -65,7 +66,8 @@ TEST(DispatchTest, UnservedCodesAreNotConfiguredAndEndTheProgram) {
     const std::string univCode = code;
     PromoteControls controls;
     PromoteState state;
-    ProcedureContext context{*recorder, op, univCode, controls, state};
+    const UniversityRules rules = universityRules(univCode);
+    ProcedureContext context{*recorder, op, univCode, rules, controls, state};
     EXPECT_EQ(process(context), Outcome::NotConfigured) << code;
     EXPECT_EQ(op.shown(), (std::vector<std::string>{"[error] NOT CONFIGURED!!", "[end]"})) << code;
   }
