@@ -50,6 +50,16 @@ TEST(RewrittenStatements, ResultTableOrderedByItsWholeGroupingList) {
   }
 }
 
+// Each group that totals previous rows: the marks with each of their row filters, the papers scaled
+// to 50, the totals per subject and the credits.
+TEST(RewrittenStatements, PreviousMarksRowsFromResultsThroughAListOfPapers) {
+  EmbeddedCurrent curr;
+  ASSERT_TRUE(curr.db);
+  for (const char* code : {"041", "023", "011", "040", "043", "045"}) {
+    for (unsigned seed : kSeeds) rewritten::expectSamePreviousMarksRows(*curr.db, seed, code);
+  }
+}
+
 // As SQL Server receives it, for every code: grouped and ordered by one list, which names no column
 // twice (SQL Server refuses an ORDER BY that does, error 169; the test server does not).
 TEST(RewrittenStatements, ResultTableOrderNamesEachColumnOnce) {
