@@ -90,9 +90,11 @@ TEST(RewrittenStatements, ResultTableOrderNamesEachColumnOnce) {
     std::vector<std::string> sorted = terms;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(sorted.end(), std::adjacent_find(sorted.begin(), sorted.end())) << order;
-    EXPECT_EQ(
-        (std::vector<std::string>{"M1.FDEGREE", "M1.FEXAMNO", "M1.FREGNO", "S2.FSUBCODE + S2.FSSUBCODE"}),
-        std::vector<std::string>(terms.begin(), terms.begin() + 4));
+    // Register number and paper first; degree and examination, one value throughout, last.
+    EXPECT_EQ((std::vector<std::string>{"M1.FREGNO", "S2.FSUBCODE + S2.FSSUBCODE"}),
+              std::vector<std::string>(terms.begin(), terms.begin() + 2));
+    EXPECT_EQ((std::vector<std::string>{"M1.FDEGREE", "M1.FEXAMNO"}),
+              std::vector<std::string>(terms.end() - 2, terms.end()));
   }
 }
 
