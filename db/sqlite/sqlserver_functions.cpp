@@ -7,7 +7,9 @@ SQLITE_EXTENSION_INIT3
 #include <sqlite3.h>
 #endif
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,15 +20,67 @@ SQLITE_EXTENSION_INIT3
 
 namespace quorvex {
 
-double decimalValue(double x) {
+double decimalValueThroughText(double x) {
   if (!std::isfinite(x) || x == 0) return x;
-  // The same digits as printf's %.15g and strtod, both correctly rounded, without their cost: a
-  // statement calls this a few times for every row it computes.
   char buf[40];
   const auto written = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 15);
   double value = x;
   std::from_chars(buf, written.ptr, value);
   return value;
+}
+
+namespace {
+
+// 10^0 to 10^22, each of them a double exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The 15 significant digits of `a` (positive, finite) as the whole number r of a * 10^k, 10^14 <=
+// a * 10^k < 10^15, and their value r / 10^k: both r and 10^k are doubles exactly, so the division
+// gives the double nearest the decimal, as reading its digits does. The product a * 10^k is rounded,
+// but its error is exactly fma(a, 10^k, -product), so the exact product's distance from r is known;
+// false where 10^k is no exact double or the exact product lies within a hair of a half, which the
+// digits' text then decides.
+bool scaledDecimal(double a, double* value) {
+  // log10(2) times the binary exponent (from the double's bits; a subnormal's reads as the least)
+  // is within one of the decimal exponent; the product's size corrects it.
+  const int binaryExponent = static_cast<int>((std::bit_cast<std::uint64_t>(a) >> 52) & 0x7ff) - 1023;
+  int k = 14 - static_cast<int>(std::floor(binaryExponent * 0.301029995663981));
+  for (int tries = 0; tries < 3; ++tries) {
+    if (k < 0 || k > 22) return false;
+    const double scale = kExactPowersOfTen[k];
+    const double product = a * scale;
+    // The product rounds monotonically and both bounds are doubles: a product above 10^14 and below
+    // 10^15 is one whose exact value is too.
+    if (product <= 1e14) {
+      ++k;
+      continue;
+    }
+    if (product >= 1e15) {
+      --k;
+      continue;
+    }
+    const double error = std::fma(a, scale, -product);
+    // The nearest whole number: below 2^52, adding 2^52 leaves no fraction to round.
+    const double whole = (product + 0x1p52) - 0x1p52;
+    const double fromWhole = (product - whole) + error;
+    if (std::fabs(fromWhole) >= 0.5 - 1.0 / 1024) return false;
+    *value = whole / scale;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+double decimalValue(double x) {
+  if (!std::isfinite(x) || x == 0) return x;
+  // A statement calls this a few times for every row it computes, so the digits are found by
+  // scaling, and printed and read back only where scaling cannot tell.
+  double magnitude = 0;
+  if (!scaledDecimal(std::fabs(x), &magnitude)) return decimalValueThroughText(x);
+  return x < 0 ? -magnitude : magnitude;
 }
 
 namespace {

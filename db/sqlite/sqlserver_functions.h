@@ -55,7 +55,12 @@ int registerSqlServerFunctions(sqlite3* db);
 // in trailing blanks whatever plan SQLite picks (tried once per process).
 bool plansKeepTextsOfEveryLength();
 
-// x at 15 significant digits, as SQL Server's decimal would hold it.
+// x at 15 significant digits, as SQL Server's decimal would hold it: the double nearest the decimal
+// that printf's %.15g writes for x (correctly rounded), as strtod reads it back.
 double decimalValue(double x);
+
+// The same value found by writing the 15 digits and reading them back, which decimalValue does only
+// where its scaled product lies too near a half to tell.
+double decimalValueThroughText(double x);
 
 }  // namespace quorvex

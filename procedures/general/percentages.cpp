@@ -90,7 +90,7 @@ MarksRowsGroup marksRowsGroup(const Sql& q, const Run& run) {
   const std::string gracedMarks = "M.fmarks + " + q.isnull("M.fgracemark", "0");
   const std::string notSubEx = " AND " + q.isnull("M.fpassmth", "''") + " <> 'SUB-EX'";
   const Slot marks = Slot::table(run.common.inputs.prevDb, tables::marks(run.prevExamNo));
-  const std::string paper = "M.fsubcode = " + q.concat("SB.fsubcode", "SB.fssubcode");
+  const std::string paper = "SB.fpaper = M.fsubcode";
   switch (run.common.rules.totals) {
     case TotalsGroup::PapersScaledTo50:
       return {.totals = "SUM(50) AS fmaxmarks, SUM(CEILING(" +
@@ -122,8 +122,27 @@ MarksRowsGroup marksRowsGroup(const Sql& q, const Run& run) {
   }
 }
 
+// The subject rows as the marks groups read them, each with its paper code (subject code followed by
+// sub-code) as a column of its own, `fpaper`. The embedded engine merges a plain derived table into
+// the join, and a code computed in the join is one that no index can serve: every marks row then
+// tried every subject row of its degree. A compound select under a grouping query it keeps whole and
+// materialises, and on the column it builds an index for the join; the compound's second part
+// selects nothing, so the list holds each subject row once, as the table does. The code is cast to
+// a text type so that the engine's index may hold it (a computed column has no type of its own).
+Fragment paperList(const Sql& q) {
+  return q.fragment(
+      "(SELECT fdegree, fexamno, fsubcode, fssubcode, CAST({paper} AS varchar(8000)) AS fpaper, fsmaxmarks,"
+      " fintass, fcredits FROM {subject}"
+      " UNION ALL SELECT fdegree, fexamno, fsubcode, fssubcode, fsubcode, fsmaxmarks, fintass, fcredits"
+      " FROM {subject} WHERE 1 = 0)",
+      {{"paper", Slot::sql(q.concat("fsubcode", "fssubcode"))}, {"subject", Slot::table(tables::kSubject)}});
+}
+
 // The previous examination's rows of the students registered for the current one, totalled by the
-// code's group.
+// code's group. The tables are cross joined, every condition in the WHERE clause (the same rows as
+// the inner joins, and the same plan on a server, whose optimiser orders joins itself), so that the
+// embedded engine keeps the order written: each previous result row, then its marks rows read in
+// the order of their key, then each one's paper found in the list by its code.
 Statement previousMarksRows(const Sql& q, const Run& run) {
   const frame::RunInputs& in = run.common.inputs;
   const MarksRowsGroup group = marksRowsGroup(q, run);
@@ -132,10 +151,10 @@ Statement previousMarksRows(const Sql& q, const Run& run) {
   return q.render(
       "SELECT :degree AS fdegree, M.fexamno, M.fregno, R.fcollcode, {totals}"
       " INTO {percent}"
-      " FROM {source} M"
-      " INNER JOIN {subject} SB ON SB.fdegree = M.fdegree AND SB.fexamno = M.fexamno AND {paper}"
-      " INNER JOIN {prevResult} R ON R.fdegree = M.fdegree AND R.fexamno = M.fexamno AND R.fregno = M.fregno"
-      " WHERE R.factive = 'T' AND R.fresult IS NOT NULL AND R.fresult <> '' AND R.fresult <> 'W'"
+      " FROM {prevResult} R CROSS JOIN {source} M CROSS JOIN {papers} SB"
+      " WHERE R.fdegree = M.fdegree AND R.fexamno = M.fexamno AND R.fregno = M.fregno"
+      " AND SB.fdegree = M.fdegree AND SB.fexamno = M.fexamno AND {paper}"
+      " AND R.factive = 'T' AND R.fresult IS NOT NULL AND R.fresult <> '' AND R.fresult <> 'W'"
       " AND M.fexamno = :prevExamNo AND M.fregno BETWEEN :regNoFrom AND :regNoTo"
       " AND M.fregno IN (SELECT C.fregno FROM {result} C WHERE C.fdegree = :degree AND C.fexamno = :examNo"
       " AND C.fregno BETWEEN :regNoFrom AND :regNoTo){condition}{noRowsOnIaOnly}"
@@ -143,7 +162,7 @@ Statement previousMarksRows(const Sql& q, const Run& run) {
       {{"totals", Slot::sql(group.totals)},
        {"percent", percentTable()},
        {"source", group.source},
-       {"subject", Slot::table(tables::kSubject)},
+       {"papers", Slot::sql(paperList(q))},
        {"paper", Slot::sql(group.paper)},
        {"prevResult", Slot::table(in.prevDb, tables::result(run.prevExamNo))},
        {"result", Slot::table(tables::result(in.examNo))},

@@ -52,6 +52,19 @@ std::vector<std::string> withoutRepeats(const std::vector<std::string>& terms) {
   return once;
 }
 
+// The order the rows are grouped and sorted in: the terms once each, the degree and examination
+// last. The WHERE clause holds both to the run's, so every row's are the same under the collation
+// and they never decide an order; put first, they were compared for every pair of rows the engine
+// sorts before the register number was. The order is the same as with them first.
+std::vector<std::string> sortOrder(const std::vector<std::string>& grouping) {
+  std::vector<std::string> order;
+  for (const std::string& term : withoutRepeats(grouping)) {
+    if (term != "M1.FDEGREE" && term != "M1.FEXAMNO") order.push_back(term);
+  }
+  order.insert(order.end(), {"M1.FDEGREE", "M1.FEXAMNO"});
+  return order;
+}
+
 // The four tables are cross joined, every condition in the WHERE clause: the same rows as a list of
 // the tables, and the same plan on a server, whose optimiser orders joins itself. The embedded
 // engine keeps the order written after a CROSS JOIN, and so starts from the few retained IA
@@ -59,16 +72,17 @@ std::vector<std::string> withoutRepeats(const std::vector<std::string>& terms) {
 // on every IA row: a component's code is its subject code joined to its sub-code, which no index
 // serves.
 //
-// The rows are grouped and asked for in the order of one list, the grouping less its repeats: it
-// begins with degree, examination, register number and paper, the order the table is read in, and
-// with grouping and order the same the engine sorts once instead of sorting the groups again.
+// The rows are grouped and asked for in the order of one list, the grouping less its repeats
+// (sortOrder): it begins with register number and paper, and so gives degree, examination, register
+// number and paper, the order the table is read in; with grouping and order the same the engine
+// sorts once instead of sorting the groups again.
 Statement resultTable(const Sql& q, const Run& run) {
   const UniversityRules& rules = run.common.rules;
   std::string formulas;
   for (const Column& c : formulaColumns(q, rules, run.common.inputs.iaMarksOnly, run.common.inputs.examNo)) {
     formulas += (formulas.empty() ? "" : ", ") + c.value + " AS " + c.name;
   }
-  const std::string terms = joinedTerms(withoutRepeats(grouping(q, rules)));
+  const std::string terms = joinedTerms(sortOrder(grouping(q, rules)));
   // Code 043 takes the previous figures of the subject mapped to the paper; for code 039 an IA
   // component counts only for the papers of its own kind (theory or practical).
   const std::string mappedSubject = rules.mapsSubjects ? " AND S2.FSUBCODE = P1.FNEWSUB" : "";

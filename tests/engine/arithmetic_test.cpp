@@ -2,7 +2,11 @@
 // by the engine on columns of the given types, compared with what SQL Server gives.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 
 #include "db/connection.h"
 #include "db/sqlite/sqlserver_functions.h"
@@ -116,6 +120,44 @@ TEST_F(ArithmeticTest, InfiniteResultsAreOverflowErrors) {
   EXPECT_EQ(eval("COUNT(*)"), "1 whole");
   // Large but finite values still compute.
   EXPECT_EQ(eval(q.divide("1e300", "2")), "5e+299 decimal");
+}
+
+// decimalValue finds the digits by scaling and falls back to their text only near a half: every
+// value it gives is the one the text gives, bit for bit. The values are those marks arithmetic makes
+// (hundredths, thirds, products and quotients of them, halves of the last digit), the powers of ten
+// and their neighbours, and random doubles of every size.
+TEST(DecimalValue, GivesTheValueOfItsDigitsText) {
+  std::vector<double> values = {0.1, 0.2, 0.3, 2.675, 33.675, 67.35 / 2, 1.005, 0.125, 1e15, 1e14, 1e-7,
+                                999999999999999.5, 99999999999999.95, 0.30000000000000004, 1.0 / 3,
+                                std::numeric_limits<double>::min(), std::numeric_limits<double>::denorm_min(),
+                                std::numeric_limits<double>::max(), 5e-324, 1e308, 123456789012345.6};
+  for (int e = -30; e <= 30; ++e) {
+    const double power = std::pow(10.0, e);
+    values.insert(values.end(), {power, std::nextafter(power, 0.0), std::nextafter(power, 1e300),
+                                 power * 9.999999999999995, power * 0.5, power * 1.5});
+  }
+  for (long long n = -20000; n <= 20000; ++n) {
+    values.insert(values.end(), {n / 100.0, n / 3.0, n * 0.05, n / 7.0 * 100, (n + 0.5) / 1e13});
+  }
+  std::mt19937_64 random(20260104);
+  for (int i = 0; i < 300000; ++i) {
+    values.push_back(std::bit_cast<double>(random()));                          // any bits at all
+    values.push_back(std::ldexp(static_cast<double>(random() >> 11), -53) *     // mantissas of marks' sizes
+                     std::pow(10.0, static_cast<int>(random() % 24) - 8));
+    const double marks = static_cast<double>(random() % 100001) / 100;          // 0.00 to 1000.00
+    const double maximum = static_cast<double>(random() % 200 + 1);
+    values.insert(values.end(), {marks * 100 / maximum, marks / 2, marks * maximum / 100});
+  }
+  int differing = 0;
+  for (const double x : values) {
+    const double fast = decimalValue(x), text = decimalValueThroughText(x);
+    const bool same = std::bit_cast<std::uint64_t>(fast) == std::bit_cast<std::uint64_t>(text) ||
+                      (std::isnan(fast) && std::isnan(text));
+    if (!same && ++differing <= 10) {
+      ADD_FAILURE() << std::hexfloat << x << ": " << fast << " against " << text << " through text";
+    }
+  }
+  EXPECT_EQ(differing, 0) << "of " << values.size();
 }
 
 }  // namespace

@@ -320,7 +320,7 @@ TEST(GeneralFrame, PrintSqlShowsEveryStep) {
   printed.resize(std::fread(printed.data(), 1, printed.size(), out));
   std::fclose(out);
   for (const char* expected :
-       {"USE [CURR]", "SELECT fnoval FROM [degree]", "INTO [tmppromot] FROM [PREV]..[marksA]",
+       {"USE [CURR]", "SELECT fnoval FROM [degree]", "INTO [tmppromot] FROM [PREV]..[resultA] R CROSS JOIN [PREV]..[marksA] M",
         "ALTER TABLE [tmppromot] ADD fpercent decimal(12,2)", "UPDATE [tmppromot] SET f50per",
         "INTO [TMPTABABS]", "INTO [tmppromot2] FROM [subject] S1 CROSS JOIN [TMPTABABS] M1",
         "UPDATE [TABULATE] SET FDELETED = 'X' FROM [tmppromot2] R", "DELETE FROM [TABULATE]",

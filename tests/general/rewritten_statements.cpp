@@ -83,7 +83,7 @@ void createTables(Connection& db) {
   run(db, q.statement("CREATE TABLE " + q.table(tables::kSubject) +
                       " (fdegree varchar(10), fexamno varchar(1), fsubcode varchar(10), fssubcode varchar(2),"
                       " fqpcode varchar(10), fsmaxmarks int, fmaxmarks int, fvalmax int, ftheory varchar(1),"
-                      " fintass varchar(1), fretain varchar(1))"));
+                      " fintass varchar(1), fretain varchar(1), fcredits int)"));
   run(db, q.statement("CREATE TABLE " + q.table(tables::kTabulate) +
                       " (fdegree varchar(10), fexamno varchar(1), fregno varchar(10), fsubcode varchar(10),"
                       " fmetype varchar(1), fmarks11 " +
@@ -101,6 +101,21 @@ void createTables(Connection& db) {
   run(db,
       q.statement("CREATE TABLE " + q.table(tables::kResultTable) +
                   " (FDEGREE varchar(10), FEXAMNO varchar(1), FREGNO varchar(10), FSUBCODE varchar(10))"));
+  for (const std::string& table : {tables::marks("A"), tables::result("A"), tables::result("B"),
+                                   std::string(tables::kCredits)}) {
+    run(db, q.dropIfExists(table));
+  }
+  run(db, q.statement("CREATE TABLE " + q.table(tables::marks("A")) +
+                      " (fdegree varchar(10), fexamno varchar(1), fregno varchar(10), fsubcode varchar(10),"
+                      " fmarks " + dec + ", fgracemark " + dec + ", fpass varchar(1), fpassmth varchar(10))"));
+  run(db, q.statement("CREATE TABLE " + q.table(tables::kCredits) +
+                      " (fdegree varchar(10), fexamno varchar(1), fregno varchar(10), fsubcode varchar(10),"
+                      " fsecmarks " + dec + ", fpassmth varchar(10))"));
+  run(db, q.statement("CREATE TABLE " + q.table(tables::result("A")) +
+                      " (fdegree varchar(10), fexamno varchar(1), fregno varchar(10), fcollcode varchar(10),"
+                      " factive varchar(1), fresult varchar(1))"));
+  run(db, q.statement("CREATE TABLE " + q.table(tables::result("B")) +
+                      " (fdegree varchar(10), fexamno varchar(1), fregno varchar(10), factive varchar(1))"));
 }
 
 // Per degree, examination and subject: a theory paper (0), for some subjects a practical one (3),
@@ -110,7 +125,7 @@ void writeSubjects(Connection& db, Picker& p) {
   const std::string columns =
       "fdegree, fexamno, fsubcode, fssubcode, fqpcode, fsmaxmarks, fmaxmarks, fvalmax, ftheory, fintass, fretain";
   for (const char* deg : {"BSC", "MSC"}) {
-    for (const char* exam : {"B", "C"}) {
+    for (const char* exam : {"A", "B", "C"}) {
       for (const char* subject : {"S101", "S102", "S103"}) {
         const std::string code = subject;
         auto row = [&](const char* sub, long long smax, long long max, long long valmax,
@@ -134,6 +149,56 @@ void writeSubjects(Connection& db, Picker& p) {
   // A retained IA component without a sub-code: its code is null and matches nothing.
   insert(db, tables::kSubject, columns,
          {"BSC", "B", "S104", Value(), "QS104", 30LL, 30LL, 40LL, "T", "T", "T"});
+  // Previous papers whose codes run together: S10 + 10 and S101 + 0 are both paper S1010.
+  insert(db, tables::kSubject, columns, {"BSC", "A", "S10", "10", "QS1010", 40LL, 100LL, 40LL, "T", "F", Value()});
+  insert(db, tables::kSubject, columns, {"bsc", "a", "S105 ", "0", "QS1050", 60LL, 100LL, 60LL, "T", Value(), Value()});
+  // Credits, for the groups that count only papers that carry them.
+  run(db, db.sql().statement("UPDATE " + db.sql().table(tables::kSubject) +
+                             " SET fcredits = CASE WHEN fssubcode = '1' THEN 0 WHEN fssubcode = '2' THEN NULL"
+                             " ELSE 4 END"));
+}
+
+// The previous examination (A) of students 1 to 12 and their registration for the current one (B):
+// marks rows of papers, of codes in other case and of no paper, null and graced marks, SUB-EX and
+// failed papers, results of every kind, a student registered twice or under another degree.
+void writePreviousExamination(Connection& db, Picker& p) {
+  static const std::vector<std::string> kPrevCodes = {"S1010", "S1011", "S1012", "S1020", "S1021", "S1030",
+                                                      "s1030", "S1032", "S1050", "S1010 ", "S1091"};
+  for (int n = 1; n <= 12; ++n) {
+    const Value deg = p.chance(90) ? Value("BSC") : Value(p.one<std::string>({"MSC", "bsc"}));
+    for (const std::string& code : kPrevCodes) {
+      if (!p.chance(70)) continue;
+      insert(db, tables::marks("A"), "fdegree, fexamno, fregno, fsubcode, fmarks, fgracemark, fpass, fpassmth",
+             {deg, p.chance(90) ? Value("A") : Value("a"), regNo(n), code, marks(p),
+              p.chance(25) ? Value(p.one<double>({1.0, 2.5})) : Value(),
+              text(p.one<std::string>({"T", "T", "F", kNull})),
+              text(p.one<std::string>({kNull, kNull, "SUB-EX", "SUB-EX ", "REG"}))});
+      if (p.chance(60)) {
+        insert(db, tables::kCredits, "fdegree, fexamno, fregno, fsubcode, fsecmarks, fpassmth",
+               {deg, "A", regNo(n), code.substr(0, 4), marks(p), text(p.one<std::string>({kNull, "SUB-EX", "REG"}))});
+      }
+    }
+    const int results = p.chance(15) ? 2 : 1;
+    for (int r = 0; r < results; ++r) {
+      insert(db, tables::result("A"), "fdegree, fexamno, fregno, fcollcode, factive, fresult",
+             {deg, "A", regNo(n), p.one<std::string>({"C01", "C02"}), text(p.one<std::string>({"T", "T", "T", "F"})),
+              text(p.one<std::string>({"P", "P", "P", "P", "F", "W", "", kNull}))});
+    }
+    if (p.chance(85)) {
+      insert(db, tables::result("B"), "fdegree, fexamno, fregno, factive",
+             {p.chance(90) ? Value("BSC") : Value("bsc"), "B", regNo(n), "T"});
+    }
+  }
+  // A student in range who passed, with marks and credits of papers every group counts.
+  insert(db, tables::result("A"), "fdegree, fexamno, fregno, fcollcode, factive, fresult",
+         {"BSC", "A", "00000006", "C01", "T", "P"});
+  insert(db, tables::result("B"), "fdegree, fexamno, fregno, factive", {"BSC", "B", "00000006", "T"});
+  for (const char* code : {"S1010", "S1030"}) {
+    insert(db, tables::marks("A"), "fdegree, fexamno, fregno, fsubcode, fmarks, fgracemark, fpass, fpassmth",
+           {"BSC", "A", "00000006", code, 42.5, Value(), "T", Value()});
+    insert(db, tables::kCredits, "fdegree, fexamno, fregno, fsubcode, fsecmarks, fpassmth",
+           {"BSC", "A", "00000006", std::string(code).substr(0, 4), 61.0, Value()});
+  }
 }
 
 void writeTabulate(Connection& db, Picker& p) {
@@ -249,6 +314,7 @@ void writeFixture(Connection& db, unsigned seed) {
   writeAbsences(db, p);
   writePercentages(db, p);
   writeResultKeys(db, p);
+  writePreviousExamination(db, p);
 }
 
 void saveTabulate(Connection& db) {
@@ -343,6 +409,33 @@ Statement formerResultTable(const Sql& q, const Statement& present, const std::s
     former.sql += " GROUP BY " + formerGrouping(q, univCode) +
                   " ORDER BY M1.FDEGREE, M1.FEXAMNO, M1.FREGNO, " + q.concat("S2.FSUBCODE", "S2.FSSUBCODE");
   }
+  former.intoTable = q.table(target);
+  return former;
+}
+
+Statement formerPreviousMarksRows(const Sql& q, const Statement& present, const std::string& univCode,
+                                  const std::string& target) {
+  Statement former = present;
+  replaceFirst(former.sql, q.table(tables::kPercentTable), q.table(target));
+  // FROM <previous results> R CROSS JOIN <marks> M CROSS JOIN (<papers>) SB WHERE <joins> AND R.factive
+  const size_t from = former.sql.find(" FROM ");
+  const size_t marksAt = former.sql.find(" R CROSS JOIN ", from);
+  const size_t marksEnd = former.sql.find(" M CROSS JOIN ", marksAt);
+  const size_t rest = former.sql.find(" AND R.factive = 'T'", marksEnd);
+  EXPECT_TRUE(from != std::string::npos && marksAt != std::string::npos && marksEnd != std::string::npos &&
+              rest != std::string::npos)
+      << former.sql;
+  if (rest == std::string::npos) return former;
+  const std::string prevResult = former.sql.substr(from + 6, marksAt - from - 6);
+  const std::string source = former.sql.substr(marksAt + 14, marksEnd - marksAt - 14);
+  const std::string paper = univCode == "045" ? "M.fsubcode = SB.fsubcode AND SB.fssubcode = '0'"
+                                              : "M.fsubcode = " + q.concat("SB.fsubcode", "SB.fssubcode");
+  former.sql.replace(from, rest - from,
+                     " FROM " + source + " M INNER JOIN " + q.table(tables::kSubject) +
+                         " SB ON SB.fdegree = M.fdegree AND SB.fexamno = M.fexamno AND " + paper + " INNER JOIN " +
+                         prevResult +
+                         " R ON R.fdegree = M.fdegree AND R.fexamno = M.fexamno AND R.fregno = M.fregno WHERE");
+  replaceFirst(former.sql, "WHERE AND R.factive", "WHERE R.factive");
   former.intoTable = q.table(target);
   return former;
 }
@@ -498,6 +591,31 @@ void expectSameResultTable(Connection& db, unsigned seed, const std::string& uni
     }
     EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
   }
+}
+
+void expectSamePreviousMarksRows(Connection& db, unsigned seed, const std::string& univCode) {
+  SCOPED_TRACE("seed " + std::to_string(seed) + ", code " + univCode);
+  writeFixture(db, seed);
+  if (::testing::Test::HasFatalFailure()) return;
+  Sql q = db.sql();
+  executed(db, q.dropIfExists(tables::kPercentTable));
+
+  // The whole table as the program builds it, its first statement the one rewritten.
+  Capturing capturing(db);
+  ComparedRun captured(capturing, univCode, db.defaultDatabase());
+  const Status s = general::buildPercentTable(captured.run);
+  ASSERT_TRUE(s.ok()) << s.report();
+  ASSERT_FALSE(capturing.sent.empty());
+
+  executed(db, q.dropIfExists(kFormerTable));
+  const long long formerRows =
+      executed(db, formerPreviousMarksRows(q, capturing.sent[0], univCode, kFormerTable));
+  std::string columns = "fdegree, fexamno, fregno, fcollcode, fmaxmarks, fmarks";
+  if (captured.run.common.rules.totals == TotalsGroup::PerSubject) columns += ", fsubcode";
+  const std::vector<std::string> present = tableRows(db, tables::kPercentTable, columns);
+  expectSameRows(tableRows(db, kFormerTable, columns), present);
+  EXPECT_EQ(formerRows, static_cast<long long>(present.size()));
+  EXPECT_GT(present.size(), 0u);
 }
 
 }  // namespace quorvex::testing::rewritten

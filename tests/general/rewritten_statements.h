@@ -61,6 +61,12 @@ Statement formerMarkComputedRowsAgain(const Sql& q, const general::Run& run);
 Statement formerResultTable(const Sql& q, const Statement& present, const std::string& univCode,
                             const std::string& target);
 
+// The percentage table's statement `present` (as the program sent it for `univCode`) as it was
+// before: into `target`, the marks rows joined to the subject table itself by paper code (subject
+// code and sub-code joined in the condition) and then to the previous results, as inner joins.
+Statement formerPreviousMarksRows(const Sql& q, const Statement& present, const std::string& univCode,
+                                  const std::string& target);
+
 // Every row of `table`, its `columns` (a select list) joined by "|", sorted; texts as a server
 // compares them (upper case, no trailing blanks).
 std::vector<std::string> tableRows(Connection& db, std::string_view table, const std::string& columns);
@@ -75,6 +81,8 @@ void expectSameRows(const std::vector<std::string>& former, const std::vector<st
 void expectSameIaTable(Connection& db, unsigned seed);
 void expectSameComputedRowsReplaced(Connection& db, unsigned seed);
 void expectSameResultTable(Connection& db, unsigned seed, const std::string& univCode, bool ordered);
+// The percentage table of a code that totals previous marks (or credits) rows.
+void expectSamePreviousMarksRows(Connection& db, unsigned seed, const std::string& univCode);
 
 // Every statement a connection runs, kept, and passed on.
 class Capturing : public Connection {

@@ -57,6 +57,13 @@ TEST(RewrittenStatementsOnServer, ResultTableOrderedByItsWholeGroupingList) {
     rewritten::expectSameResultTable(*db, 1, code, false);
 }
 
+TEST(RewrittenStatementsOnServer, PreviousMarksRowsFromResultsThroughAListOfPapers) {
+  SERVER_OR_SKIP(db);
+  for (const char* code : {"041", "023", "011", "040", "043", "045"}) {
+    for (unsigned seed : {1u, 2u, 3u}) rewritten::expectSamePreviousMarksRows(*db, seed, code);
+  }
+}
+
 // Code 043's percentage table on the server, the previous examination's tables in the same database
 // (the test server takes a select-into only from the current one): a previous subject mapped to two
 // current ones stops the mapping with error 512.

@@ -50,6 +50,16 @@ TEST(RewrittenStatements, ResultTableOrderedByItsWholeGroupingList) {
   }
 }
 
+// Each group that totals previous rows: the marks with each of their row filters, the papers scaled
+// to 50, the totals per subject and the credits.
+TEST(RewrittenStatements, PreviousMarksRowsFromResultsThroughAListOfPapers) {
+  EmbeddedCurrent curr;
+  ASSERT_TRUE(curr.db);
+  for (const char* code : {"041", "023", "011", "040", "043", "045"}) {
+    for (unsigned seed : kSeeds) rewritten::expectSamePreviousMarksRows(*curr.db, seed, code);
+  }
+}
+
 // As SQL Server receives it, for every code: grouped and ordered by one list, which names no column
 // twice (SQL Server refuses an ORDER BY that does, error 169; the test server does not).
 TEST(RewrittenStatements, ResultTableOrderNamesEachColumnOnce) {
@@ -80,9 +90,11 @@ TEST(RewrittenStatements, ResultTableOrderNamesEachColumnOnce) {
     std::vector<std::string> sorted = terms;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(sorted.end(), std::adjacent_find(sorted.begin(), sorted.end())) << order;
-    EXPECT_EQ(
-        (std::vector<std::string>{"M1.FDEGREE", "M1.FEXAMNO", "M1.FREGNO", "S2.FSUBCODE + S2.FSSUBCODE"}),
-        std::vector<std::string>(terms.begin(), terms.begin() + 4));
+    // Register number and paper first; degree and examination, one value throughout, last.
+    EXPECT_EQ((std::vector<std::string>{"M1.FREGNO", "S2.FSUBCODE + S2.FSSUBCODE"}),
+              std::vector<std::string>(terms.begin(), terms.begin() + 2));
+    EXPECT_EQ((std::vector<std::string>{"M1.FDEGREE", "M1.FEXAMNO"}),
+              std::vector<std::string>(terms.end() - 2, terms.end()));
   }
 }
 
