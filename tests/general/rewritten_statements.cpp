@@ -102,9 +102,14 @@ void createTables(Connection& db) {
       q.statement("CREATE TABLE " + q.table(tables::kResultTable) +
                   " (FDEGREE varchar(10), FEXAMNO varchar(1), FREGNO varchar(10), FSUBCODE varchar(10))"));
   for (const std::string& table : {tables::marks("A"), tables::result("A"), tables::result("B"),
-                                   std::string(tables::kCredits)}) {
+                                   std::string(tables::kCredits), std::string(tables::kCovidMapsub)}) {
     run(db, q.dropIfExists(table));
   }
+  // Code 043's mapping of previous subjects, which its percentage table reads after the totals; one
+  // previous subject mapped to one current one.
+  run(db, q.statement("CREATE TABLE " + q.table(tables::kCovidMapsub) +
+                      " (fprevdeg varchar(10), fprevexam varchar(1), fprevsub varchar(10), fsubcode varchar(10))"));
+  run(db, q.statement("INSERT INTO " + q.table(tables::kCovidMapsub) + " VALUES ('BSC', 'A', 'S101', 'P101')"));
   run(db, q.statement("CREATE TABLE " + q.table(tables::marks("A")) +
                       " (fdegree varchar(10), fexamno varchar(1), fregno varchar(10), fsubcode varchar(10),"
                       " fmarks " + dec + ", fgracemark " + dec + ", fpass varchar(1), fpassmth varchar(10))"));

@@ -36,8 +36,9 @@ class ComparedRun {
   general::Run run;
 };
 
-// Creates (dropping them first) subject, TABULATE, absent, the percentage table and a result table
-// holding only the key columns, and fills them from `seed`: two degrees, two examinations, register
+// Creates (dropping them first) subject, TABULATE, absent, the percentage table, a result table
+// holding only the key columns, the previous examination's tables and code 043's subject mapping,
+// and fills them from `seed`: two degrees, two examinations, register
 // numbers in and out of range, IA components retained or not, marks null, negative and positive,
 // absences of every type, rows repeated, and keys that differ from the run's only in case or by a
 // trailing blank. The same seed writes the same rows.
