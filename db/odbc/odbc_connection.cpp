@@ -443,6 +443,17 @@ class OdbcConnection : public Connection {
     return Status::OK();
   }
 
+  // A value of fixed size, read as the C type `cType` into `Read` and kept as `Kept`.
+  template <typename Read, typename Kept>
+  static Status readFixed(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, Value* value) {
+    Read got{};
+    SQLLEN indicator = 0;
+    const SQLRETURN rc = SQLGetData(stmt, column, cType, &got, 0, &indicator);
+    if (!succeeded(rc)) return diagnostics(SQL_HANDLE_STMT, stmt, rc);
+    *value = indicator == SQL_NULL_DATA ? Value() : Value(static_cast<Kept>(got));
+    return Status::OK();
+  }
+
   // One column's value of the current row, read by the kind its SQL type names.
   static Status read(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT type, Value* value) {
     SQLLEN indicator = 0;
@@ -452,24 +463,14 @@ class OdbcConnection : public Connection {
       case SQL_TINYINT:
       case SQL_SMALLINT:
       case SQL_INTEGER:
-      case SQL_BIGINT: {
-        SQLBIGINT n = 0;
-        rc = SQLGetData(stmt, column, SQL_C_SBIGINT, &n, 0, &indicator);
-        if (!succeeded(rc)) return diagnostics(SQL_HANDLE_STMT, stmt, rc);
-        *value = indicator == SQL_NULL_DATA ? Value() : Value(static_cast<long long>(n));
-        return Status::OK();
-      }
+      case SQL_BIGINT:
+        return readFixed<SQLBIGINT, long long>(stmt, column, SQL_C_SBIGINT, value);
       case SQL_DECIMAL:
       case SQL_NUMERIC:
       case SQL_REAL:
       case SQL_FLOAT:
-      case SQL_DOUBLE: {
-        double d = 0;
-        rc = SQLGetData(stmt, column, SQL_C_DOUBLE, &d, 0, &indicator);
-        if (!succeeded(rc)) return diagnostics(SQL_HANDLE_STMT, stmt, rc);
-        *value = indicator == SQL_NULL_DATA ? Value() : Value(d);
-        return Status::OK();
-      }
+      case SQL_DOUBLE:
+        return readFixed<double, double>(stmt, column, SQL_C_DOUBLE, value);
       default: {
         // Texts, dates and anything else as the driver writes them; long values come in parts.
         std::string text;
